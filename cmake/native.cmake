@@ -1,0 +1,14 @@
+# Native (Linux) build: the portable core, its unit tests, the deployer's
+# tools and the benchmarks.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+target_sources(client_core PRIVATE src/support/common_md5_libmd.cpp)
+target_link_libraries(client_core PUBLIC PkgConfig::MINIZIP PkgConfig::LIBMD)
+
+add_subdirectory(tools)
+add_subdirectory(tests)

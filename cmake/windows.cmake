@@ -1,0 +1,50 @@
+# MinGW-w64 build: the real program and its Windows tests. Static runtime,
+# stripped, so the deployment archive can follow the image directly.
+set(DEPS ${CMAKE_SOURCE_DIR}/.deps/${MINGW_TRIPLE})
+if(NOT EXISTS ${DEPS}/lib/libminizip.a)
+  message(FATAL_ERROR "MinGW minizip missing: run scripts/install.sh")
+endif()
+add_compile_definitions(NOMINMAX)
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-static -s -Wl,--gc-sections)
+
+target_include_directories(client_core SYSTEM PUBLIC ${DEPS}/include)
+target_sources(client_core PRIVATE src/support/common_md5_win.cpp)
+target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a
+  /usr/${MINGW_TRIPLE}/lib/libz.a)
+
+# --- Win32 shell -----------------------------------------------------------
+add_library(client_win STATIC
+  src/app/desktop_link_win.cpp
+  src/config/client_config_win.cpp
+  src/config/skin_image_win.cpp
+  src/platform/message_box_win.cpp
+  src/platform/text_win.cpp)
+target_link_libraries(client_win PUBLIC client_core
+  gdiplus ole32 oleaut32 uuid shell32 comctl32 ws2_32 user32 gdi32)
+
+# --- Resources and the program --------------------------------------------
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(RES ${CMAKE_SOURCE_DIR}/src/res)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
+  COMMAND Python3::Interpreter ${RES}/make_icon.py ${CMAKE_BINARY_DIR}/res/launcher.ico
+  DEPENDS ${RES}/make_icon.py)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
+  COMMAND ${CMAKE_COMMAND} -E copy ${RES}/launcher.manifest ${CMAKE_BINARY_DIR}/res/
+  COMMAND ${CMAKE_RC_COMPILER} -I${RES} -I${CMAKE_BINARY_DIR}/res -c 65001
+          -i ${RES}/launcher.rc -o ${CMAKE_BINARY_DIR}/res/launcher.res.o
+  DEPENDS ${RES}/launcher.rc ${RES}/resource.h ${RES}/launcher.manifest
+          ${CMAKE_BINARY_DIR}/res/launcher.ico)
+
+add_executable(Launcher WIN32 src/app/launcher_app_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+target_link_libraries(Launcher PRIVATE client_win)
+
+# A bare program of the same toolchain: the yardstick of start-up cost.
+add_executable(bare_start WIN32 tests/app/bare_start_win.cpp)
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/windows/CMakeLists.txt)
+    add_subdirectory(tests/windows)
+  endif()
+endif()

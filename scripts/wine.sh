@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a Windows program under 64-bit Wine in the project's own prefix.
+#   scripts/wine.sh prepare      create the prefix once (idempotent)
+#   scripts/wine.sh <exe> [args] run a program; its exit code is returned
+# Needs a display (Xvfb): the callers start one.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$here/.deps/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No debugger dialog on a crash; no .NET installer prompt.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winedbg.exe=d}"
+# Wine takes the ANSI code page from the locale: 936 (GBK), as on the
+# players' systems.
+export LANG=zh_CN.UTF-8
+wine=/usr/lib/wine/wine64
+
+if [ "${1:-}" = prepare ]; then
+  if [ ! -f "$WINEPREFIX/.prepared" ]; then
+    rm -rf "$WINEPREFIX"
+    "$wine" wineboot -i >/dev/null 2>&1
+    # Without a window manager every hide or destroy would wait 2 s.
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver -w
+    touch "$WINEPREFIX/.prepared"
+  fi
+  exit 0
+fi
+exec "$wine" "$@"

@@ -1,0 +1,112 @@
+// winsock2.h must come before <windows.h>, which would bring the old one.
+#include <winsock2.h>
+
+#include "app/launcher_app_win.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <io.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/desktop_link_win.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "res/resource.h"
+
+LauncherApp theApp;
+
+namespace {
+
+// "Launcher_back_up.exe" and "Launcher_update.bat" are what a finished
+// self-update leaves in the working directory.
+void RemoveUpdateLeftovers() {
+    char directory[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof directory, directory);
+    for (const char* name : {"Launcher_back_up.exe", "Launcher_update.bat"}) {
+        std::string path = std::string(directory) + "\\" + name;
+        if (_access(path.c_str(), 0) == 0) std::remove(path.c_str());
+    }
+}
+
+// A shortcut on the desktop, named after the title, unless one already
+// points at this executable or the program runs from the desktop itself.
+void EnsureDesktopLink(const char* title) {
+    char desktop[MAX_PATH] = {};
+    char current[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
+    GetCurrentDirectoryA(sizeof current, current);
+    if (std::strcmp(desktop, current) == 0) return;
+
+    char executable[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, executable, sizeof executable);
+    if (FindDesktopLink(executable, desktop)) return;
+    std::string link = std::string(desktop) + "\\" + title + ".lnk";
+    CreateDesktopLink(executable, link.c_str(), nullptr);
+}
+
+void ShowNetworkFailure() {
+    wchar_t text[256] = {};
+    LoadStringW(GetModuleHandleW(nullptr), IDS_NETWORK_INIT_FAILED, text, 256);
+    wchar_t caption[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, caption, MAX_PATH);
+    const wchar_t* name = wcsrchr(caption, L'\\');
+    MessageBoxW(nullptr, text, name ? name + 1 : caption, MB_OK);
+}
+
+}  // namespace
+
+LauncherApp::~LauncherApp() { delete background_; }
+
+BOOL LauncherApp::InitInstance() {
+    InitCommonControls();
+    std::srand(unsigned(std::time(nullptr)));
+
+    WSADATA sockets{};
+    socketsReady_ = WSAStartup(MAKEWORD(2, 2), &sockets) == 0;
+    if (!socketsReady_) {
+        ShowNetworkFailure();
+        return FALSE;
+    }
+    // The windows host the WebBrowser control.
+    oleReady_ = SUCCEEDED(OleInitialize(nullptr));
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
+
+    RemoveUpdateLeftovers();
+    if (!LoadConfiguration()) return FALSE;
+    EnsureDesktopLink(config_.Settings().title);
+
+    phase_ = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    return FALSE;
+}
+
+bool LauncherApp::LoadConfiguration() {
+    config_.SetFailureReporter(ShowMessage);
+    return config_.OpenArchive() && config_.LoadIni("config/cg.txt") && config_.ReadSettings() &&
+           config_.LoadSkinBitmap("config/main1.png", &background_);
+}
+
+int LauncherApp::ExitInstance() {
+    gameDialog_ = nullptr;
+    // The background's pixels come from GDI+: release it before GDI+ goes.
+    delete background_;
+    background_ = nullptr;
+    if (oleReady_) OleUninitialize();
+    if (socketsReady_) WSACleanup();
+    if (gdiplusToken_ == 0) return 0;
+    Gdiplus::GdiplusShutdown(gdiplusToken_);
+    return 0;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    theApp.InitInstance();
+    return theApp.ExitInstance();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The application object: start-up work, then the windows one after the
+// other as modal dialogs.
+#include <windows.h>
+
+#include <string>
+
+#include "app/start_phase.h"
+#include "config/client_config.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+class CGameDialog;
+class CLauncherTranslucentDlg;
+
+class LauncherApp {
+public:
+    LauncherApp() = default;
+    ~LauncherApp();
+    LauncherApp(const LauncherApp&) = delete;
+    LauncherApp& operator=(const LauncherApp&) = delete;
+
+    // Runs the whole program; always FALSE (no message loop of its own).
+    BOOL InitInstance();
+    // Shuts the platform down; the result is the process exit code.
+    int ExitInstance();
+
+    // Left by the launcher when the login leads to the game page.
+    void SetGameUrl(const char* url) { gameUrl_ = url; }
+    const std::string& GameUrl() const { return gameUrl_; }
+
+    CClientConfig& Config() { return config_; }
+    CGameDialog* GameDialog() const { return gameDialog_; }
+    CLauncherTranslucentDlg* LauncherDialog() const { return launcherDialog_; }
+    const StartPhase& Phase() const { return phase_; }
+
+private:
+    bool LoadConfiguration();
+
+    ULONG_PTR gdiplusToken_ = 0;
+    bool socketsReady_ = false;
+    bool oleReady_ = false;
+    CClientConfig config_;
+    Gdiplus::Bitmap* background_ = nullptr;  // handed to the launcher window
+    CGameDialog* gameDialog_ = nullptr;
+    CLauncherTranslucentDlg* launcherDialog_ = nullptr;
+    std::string gameUrl_;
+    StartPhase phase_{StartPhase::kLauncher, ""};
+};
+
+// The single application object.
+extern LauncherApp theApp;

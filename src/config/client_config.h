@@ -1,0 +1,85 @@
+#pragma once
+// The one configuration object of the program: the archive appended to the
+// executable and every setting of its "config/cg.txt".
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "config/config_records.h"
+#include "config/simple_ini.h"
+#include "config/zip_reader.h"
+
+class CSkinImage;
+namespace Gdiplus {
+class Bitmap;
+}
+
+// C atoi: blanks, an optional sign and decimal digits up to the first other
+// character; an empty or non-numeric text is 0. Clamped to 32 bits.
+int32_t AtoiValue(const char* text);
+
+class CClientConfig : public CSimpleIniA {
+public:
+    // Shows a start-up failure (a message box in the program, a line in the tools).
+    using FailureReporter = std::function<void(const char* text, const char* caption)>;
+
+    CClientConfig();
+    void SetFailureReporter(FailureReporter reporter) { report_ = std::move(reporter); }
+
+    // Maps the running executable and opens the archive behind its image
+    // (Windows only). Reports its failures.
+    bool OpenArchive();
+    // Opens the archive appended to the executable bytes `file`, which the
+    // configuration keeps alive. Reports its failures.
+    bool OpenArchiveBytes(std::shared_ptr<const uint8_t> file, size_t size);
+    // The member's bytes, or nothing when the member is absent or damaged.
+    std::optional<std::vector<uint8_t>> ReadMember(const char* name);
+
+    bool LoadIni(const char* name);
+    bool ReadSettings();
+
+    const char* GetString(const char* section, const char* key, const char* defaultValue) const;
+    int32_t GetInt(const char* section, const char* key, int32_t defaultValue) const;
+
+#ifdef _WIN32
+    // Pictures from the archive (skin_image_win.cpp).
+    bool LoadSkinImage(const char* name, CSkinImage& image);
+    bool LoadSkinBitmap(const char* name, Gdiplus::Bitmap** bitmap);
+#endif
+
+    const char* GameHeader() const { return gameheader_; }
+    GlobalSettings& Settings() { return settings_; }
+    const GlobalSettings& Settings() const { return settings_; }
+    const std::vector<LinkItem>& Links() const { return links_; }
+    const std::vector<GamePicItem>& GamePics() const { return gamePics_; }
+    std::vector<GameButtonItem>& GameButtons() { return gameButtons_; }
+    const std::vector<GameButtonItem>& GameButtons() const { return gameButtons_; }
+    const std::vector<MenuItem>& Menus() const { return menus_; }
+    const std::vector<int32_t>& EdgeImages() const { return edgeImages_; }
+
+private:
+    void Report(const char* text, const char* caption) const;
+    void ReadString(char* field, size_t capacity, const char* section, const char* key,
+                    const char* defaultValue = "") const;
+    template <size_t N>
+    void ReadString(char (&field)[N], const char* section, const char* key) const {
+        ReadString(field, N, section, key);
+    }
+    LinkItem ReadLink(int n) const;
+    MenuItem ReadMenu(int n) const;
+    GamePicItem ReadGamePic(int n) const;
+    GameButtonItem ReadGameButton(int n) const;
+
+    FailureReporter report_;
+    std::shared_ptr<const uint8_t> file_;  // the executable bytes under the archive
+    ZipReader archive_;
+    char gameheader_[64] = {};
+    std::vector<LinkItem> links_;
+    std::vector<GamePicItem> gamePics_;
+    std::vector<GameButtonItem> gameButtons_;
+    GlobalSettings settings_;
+    std::vector<MenuItem> menus_;
+    std::vector<int32_t> edgeImages_;
+};

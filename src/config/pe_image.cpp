@@ -1,0 +1,71 @@
+#include "config/pe_image.h"
+
+namespace {
+
+// Little-endian reads that refuse to leave the buffer.
+bool Read16(const uint8_t* p, size_t size, size_t at, uint32_t& value) {
+    if (at > size || size - at < 2) return false;
+    value = p[at] | (p[at + 1] << 8);
+    return true;
+}
+
+bool Read32(const uint8_t* p, size_t size, size_t at, uint32_t& value) {
+    if (at > size || size - at < 4) return false;
+    value = uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+            uint32_t(p[at + 3]) << 24;
+    return true;
+}
+
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+constexpr uint32_t kMagicPe32 = 0x10B;
+constexpr uint32_t kMagicPe32Plus = 0x20B;
+constexpr size_t kFileHeaderSize = 20;
+constexpr size_t kSectionEntrySize = 40;
+constexpr uint32_t kSecurityDirectory = 4;
+
+// The security data directory gives the certificate table's file offset and
+// size; signing tools put the table at the very end of the file, behind any
+// appended data. Returns 0 when the file carries none.
+uint32_t CertificateTableOffset(const uint8_t* file, size_t size, size_t optionalHeader,
+                                uint32_t optionalSize) {
+    uint32_t magic = 0;
+    if (!Read16(file, size, optionalHeader, magic)) return 0;
+    size_t countField = magic == kMagicPe32 ? 92 : magic == kMagicPe32Plus ? 108 : 0;
+    if (countField == 0) return 0;
+    uint32_t directoryCount = 0;
+    if (countField + 4 > optionalSize || !Read32(file, size, optionalHeader + countField, directoryCount))
+        return 0;
+    size_t entry = countField + 4 + kSecurityDirectory * 8;
+    if (directoryCount <= kSecurityDirectory || entry + 8 > optionalSize) return 0;
+    uint32_t offset = 0, length = 0;
+    if (!Read32(file, size, optionalHeader + entry, offset) ||
+        !Read32(file, size, optionalHeader + entry + 4, length))
+        return 0;
+    if (offset == 0 || length == 0 || offset > size || size - offset < length) return 0;
+    return offset;
+}
+
+}  // namespace
+
+ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size) {
+    uint32_t ntHeaders = 0, signature = 0, sectionCount = 0, optionalSize = 0;
+    if (!Read32(file, size, 0x3C, ntHeaders) || !Read32(file, size, ntHeaders, signature) ||
+        signature != kPeSignature || !Read16(file, size, size_t(ntHeaders) + 6, sectionCount) ||
+        !Read16(file, size, size_t(ntHeaders) + 20, optionalSize) || sectionCount == 0)
+        return {};
+
+    // The section table follows the optional header, whose size differs
+    // between PE32 (224 bytes) and PE32+ (240 bytes).
+    size_t optionalHeader = size_t(ntHeaders) + 4 + kFileHeaderSize;
+    size_t lastEntry = optionalHeader + optionalSize + (sectionCount - 1) * kSectionEntrySize;
+    uint32_t rawSize = 0, rawPointer = 0;
+    if (!Read32(file, size, lastEntry + 0x10, rawSize) || !Read32(file, size, lastEntry + 0x14, rawPointer))
+        return {};
+    uint64_t imageEnd = uint64_t(rawPointer) + rawSize;
+    if (imageEnd > size) return {};
+
+    size_t end = size;
+    uint32_t certificates = CertificateTableOffset(file, size, optionalHeader, optionalSize);
+    if (certificates >= imageEnd) end = certificates;
+    return {size_t(imageEnd), end - size_t(imageEnd)};
+}

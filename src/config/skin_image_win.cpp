@@ -1,0 +1,113 @@
+// Decoding archive members into pictures.
+#include "config/skin_image_win.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <gdiplus.h>
+
+#include "config/client_config.h"
+#include "config/startup_messages.h"
+#include "platform/com_ptr.h"
+
+namespace {
+
+// A stream over a movable global copy of `bytes`; the stream frees the
+// block on its last release, so a GDI+ bitmap that keeps reading from it
+// can own it.
+ComPtr<IStream> StreamOverCopy(const std::vector<uint8_t>& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(bytes.size(), 1));
+    if (!block) return {};
+    if (void* target = GlobalLock(block)) {
+        if (!bytes.empty()) std::memcpy(target, bytes.data(), bytes.size());
+        GlobalUnlock(block);
+    }
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, stream.Put()))) {
+        GlobalFree(block);
+        return {};
+    }
+    return stream;
+}
+
+}  // namespace
+
+bool CSkinImage::Load(IStream* stream) {
+    Gdiplus::Bitmap picture(stream, FALSE);
+    if (picture.GetLastStatus() != Gdiplus::Ok) return false;
+    int width = int(picture.GetWidth()), height = int(picture.GetHeight());
+    if (width <= 0 || height <= 0) return false;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, like GDI+ rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueGdiObject dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) return false;
+
+    // GDI+ writes the pixels straight into the DIB section.
+    Gdiplus::BitmapData target{};
+    target.Width = UINT(width);
+    target.Height = UINT(height);
+    target.Stride = width * 4;
+    target.PixelFormat = PixelFormat32bppARGB;
+    target.Scan0 = bits;
+    Gdiplus::Rect all(0, 0, width, height);
+    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                         PixelFormat32bppARGB, &target) != Gdiplus::Ok)
+        return false;
+    picture.UnlockBits(&target);
+
+    bitmap_ = std::move(dib);
+    width_ = width;
+    height_ = height;
+    hasAlpha_ = Gdiplus::IsAlphaPixelFormat(picture.GetPixelFormat());
+    return true;
+}
+
+bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {
+    auto bytes = ReadMember(name);
+    if (!bytes) {
+        Report(startup_text::kPictureMissing, startup_text::kCaption);
+        return false;
+    }
+    ComPtr<IStream> stream = StreamOverCopy(*bytes);
+    return stream && image.Load(stream.Get());
+}
+
+bool CClientConfig::LoadSkinBitmap(const char* name, Gdiplus::Bitmap** bitmap) {
+    auto bytes = ReadMember(name);
+    if (!bytes) {
+        Report(startup_text::kPictureMissing, startup_text::kCaption);
+        return false;
+    }
+    ComPtr<IStream> stream = StreamOverCopy(*bytes);
+    if (!stream) return false;
+    // The bitmap reads its pixels from the stream later and holds its own
+    // reference to it; ours goes with `stream`.
+    *bitmap = new Gdiplus::Bitmap(stream.Get(), FALSE);
+    return true;
+}
+
+HBITMAP CutBitmap(HBITMAP source, int x, int y, int width, int height) {
+    UniqueMemoryDc sourceDc(CreateCompatibleDC(nullptr));
+    if (!sourceDc) return nullptr;
+    SelectedObject selectedSource(sourceDc.Get(), source);
+    UniqueMemoryDc pieceDc(CreateCompatibleDC(sourceDc.Get()));
+    // Compatible with a DC holding a DIB section: a DIB section of the same
+    // format, so 32-bit pieces keep their alpha bytes.
+    HBITMAP piece = CreateCompatibleBitmap(sourceDc.Get(), width, height);
+    if (!pieceDc || !piece) {
+        if (piece) DeleteObject(piece);
+        return nullptr;
+    }
+    {
+        SelectedObject selectedPiece(pieceDc.Get(), piece);
+        BitBlt(pieceDc.Get(), 0, 0, width, height, sourceDc.Get(), x, y, SRCCOPY);
+    }
+    return piece;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Pictures decoded from the archive: a GDI bitmap for buttons and sprite
+// sheets (CSkinImage), and cutting pieces out of a sheet.
+#include <windows.h>
+#include <objidl.h>
+
+#include "platform/handles.h"
+
+// A decoded picture as a DIB section. Pictures with alpha become 32-bit
+// top-down DIBs with their straight alpha bytes kept; others are 32-bit and opaque.
+class CSkinImage {
+public:
+    HBITMAP Get() const { return static_cast<HBITMAP>(bitmap_.Get()); }
+    // Hands the bitmap to a new owner (a control).
+    HBITMAP Detach() { return static_cast<HBITMAP>(bitmap_.Release()); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool HasAlpha() const { return hasAlpha_; }
+    bool IsNull() const { return !bitmap_; }
+
+    // Decodes picture bytes (PNG, JPEG, BMP, GIF) with GDI+.
+    bool Load(IStream* stream);
+
+private:
+    UniqueGdiObject bitmap_;
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = false;
+};
+
+// A copy of the rectangle (x, y, width, height) of `source`, same pixel
+// format, alpha bytes included. The caller owns the result.
+HBITMAP CutBitmap(HBITMAP source, int x, int y, int width, int height);

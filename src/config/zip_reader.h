@@ -1,0 +1,38 @@
+#pragma once
+// A ZIP archive read in place from memory (the mapped executable); members
+// are located by exact name and inflated into buffers of their own size.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZipReader {
+public:
+    ZipReader() = default;
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // The bytes must outlive the reader. False when they are not a ZIP archive.
+    bool Open(const uint8_t* data, size_t size);
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    // The whole member, or nothing when it is absent or its data is damaged
+    // (bad checksum, truncated stream): garbage is never handed out.
+    std::optional<std::vector<uint8_t>> Read(const std::string& name);
+
+    // Names of all entries in archive order, directory entries included.
+    std::vector<std::string> Names();
+
+    // Read position over the archive bytes, served to minizip's stream functions.
+    struct MemoryView {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        size_t position = 0;
+    };
+
+private:
+    MemoryView memory_;
+    void* handle_ = nullptr;  // unzFile
+};

@@ -1,0 +1,10 @@
+#pragma once
+// Conversions between the program's byte strings and the wide API.
+#include <string>
+
+// UTF-8 (the program's own texts) to UTF-16.
+std::wstring WideFromUtf8(const char* text);
+// Bytes of the system ANSI code page (settings text, paths) to UTF-16.
+std::wstring WideFromAnsi(const char* text);
+// UTF-16 to UTF-8, for tests and tools.
+std::string Utf8FromWide(const wchar_t* text);
