@@ -8,7 +8,7 @@ deps="$here/.deps"
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
-  cmake make g++ pkg-config dpkg-dev python3
+  cmake make g++ pkg-config dpkg-dev python3 locales
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
   libminizip-dev libsimpleini-dev libjsoncpp-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
@@ -24,6 +24,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install: apt packages: ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes the players' code page (936, GBK) from a Chinese locale, and
+# needs it to exist on the Unix side to write Chinese file names.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+  as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 # Source packages for the MinGW builds of minizip and jsoncpp: Debian ships
