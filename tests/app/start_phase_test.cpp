@@ -1,0 +1,42 @@
+// Which window opens first.
+#include "app/start_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct PhaseCase {
+    const char* name;
+    const char* firstUrl;
+    std::vector<const char*> args;  // after the program name
+    StartPhase::Window window;
+    const char* url;
+};
+
+const PhaseCase kPhases[] = {
+    {"no firstUrl, no argument", "", {}, StartPhase::kLauncher, ""},
+    {"firstUrl of two bytes runs the launcher", "ab", {}, StartPhase::kLauncher, ""},
+    {"firstUrl of three bytes runs the game", "a.b", {}, StartPhase::kGame, "a.b"},
+    {"firstUrl wins over the argument", "http://g/play", {"http://login"}, StartPhase::kGame, "http://g/play"},
+    {"argument is the launcher's start address", "", {"http://login"}, StartPhase::kLauncher, "http://login"},
+    {"further arguments are ignored", "", {"first", "second"}, StartPhase::kLauncher, "first"},
+    {"two-byte firstUrl with an argument", "xy", {"http://login"}, StartPhase::kLauncher, "http://login"},
+};
+
+class Phases : public testing::TestWithParam<PhaseCase> {};
+
+TEST_P(Phases, FollowFirstUrlThenTheCommandLine) {
+    const PhaseCase& c = GetParam();
+    std::vector<char*> argv{const_cast<char*>("Launcher.exe")};
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
+    StartPhase phase = ChooseStartPhase(c.firstUrl, int(argv.size() - 1), argv.data());
+    EXPECT_EQ(phase.window, c.window) << c.name;
+    EXPECT_EQ(phase.url, c.url) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Phases, testing::ValuesIn(kPhases));
+
+}  // namespace
