@@ -1,5 +1,7 @@
 # MinGW-w64 build: the real program and its Windows tests. Static runtime,
 # stripped, so the deployment archive can follow the image directly.
+# Tests run the Windows programs under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine.sh)
 set(DEPS ${CMAKE_SOURCE_DIR}/.deps/${MINGW_TRIPLE})
 if(NOT EXISTS ${DEPS}/lib/libminizip.a)
   message(FATAL_ERROR "MinGW minizip missing: run scripts/install.sh")

@@ -65,18 +65,19 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   # SimpleIni is header-only: the MinGW build takes the installed header
   # from here, as /usr/include must never be on a MinGW include path.
   mkdir -p "$prefix/include" && cp -u /usr/include/SimpleIni.h "$prefix/include/"
-  [ -f "$prefix/lib/libminizip.a" ] && [ -f "$prefix/lib/libjsoncpp.a" ] && continue
+  [ -f "$prefix/lib/libminizip.a" ] && [ -f "$prefix/lib/libjsoncpp.a" ] && [ -f "$prefix/lib/.posix" ] && continue
   echo "install: minizip and jsoncpp for $triple"
   rm -rf "$prefix/lib" "$prefix/obj" && mkdir -p "$prefix/include/minizip" "$prefix/include/json" "$prefix/lib" "$prefix/obj"
   for f in ioapi unzip zip; do
-    "$triple-gcc" -O2 -c "$zlib_src/contrib/minizip/$f.c" -o "$prefix/obj/$f.o"
+    "$triple-gcc-posix" -O2 -c "$zlib_src/contrib/minizip/$f.c" -o "$prefix/obj/$f.o"
     cp "$zlib_src/contrib/minizip/$f.h" "$prefix/include/minizip/"
   done
   cp "$zlib_src/contrib/minizip/crypt.h" "$prefix/include/minizip/" 2>/dev/null || true
   "$triple-ar" rcs "$prefix/lib/libminizip.a" "$prefix"/obj/{ioapi,unzip,zip}.o
-  "$triple-g++" -O2 -ffunction-sections -fdata-sections -I"$deps/jsoncpp/dist" \
+  "$triple-g++-posix" -O2 -ffunction-sections -fdata-sections -I"$deps/jsoncpp/dist" \
     -c "$deps/jsoncpp/dist/jsoncpp.cpp" -o "$prefix/obj/jsoncpp.o"
   cp "$deps"/jsoncpp/dist/json/*.h "$prefix/include/json/"
   "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$prefix/obj/jsoncpp.o"
+  touch "$prefix/lib/.posix"
 done
 echo "install: done"

@@ -1,0 +1,130 @@
+// Pictures decoded from the sample package: alpha kept, sprite-sheet pieces
+// cut with their alpha bytes, failures reported the way start-up expects.
+#include "config/skin_image_win.h"
+
+#include <gtest/gtest.h>
+
+#include <gdiplus.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "config/client_config.h"
+#include "config/startup_messages.h"
+#include "process_driver.h"
+
+namespace {
+
+// 32-bit top-down BGRA rows of a bitmap, read back through GDI.
+std::vector<uint32_t> Pixels(HBITMAP bitmap, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    HDC screen = GetDC(nullptr);
+    int rows = GetDIBits(screen, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(rows, height);
+    return pixels;
+}
+
+uint8_t Alpha(uint32_t pixel) { return uint8_t(pixel >> 24); }
+
+class SkinPictures : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
+
+    void SetUp() override {
+        std::ifstream in(PackagePath(L"good.exe").c_str(), std::ios::binary);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                            std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes->size(), 0u);
+        config_.SetFailureReporter([this](const char* text, const char* caption) {
+            reports_.push_back(std::string(caption) + ": " + text);
+        });
+        ASSERT_TRUE(config_.OpenArchiveBytes(std::shared_ptr<const uint8_t>(bytes, bytes->data()), bytes->size()));
+        ASSERT_TRUE(config_.LoadIni("config/cg.txt"));
+        ASSERT_TRUE(config_.ReadSettings());
+    }
+
+    static inline ULONG_PTR token_ = 0;
+    CClientConfig config_;
+    std::vector<std::string> reports_;
+};
+
+TEST_F(SkinPictures, SoftEdgedPictureKeepsItsAlpha) {
+    CSkinImage image;
+    ASSERT_TRUE(config_.LoadSkinImage("config/main1.png", image));
+    EXPECT_EQ(image.Width(), 640);
+    EXPECT_EQ(image.Height(), 420);
+    EXPECT_TRUE(image.HasAlpha());
+    auto pixels = Pixels(image.Get(), image.Width(), image.Height());
+    EXPECT_EQ(Alpha(pixels[0]), 0);                       // outside the rounded panel
+    EXPECT_EQ(Alpha(pixels[210 * 640 + 320]), 255);       // its middle
+    int soft = 0;
+    for (int x = 0; x < 12; ++x) soft += Alpha(pixels[210 * 640 + x]) > 0 && Alpha(pixels[210 * 640 + x]) < 255;
+    EXPECT_GT(soft, 3) << "the shadow fades over several pixels";
+}
+
+TEST_F(SkinPictures, SpriteSheetPiecesKeepTheirPixelsAndAlpha) {
+    CSkinImage sheet;
+    ASSERT_TRUE(config_.LoadSkinImage("config/style.png", sheet));
+    auto source = Pixels(sheet.Get(), sheet.Width(), sheet.Height());
+    const GamePicItem& close = config_.GamePics()[8];  // [gamePic9], three pictures
+    for (int k = 0; k < 3; ++k) {
+        HBITMAP piece = CutBitmap(sheet.Get(), close.x, close.PictureTop(k), close.width, close.height);
+        ASSERT_NE(piece, nullptr);
+        BITMAP info{};
+        GetObject(piece, sizeof info, &info);
+        EXPECT_EQ(info.bmBitsPixel, 32);
+        auto cut = Pixels(piece, close.width, close.height);
+        int transparent = 0;
+        for (int y = 0; y < close.height; ++y)
+            for (int x = 0; x < close.width; ++x) {
+                uint32_t expected = source[size_t(close.PictureTop(k) + y) * sheet.Width() + close.x + x];
+                ASSERT_EQ(cut[size_t(y) * close.width + x], expected) << "picture " << k << " at " << x << "," << y;
+                transparent += Alpha(expected) < 255;
+            }
+        EXPECT_GT(transparent, 0) << "the rounded corners are see-through";
+        DeleteObject(piece);
+    }
+}
+
+TEST_F(SkinPictures, LauncherBackgroundIsAGdiplusBitmap) {
+    Gdiplus::Bitmap* background = nullptr;
+    ASSERT_TRUE(config_.LoadSkinBitmap("config/main1.png", &background));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(background->GetWidth(), 640u);
+    Gdiplus::Color corner, middle;
+    background->GetPixel(0, 0, &corner);
+    background->GetPixel(320, 210, &middle);
+    EXPECT_EQ(corner.GetA(), 0);
+    EXPECT_EQ(middle.GetA(), 255);
+    delete background;
+}
+
+TEST_F(SkinPictures, MissingPictureIsReportedAndUndecodableIsNot) {
+    CSkinImage image;
+    EXPECT_FALSE(config_.LoadSkinImage("config/absent.png", image));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], std::string(startup_text::kCaption) + ": " + startup_text::kPictureMissing);
+
+    EXPECT_FALSE(config_.LoadSkinImage("config/cg.txt", image));
+    EXPECT_TRUE(image.IsNull());
+    Gdiplus::Bitmap* bitmap = nullptr;
+    EXPECT_FALSE(config_.LoadSkinBitmap("config/absent.png", &bitmap));
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_EQ(reports_.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "process_driver.h"
+
+#include <shlwapi.h>
+
+#include <vector>
+
+std::wstring PackagePath(const wchar_t* name) { return PackagesFolder() + L"\\" + name; }
+
+namespace {
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+}  // namespace
+
+std::wstring MakeScratchFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"client-tests\\" + name;
+    RemoveTree(folder);
+    CreateDirectoryW((std::wstring(temp) + L"client-tests").c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void TouchFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, "leftover", 8, &written, nullptr);
+        CloseHandle(file);
+    }
+}
+
+ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& directory, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
+                       &info)) {
+        CloseHandle(info.hThread);
+        process_ = info.hProcess;
+        processId_ = info.dwProcessId;
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (!process_) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 99);
+        WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+}
+
+HWND ChildProcess::FindTopLevelWindow() {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId_, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) showedWindow_ = true;
+    return search.found;
+}
+
+std::optional<MessageBoxSeen> ChildProcess::WaitForMessageBox(DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (HWND window = FindTopLevelWindow()) {
+            Sleep(100);  // let the box finish laying out its text
+            MessageBoxSeen box;
+            box.window = window;
+            wchar_t text[1024] = {};
+            GetWindowTextW(window, text, 1024);
+            box.caption = text;
+            text[0] = L'\0';
+            GetDlgItemTextW(window, 0xFFFF, text, 1024);  // the static text of a message box
+            box.text = text;
+            return box;
+        }
+        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ChildProcess::PressOk(const MessageBoxSeen& box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }
+
+std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        FindTopLevelWindow();
+        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process_, &code);
+            return code;
+        }
+    }
+    return std::nullopt;
+}

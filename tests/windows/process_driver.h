@@ -1,0 +1,48 @@
+#pragma once
+// Driving a real Windows program from outside: start it, find its windows,
+// read and press its message boxes, wait for its end.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+// The folder of the test packages, from the command line.
+const std::wstring& PackagesFolder();
+std::wstring PackagePath(const wchar_t* name);
+
+// A fresh, empty folder under the temporary folder.
+std::wstring MakeScratchFolder(const wchar_t* name);
+bool FileExists(const std::wstring& path);
+void TouchFile(const std::wstring& path);
+
+struct MessageBoxSeen {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring text;
+};
+
+class ChildProcess {
+public:
+    // Starts `exe` with `arguments` in `directory`.
+    ChildProcess(const std::wstring& exe, const std::wstring& directory, const std::wstring& arguments = L"");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+    // The first visible top-level window of the process, or nothing when
+    // the process ends or the time runs out first.
+    std::optional<MessageBoxSeen> WaitForMessageBox(DWORD timeoutMs = 30000);
+    // Presses the OK button of a message box.
+    static void PressOk(const MessageBoxSeen& box);
+    // The exit code, or nothing if it still runs after the time.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs = 30000);
+    // Whether the process ever showed a top-level window while it ran.
+    bool ShowedAWindow() const { return showedWindow_; }
+
+private:
+    HWND FindTopLevelWindow();
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+    bool showedWindow_ = false;
+};

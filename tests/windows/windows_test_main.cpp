@@ -1,0 +1,27 @@
+// gtest main of the Windows tests: the first argument that is not a gtest
+// flag names the folder of the test packages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process_driver.h"
+
+namespace {
+std::wstring packagesFolder;
+}
+
+const std::wstring& PackagesFolder() { return packagesFolder; }
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) {
+        std::string folder = argv[1];
+        for (char& c : folder)
+            if (c == '/') c = '\\';
+        packagesFolder.assign(folder.begin(), folder.end());
+    }
+    CoInitialize(nullptr);
+    int result = RUN_ALL_TESTS();
+    CoUninitialize();
+    return result;
+}
