@@ -50,3 +50,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
     add_subdirectory(tests/windows)
   endif()
 endif()
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+  set(PE_FORMAT pei-x86-64)
+else()
+  set(PE_FORMAT pei-i386)
+endif()
+add_test(NAME windows.${CMAKE_SYSTEM_PROCESSOR}.executable
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/check_executable.sh $<TARGET_FILE:Launcher> ${PE_FORMAT})

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything: the portable code and tools natively (with sanitizers,
+# for the tests), and the program for Windows twice: i686 (the release
+# build) and x86_64 (the build that runs under Wine here, with its tests).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+"$here/scripts/install.sh"
+
+jobs="$(nproc)"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
+cmake --build build/native -j "$jobs"
+for arch in i686 x86_64; do
+  cmake -S . -B "build/$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$arch.cmake" \
+    -DPACK_TOOL="$here/build/native/tools/pack/pack" >/dev/null
+  cmake --build "build/$arch" -j "$jobs"
+done
+
+# One ctest run covers the native and the Windows tests.
+cat > build/CTestTestfile.cmake <<'CTEST'
+subdirs("native")
+subdirs("i686")
+subdirs("x86_64")
+CTEST
+echo "build: Launcher.exe in build/i686 (32-bit release) and build/x86_64 (runs under Wine)"
