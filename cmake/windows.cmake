@@ -18,12 +18,25 @@ target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a
 # --- Win32 shell -----------------------------------------------------------
 add_library(client_win STATIC
   src/app/desktop_link_win.cpp
+  src/browser/web_browser_win.cpp
+  src/browser/web_page_win.cpp
+  src/browser/web_ui_controller_win.cpp
   src/config/client_config_win.cpp
   src/config/skin_image_win.cpp
+  src/platform/com_types_win.cpp
+  src/platform/dialog_win.cpp
+  src/platform/event_sink_win.cpp
+  src/platform/http_get_win.cpp
   src/platform/message_box_win.cpp
-  src/platform/text_win.cpp)
+  src/platform/ole_control_host_win.cpp
+  src/platform/shell_open_win.cpp
+  src/platform/text_win.cpp
+  src/platform/window_win.cpp
+  src/skin/layered_api_win.cpp
+  src/skin/skin_button_win.cpp
+  src/skin/translucent_dialog_win.cpp)
 target_link_libraries(client_win PUBLIC client_core
-  gdiplus ole32 oleaut32 uuid shell32 comctl32 ws2_32 user32 gdi32)
+  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet ws2_32 user32 gdi32)
 
 # --- Resources and the program --------------------------------------------
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -1,5 +1,6 @@
 #pragma once
 // An owning COM interface pointer: one reference, released on destruction.
+#include <windows.h>
 #include <unknwn.h>
 
 #include <utility>

@@ -1,0 +1,138 @@
+#include "browser/web_ui_controller_win.h"
+
+#include <exdispid.h>
+#include <mshtml.h>
+
+#include "browser/login_host.h"
+#include "platform/com_ptr.h"
+#include "platform/com_types_win.h"
+
+namespace {
+// DOCHOSTUIFLAG_DIALOG | NO3DBORDER | SCROLL_NO | THEME | USE_WINDOWLESS_SELECTCONTROL
+constexpr DWORD kHostFlags = 0x0804000D;
+}  // namespace
+
+// The handler of documents that may not have the external object: the
+// same answers as the controller, except GetExternal.
+class CWebUIController::RestrictedHandler : public IDocHostUIHandler {
+public:
+    explicit RestrictedHandler(CWebUIController& owner) : owner_(owner) {}
+    virtual ~RestrictedHandler() = default;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDocHostUIHandler) return E_NOINTERFACE;
+        *object = static_cast<IDocHostUIHandler*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
+    STDMETHODIMP_(ULONG) Release() override { return ULONG(--references_); }
+
+    STDMETHODIMP ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override {
+        return owner_.ShowContextMenu(id, point, target, object);
+    }
+    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override { return owner_.GetHostInfo(info); }
+    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP HideUI() override { return E_NOTIMPL; }
+    STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
+    STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExternal(IDispatch**) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
+
+private:
+    CWebUIController& owner_;
+    long references_ = 0;
+};
+
+CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(std::make_unique<RestrictedHandler>(*this)) {}
+
+CWebUIController::~CWebUIController() {
+    if (browser_) browser_->Release();
+}
+
+STDMETHODIMP CWebUIController::QueryInterface(REFIID iid, void** object) {
+    *object = nullptr;
+    if (iid == DIID_DWebBrowserEvents2 || iid == IID_IDispatch)
+        *object = static_cast<IDispatch*>(this);
+    else if (iid == IID_IDocHostUIHandler || iid == IID_IUnknown)
+        *object = static_cast<IDocHostUIHandler*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CWebUIController::GetHostInfo(DOCHOSTUIINFO* info) {
+    DWORD flags = kHostFlags;
+    if (!border_) flags |= DOCHOSTUIFLAG_NO3DBORDER;
+    if (!scroll_) flags |= DOCHOSTUIFLAG_SCROLL_NO;
+    info->cbSize = sizeof(DOCHOSTUIINFO);
+    info->dwFlags = flags;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+}
+
+STDMETHODIMP CWebUIController::GetExternal(IDispatch** external) {
+    if (!external_) return E_NOTIMPL;
+    *external = external_;
+    return S_OK;
+}
+
+IDocHostUIHandler* CWebUIController::HandlerFor(const std::string& url) {
+    if (trust_.Allows(url)) return static_cast<IDocHostUIHandler*>(this);
+    return restricted_.get();
+}
+
+STDMETHODIMP CWebUIController::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                      UINT*) {
+    if (!params) return E_INVALIDARG;
+    if (dispid != DISPID_NAVIGATECOMPLETE2) return S_OK;
+    // Arguments arrive last first: rgvarg[1] is the frame, rgvarg[0] its URL.
+    if (params->cArgs < 2 || params->rgvarg[1].vt != VT_DISPATCH) return E_INVALIDARG;
+    InstallOn(params->rgvarg[1].pdispVal, AnsiFromBstr(BstrOf(&params->rgvarg[0])));
+    return S_OK;
+}
+
+void CWebUIController::InstallOn(IDispatch* frame, const std::string& url) {
+    if (!frame) return;
+    ComPtr<IWebBrowser2> browser;
+    if (FAILED(frame->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return;
+    ComPtr<IDispatch> document;
+    if (FAILED(browser->get_Document(document.Put())) || !document) return;
+    ComPtr<ICustomDoc> custom;
+    if (FAILED(document->QueryInterface(IID_ICustomDoc, custom.PutVoid())) || !custom) return;
+    custom->SetUIHandler(HandlerFor(url));
+}
+
+HRESULT CWebUIController::ConnectBrowser(IWebBrowser2* browser) {
+    if (browser_) {
+        ComPtr<IConnectionPointContainer> container;
+        ComPtr<IConnectionPoint> point;
+        if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) &&
+            SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put())))
+            point->Unadvise(cookie_);
+        cookie_ = 0;
+        browser_->Release();
+    }
+    browser_ = browser;
+    if (!browser_) return S_OK;
+    browser_->AddRef();
+    ComPtr<IConnectionPointContainer> container;
+    HRESULT result = browser_->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
+    if (FAILED(result)) return result;
+    ComPtr<IConnectionPoint> point;
+    result = container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put());
+    if (FAILED(result)) return result;
+    return point->Advise(static_cast<IDispatch*>(this), &cookie_);
+}

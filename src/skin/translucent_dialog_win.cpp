@@ -1,0 +1,212 @@
+#include "skin/translucent_dialog_win.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "skin/layered_api_win.h"
+#include "skin/layered_geometry.h"
+
+namespace {
+ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+RECT WorkArea() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Widget
+
+CTranslucentWnd::CTranslucentWnd() {
+    OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) {
+        visible_ = show != FALSE;
+        return Default();
+    });
+    OnMessage(WM_STYLECHANGED, [this](WPARAM which, LPARAM lParam) {
+        if (which == WPARAM(GWL_STYLE))
+            visible_ = (reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew & WS_VISIBLE) != 0;
+        return Default();
+    });
+    OnMessage(WM_CREATE, [this](WPARAM, LPARAM lParam) {
+        visible_ = (reinterpret_cast<CREATESTRUCTW*>(lParam)->style & WS_VISIBLE) != 0;
+        return Default();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Control dialog
+
+CStandardDialog::CStandardDialog(UINT templateId, COLORREF colourKey, Window* owner)
+    : Dialog(templateId, owner), colourKey_(colourKey) {
+    OnMessage(WM_CTLCOLORDLG, [this](WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(background_.Get()); });
+}
+
+bool CStandardDialog::CreateAndShow() {
+    if (!Create()) return false;
+    ShowWindow(Hwnd(), SW_SHOW);
+    return true;
+}
+
+void CStandardDialog::SetStartUrl(const char* text) {
+    std::strncpy(startText_, text ? text : "", sizeof startText_ - 1);
+    startText_[sizeof startText_ - 1] = '\0';
+}
+
+BOOL CStandardDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    background_.Reset(CreateSolidBrush(colourKey_));
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
+    // Every pixel of the key colour is see-through and lets clicks pass.
+    CallSetLayeredWindowAttributes(Hwnd(), colourKey_, 255, LWA_COLORKEY);
+    return TRUE;
+}
+
+void CStandardDialog::CloseParent() {
+    if (HWND parent = GetParent(Hwnd())) SendMessageW(parent, WM_CLOSE, 0, 0);
+}
+
+void CStandardDialog::OnOK() {
+    CloseParent();
+    Dialog::OnOK();
+}
+
+void CStandardDialog::OnCancel() {
+    CloseParent();
+    Dialog::OnCancel();
+}
+
+// ---------------------------------------------------------------------------
+// Translucent dialog
+
+CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, Window* parent)
+    : Dialog(templateId, parent), background_(background) {
+    OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) { return LRESULT(TRUE); });
+    OnMessage(WM_MOVE, [this](WPARAM, LPARAM lParam) {
+        LRESULT result = Default();
+        // The companion follows; it never moves by itself.
+        if (controlDialog_ && controlDialog_->Hwnd())
+            SetWindowPos(controlDialog_->Hwnd(), nullptr, short(LOWORD(lParam)), short(HIWORD(lParam)), 0, 0,
+                         SWP_NOZORDER | SWP_NOSIZE);
+        return result;
+    });
+    OnMessage(WM_CREATE, [this](WPARAM, LPARAM lParam) { return OnCreate(lParam); });
+    OnMessage(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) {
+        // The system's move loop, as if the caption were dragged.
+        if (draggable_) Send(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        return Default();
+    });
+    OnMessage(WM_MOVING, [this](WPARAM, LPARAM lParam) { return OnMoving(lParam); });
+}
+
+CTranslucentDialog::~CTranslucentDialog() {
+    controlDialog_.reset();
+    background_.reset();
+}
+
+LRESULT CTranslucentDialog::OnCreate(LPARAM lParam) {
+    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    int x = create->x, y = create->y;
+    int cx = int(background_->GetWidth()), cy = int(background_->GetHeight());
+    if (centreOnCreate_) {
+        RECT adjusted{0, 0, cx, cy};
+        AdjustWindowRect(&adjusted, DWORD(GetWindowLongPtrW(Hwnd(), GWL_STYLE)), FALSE);
+        ScreenPoint corner = CentreInWorkArea(adjusted.right - adjusted.left, adjusted.bottom - adjusted.top,
+                                              ToScreenRect(WorkArea()));
+        x = corner.x;
+        y = corner.y;
+    }
+    if (Default() == -1) return -1;
+
+    controlDialog_.reset(MakeControlDialog());
+    if (controlDialog_) controlDialog_->CreateAndShow();
+    LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+    SetWindowLongPtrW(Hwnd(), GWL_STYLE, (style & ~LONG_PTR(WS_CAPTION)) | WS_POPUP);
+    MoveWindow(Hwnd(), x, y, cx, cy, TRUE);
+    if (controlDialog_ && controlDialog_->Hwnd())
+        SetWindowPos(controlDialog_->Hwnd(), nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
+    return 0;
+}
+
+LRESULT CTranslucentDialog::OnMoving(LPARAM lParam) {
+    LRESULT result = Default();
+    auto* proposed = reinterpret_cast<RECT*>(lParam);
+    ScreenRect kept = KeepInWorkArea(ToScreenRect(*proposed), ToScreenRect(WorkArea()));
+    *proposed = RECT{kept.left, kept.top, kept.right, kept.bottom};
+    return result;
+}
+
+BOOL CTranslucentDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    OnInitWidgets();
+    RenderLayered();
+    return TRUE;
+}
+
+void CTranslucentDialog::AddWidget(CTranslucentWnd* widget) {
+    widget->SetRenderListener(this);
+    widgets_.push_back(widget);
+}
+
+void CTranslucentDialog::RemoveWidget(CTranslucentWnd* widget) {
+    widget->SetRenderListener(nullptr);
+    auto found = std::find(widgets_.begin(), widgets_.end(), widget);
+    if (found != widgets_.end()) widgets_.erase(found);
+}
+
+void CTranslucentDialog::BeginDeferredRender() {
+    EndDeferredRender();
+    deferred_ = true;
+}
+
+void CTranslucentDialog::EndDeferredRender() {
+    if (!deferred_) return;
+    RenderLayered();
+    deferred_ = false;
+}
+
+void CTranslucentDialog::OnWidgetChanged(CTranslucentWnd*) {
+    if (!deferred_) RenderLayered();
+}
+
+void CTranslucentDialog::RenderLayered() {
+    int w = int(background_->GetWidth()), h = int(background_->GetHeight());
+    LONG_PTR exStyle = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+
+    HDC screen = GetDC(Hwnd());
+    UniqueMemoryDc memory(CreateCompatibleDC(screen));
+    RECT window;
+    GetWindowRect(Hwnd(), &window);
+    POINT destination{window.left, window.top};
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h;  // bottom-up rows
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = DWORD(DibStride(w)) * DWORD(h);
+    void* bits = nullptr;
+    UniqueGdiObject dib(
+        CreateDIBSection(memory.Get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (dib && bits) {
+        std::memset(bits, 0, size_t(w) * size_t(h) * 4);
+        SelectedObject selected(memory.Get(), dib.Get());
+        {
+            Gdiplus::Graphics graphics(memory.Get());
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+            graphics.DrawImage(background_.get(), 0, 0, w, h);
+            for (CTranslucentWnd* widget : widgets_)
+                if (widget->IsVisible()) widget->DrawOn(graphics);
+        }
+        SIZE size{w, h};
+        POINT origin{0, 0};
+        CallUpdateLayeredWindow(Hwnd(), screen, &destination, &size, memory.Get(), &origin, 0, &blend_, ULW_ALPHA);
+    }
+    memory.Reset();
+    ReleaseDC(Hwnd(), screen);
+}

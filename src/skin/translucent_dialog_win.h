@@ -1,0 +1,105 @@
+#pragma once
+// The layered window pair: a translucent dialog whose every pixel comes
+// from a background picture with alpha, and a colour-keyed control dialog
+// that it owns, lying exactly over it, holding the real controls.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/dialog_win.h"
+#include "platform/handles.h"
+
+class CTranslucentWnd;
+
+// Widgets ask their dialog to draw again through this.
+class IRenderListener {
+public:
+    virtual ~IRenderListener() = default;
+    virtual void OnWidgetChanged(CTranslucentWnd* widget) = 0;
+};
+
+// A widget drawn into the translucent dialog's picture.
+class CTranslucentWnd : public Window {
+public:
+    CTranslucentWnd();
+    bool IsVisible() const { return visible_; }
+    void SetRenderListener(IRenderListener* listener) { listener_ = listener; }
+    virtual void DrawOn(Gdiplus::Graphics& graphics) = 0;
+
+protected:
+    void NotifyChanged() {
+        if (listener_) listener_->OnWidgetChanged(this);
+    }
+
+private:
+    bool visible_ = false;  // in step with WS_VISIBLE
+    IRenderListener* listener_ = nullptr;
+};
+
+class CStandardDialog : public Dialog {
+public:
+    CStandardDialog(UINT templateId, COLORREF colourKey, Window* owner);
+
+    // Creates the dialog modeless from its template and shows it.
+    bool CreateAndShow();
+    // At most 254 bytes are kept.
+    void SetStartUrl(const char* text);
+    const char* GetStartUrl() const { return startText_; }
+    void SetPartner(Window* partner) { partner_ = partner; }
+    Window* GetPartner() const { return partner_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter, Escape and the close command close the whole pair.
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void CloseParent();
+
+    COLORREF colourKey_;
+    UniqueGdiObject background_;
+    Window* partner_ = nullptr;
+    char startText_[255] = {};
+};
+
+class CTranslucentDialog : public Dialog, public IRenderListener {
+public:
+    // Takes ownership of the background picture.
+    CTranslucentDialog(UINT templateId, Gdiplus::Image* background, Window* parent);
+    ~CTranslucentDialog() override;
+
+    void SetDraggable(bool draggable) { draggable_ = draggable; }
+    void SetCentreOnCreate(bool centre) { centreOnCreate_ = centre; }
+    void AddWidget(CTranslucentWnd* widget);
+    void RemoveWidget(CTranslucentWnd* widget);
+    // Brackets a batch of widget changes: one redraw, at the end.
+    void BeginDeferredRender();
+    void EndDeferredRender();
+    // Composes the picture and pushes it to the system.
+    void RenderLayered();
+    void OnWidgetChanged(CTranslucentWnd* widget) override;
+
+    CStandardDialog* ControlDialog() const { return controlDialog_.get(); }
+
+protected:
+    // The companion, made with new and not yet created; null for none.
+    virtual CStandardDialog* MakeControlDialog() = 0;
+    // Creates and registers widgets before the first drawing.
+    virtual void OnInitWidgets() = 0;
+    BOOL OnInitDialog() override;
+
+private:
+    LRESULT OnCreate(LPARAM lParam);
+    LRESULT OnMoving(LPARAM lParam);
+
+    BLENDFUNCTION blend_{};
+    std::unique_ptr<Gdiplus::Image> background_;
+    bool draggable_ = true;
+    bool centreOnCreate_ = true;
+    bool deferred_ = false;
+    std::unique_ptr<CStandardDialog> controlDialog_;
+    std::vector<CTranslucentWnd*> widgets_;
+};
