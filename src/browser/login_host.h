@@ -4,4 +4,8 @@
 #define CLIENT_LOGIN_HOST "game.localhost"
 #endif
 
+#define CLIENT_WIDEN_(text) L##text
+#define CLIENT_WIDEN(text) CLIENT_WIDEN_(text)
+#define CLIENT_LOGIN_HOST_W CLIENT_WIDEN(CLIENT_LOGIN_HOST)
+
 inline constexpr char kLoginHost[] = CLIENT_LOGIN_HOST;

@@ -111,7 +111,7 @@ void CWebUIController::InstallOn(IDispatch* frame, const std::string& url) {
     ComPtr<IDispatch> document;
     if (FAILED(browser->get_Document(document.Put())) || !document) return;
     ComPtr<ICustomDoc> custom;
-    if (FAILED(document->QueryInterface(IID_ICustomDoc, custom.PutVoid())) || !custom) return;
+    if (FAILED(document->QueryInterface(__uuidof(ICustomDoc), custom.PutVoid())) || !custom) return;
     custom->SetUIHandler(HandlerFor(url));
 }
 

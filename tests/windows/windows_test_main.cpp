@@ -2,6 +2,8 @@
 // flag names the folder of the test packages.
 #include <gtest/gtest.h>
 
+#include <ole2.h>
+
 #include <string>
 
 #include "process_driver.h"
@@ -20,8 +22,8 @@ int main(int argc, char** argv) {
             if (c == '/') c = '\\';
         packagesFolder.assign(folder.begin(), folder.end());
     }
-    CoInitialize(nullptr);
+    OleInitialize(nullptr);  // the browser control needs OLE, not only COM
     int result = RUN_ALL_TESTS();
-    CoUninitialize();
+    OleUninitialize();
     return result;
 }

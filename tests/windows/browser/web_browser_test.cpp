@@ -1,0 +1,129 @@
+// The real WebBrowser control hosted in a real dialog: the owner's sink
+// sees BeforeNavigate2 and can cancel the navigation; the controller
+// connects and disconnects.
+// The server brings winsock2.h, which must come before <windows.h>.
+#include "loopback_server.h"
+#include "browser/web_browser_win.h"
+
+#include <gtest/gtest.h>
+
+#include <exdispid.h>
+
+#include <memory>
+
+#include "platform/com_types_win.h"
+#include "platform/dialog_win.h"
+#include "platform/event_sink_win.h"
+#include "test_resources.h"
+
+namespace {
+
+constexpr UINT kHostId = 150;
+constexpr DWORD kHostStyle = 0x50001000;  // WS_CHILD | WS_VISIBLE | 0x1000
+
+// Runs the message loop until `done` or the time is up.
+template <typename Condition>
+bool PumpUntil(Condition done, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+class BrowserHost : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(owner_.Create());
+        RECT r{10, 10, 410, 310};
+        ASSERT_TRUE(host_.Create("", kHostStyle, r, owner_.Hwnd(), kHostId));
+        sink_.On(DISPID_BEFORENAVIGATE2, [this](DISPPARAMS* params) {
+            // pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel: last first.
+            ASSERT_EQ(params->cArgs, 7u);
+            urls_.push_back(AnsiFromBstr(BstrOf(&params->rgvarg[5])));
+            if (cancel_ && params->rgvarg[0].vt == (VT_BOOL | VT_BYREF)) *params->rgvarg[0].pboolVal = VARIANT_TRUE;
+        });
+        ASSERT_HRESULT_SUCCEEDED(sink_.Connect(host_.GetControlUnknown()));
+    }
+
+    Dialog owner_{IDD_TEST_HOST, nullptr};
+    CWebBrowserEx host_;
+    EventSink sink_{DIID_DWebBrowserEvents2};
+    std::vector<std::string> urls_;
+    bool cancel_ = false;
+};
+
+TEST_F(BrowserHost, IsAChildWindowWithItsIdAndStyle) {
+    EXPECT_EQ(GetDlgCtrlID(host_.Hwnd()), int(kHostId));
+    EXPECT_EQ(GetParent(host_.Hwnd()), owner_.Hwnd());
+    EXPECT_TRUE(GetWindowLongPtrW(host_.Hwnd(), GWL_STYLE) & 0x1000);
+    ASSERT_NE(host_.GetControlUnknown(), nullptr);
+    IDispatch* document = host_.get_Document();
+    if (document) document->Release();  // Wine has no HTML engine: none is fine too
+}
+
+TEST_F(BrowserHost, CancellingBeforeNavigate2StopsTheRequest) {
+    LoopbackServer server(200, "<html><body>game</body></html>");
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/game/play?skey=s1";
+    cancel_ = true;
+    host_.Navigate(url.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return !urls_.empty(); }, 20000));
+    EXPECT_EQ(urls_[0], url);
+    PumpUntil([] { return false; }, 1500);  // give a request time to arrive
+    EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST_F(BrowserHost, WithoutCancelTheServerIsAsked) {
+    LoopbackServer server(200, "<html><body>login</body></html>");
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/login";
+    host_.Navigate(url.c_str());
+    EXPECT_TRUE(PumpUntil([&] { return server.Requests() > 0; }, 20000));
+    ASSERT_FALSE(urls_.empty());
+    EXPECT_EQ(urls_[0], url);
+}
+
+TEST_F(BrowserHost, AttachControllerClearsFlagsAndConnects) {
+    CWebUIController& controller = host_.Controller();
+    EXPECT_TRUE(controller.BorderFlag());
+    EXPECT_TRUE(controller.ScrollFlag());
+    ASSERT_TRUE(host_.AttachController(TRUE));
+    EXPECT_FALSE(controller.BorderFlag());
+    EXPECT_TRUE(controller.ScrollFlag()) << "TRUE keeps the scroll bars";
+    EXPECT_TRUE(controller.Connected());
+    ASSERT_TRUE(host_.AttachController(FALSE));  // reconnects
+    EXPECT_FALSE(controller.ScrollFlag());
+    EXPECT_TRUE(controller.Connected());
+    host_.DetachController();
+    EXPECT_FALSE(controller.Connected());
+}
+
+TEST(BrowserHostAlone, DetachWithoutAttachDoesNothingAndAttachNeedsAControl) {
+    CWebBrowserEx host;
+    host.DetachController();
+    EXPECT_FALSE(host.Controller().Connected());
+    EXPECT_FALSE(host.AttachController(FALSE));
+    EXPECT_TRUE(host.Controller().BorderFlag()) << "nothing changes without a control";
+}
+
+TEST_F(BrowserHost, SizeAndSilenceReachTheControl) {
+    host_.put_Width(0);
+    host_.put_Height(0);
+    host_.SetRedraw(FALSE);
+    host_.put_Silent(TRUE);
+    ComPtr<IWebBrowser2> browser;
+    ASSERT_HRESULT_SUCCEEDED(host_.GetControlUnknown()->QueryInterface(IID_IWebBrowser2, browser.PutVoid()));
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    browser->get_Silent(&silent);
+    EXPECT_EQ(silent, VARIANT_TRUE);
+    host_.put_Silent(FALSE);
+    browser->get_Silent(&silent);
+    EXPECT_EQ(silent, VARIANT_FALSE);
+}
+
+}  // namespace

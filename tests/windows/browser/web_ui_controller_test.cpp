@@ -1,0 +1,161 @@
+// The controller called the way the control calls it: identities, host
+// flags, NavigateComplete2 installing the handler on each document, and
+// the trust rule of window.external.
+#include "browser/web_ui_controller_win.h"
+
+#include <gtest/gtest.h>
+
+#include <exdispid.h>
+
+#include "browser/login_host.h"
+#include "com_doubles.h"
+#include "platform/com_types_win.h"
+
+namespace {
+
+// NavigateComplete2(pDisp, URL), arguments last first as the control sends them.
+HRESULT NavigateComplete(CWebUIController& controller, IDispatch* frame, const wchar_t* url) {
+    Bstr address(url);
+    VARIANT urlValue;
+    VariantInit(&urlValue);
+    urlValue.vt = VT_BSTR;
+    urlValue.bstrVal = address.Get();
+    VARIANT arguments[2];
+    VariantInit(&arguments[0]);
+    arguments[0].vt = VT_VARIANT | VT_BYREF;
+    arguments[0].pvarVal = &urlValue;
+    VariantInit(&arguments[1]);
+    arguments[1].vt = VT_DISPATCH;
+    arguments[1].pdispVal = frame;
+    DISPPARAMS params{arguments, nullptr, 2, 0};
+    return controller.Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                             nullptr);
+}
+
+TEST(WebUIController, InterfaceIdentities) {
+    CWebUIController controller;
+    void* unknown = nullptr;
+    void* handler = nullptr;
+    void* events = nullptr;
+    void* dispatch = nullptr;
+    ASSERT_EQ(controller.QueryInterface(IID_IUnknown, &unknown), S_OK);
+    ASSERT_EQ(controller.QueryInterface(IID_IDocHostUIHandler, &handler), S_OK);
+    ASSERT_EQ(controller.QueryInterface(DIID_DWebBrowserEvents2, &events), S_OK);
+    ASSERT_EQ(controller.QueryInterface(IID_IDispatch, &dispatch), S_OK);
+    EXPECT_EQ(unknown, handler);
+    EXPECT_EQ(events, dispatch);
+    EXPECT_NE(unknown, events);
+    void* other = &controller;
+    EXPECT_EQ(controller.QueryInterface(IID_IOleObject, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    // A plain counter (4 taken above) that never ends the object's life.
+    for (int i = 0; i < 10; ++i) controller.Release();
+    EXPECT_EQ(controller.AddRef(), ULONG(-5));
+    EXPECT_EQ(controller.GetExternal(reinterpret_cast<IDispatch**>(&other)), E_NOTIMPL);
+}
+
+TEST(WebUIController, HostFlagsHideBorderAndScrollBarsAlways) {
+    CWebUIController controller;
+    for (int step = 0; step < 3; ++step) {
+        if (step == 1) controller.ClearBorderFlag();
+        if (step == 2) controller.ClearScrollFlag();
+        DOCHOSTUIINFO info{};
+        info.pchHostCss = reinterpret_cast<OLECHAR*>(0x1234);
+        ASSERT_EQ(controller.GetHostInfo(&info), S_OK);
+        EXPECT_EQ(info.dwFlags, 0x0804000Du);
+        EXPECT_EQ(info.dwDoubleClick, DWORD(DOCHOSTUIDBLCLK_DEFAULT));
+        EXPECT_EQ(info.cbSize, sizeof(DOCHOSTUIINFO));
+        EXPECT_EQ(info.pchHostCss, reinterpret_cast<OLECHAR*>(0x1234)) << "strings are left alone";
+    }
+    EXPECT_EQ(controller.ShowContextMenu(CONTEXT_MENU_DEFAULT, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(controller.TranslateAccelerator(nullptr, nullptr, 0), E_NOTIMPL);
+}
+
+TEST(WebUIController, GetExternalWithoutAnObjectIsNotImplemented) {
+    CWebUIController controller;
+    IDispatch* external = reinterpret_cast<IDispatch*>(0x99);
+    EXPECT_EQ(controller.GetExternal(&external), E_NOTIMPL);
+    EXPECT_EQ(external, reinterpret_cast<IDispatch*>(0x99));
+    ScriptDouble bridge;
+    controller.SetExternal(&bridge);
+    EXPECT_EQ(controller.GetExternal(&external), S_OK);
+    EXPECT_EQ(external, &bridge);
+}
+
+TEST(WebUIController, InvokeChecksItsArguments) {
+    CWebUIController controller;
+    EXPECT_EQ(controller.Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, 0, nullptr, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+    DISPPARAMS none{};
+    EXPECT_EQ(controller.Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, 0, &none, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(controller.Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, 0, &none, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+    VARIANT notAFrame[2];
+    VariantInit(&notAFrame[0]);
+    VariantInit(&notAFrame[1]);
+    notAFrame[1].vt = VT_I4;
+    DISPPARAMS wrong{notAFrame, nullptr, 2, 0};
+    EXPECT_EQ(controller.Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, 0, &wrong, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+}
+
+TEST(WebUIController, EveryCompletedNavigationGetsTheHandler) {
+    CWebUIController controller;
+    FakeCustomDoc topDocument, frameDocument;
+    FakeFrame top(&topDocument), frame(&frameDocument);
+    EXPECT_EQ(NavigateComplete(controller, top.Dispatch(), L"http://game.example.com/play"), S_OK);
+    EXPECT_EQ(NavigateComplete(controller, frame.Dispatch(), L"http://ads.tracker.test/f"), S_OK);
+    EXPECT_EQ(topDocument.installations, 1);
+    EXPECT_EQ(frameDocument.installations, 1);
+    // Whatever the handler, the policy is the same: no menu, no scroll bars.
+    for (IDocHostUIHandler* handler : {topDocument.installed, frameDocument.installed}) {
+        ASSERT_NE(handler, nullptr);
+        DOCHOSTUIINFO info{};
+        handler->GetHostInfo(&info);
+        EXPECT_EQ(info.dwFlags, 0x0804000Du);
+        EXPECT_EQ(handler->ShowContextMenu(CONTEXT_MENU_DEFAULT, nullptr, nullptr, nullptr), S_OK);
+    }
+}
+
+struct TrustCase {
+    const char* name;
+    const wchar_t* document;
+    bool external;
+};
+
+// The owner opened http://game.example.com/play; the login host is the build's.
+const TrustCase kTrust[] = {
+    {"the page the owner opened", L"http://game.example.com/play?server=3", true},
+    {"another page of that host", L"http://game.example.com/frame.html", true},
+    {"the login host", L"http://" CLIENT_LOGIN_HOST_W L"/login", true},
+    {"a subdomain of the login host", L"http://passport." CLIENT_LOGIN_HOST_W L"/login", true},
+    {"a foreign frame", L"http://ads.tracker.test/frame", false},
+    {"after a cross-site navigation", L"https://elsewhere.test/", false},
+    {"a blank page", L"about:blank", false},
+};
+
+class ExternalTrustRule : public testing::TestWithParam<TrustCase> {};
+
+TEST_P(ExternalTrustRule, DecidesPerDocument) {
+    CWebUIController controller;
+    ScriptDouble bridge;
+    controller.SetExternal(&bridge);
+    controller.TrustAddress("http://game.example.com/play");
+    FakeCustomDoc document;
+    FakeFrame frame(&document);
+    ASSERT_EQ(NavigateComplete(controller, frame.Dispatch(), GetParam().document), S_OK);
+    ASSERT_NE(document.installed, nullptr);
+    IDispatch* external = nullptr;
+    HRESULT result = document.installed->GetExternal(&external);
+    if (GetParam().external) {
+        EXPECT_EQ(result, S_OK) << GetParam().name;
+        EXPECT_EQ(external, &bridge) << GetParam().name;
+    } else {
+        EXPECT_EQ(result, E_NOTIMPL) << GetParam().name;
+        EXPECT_EQ(external, nullptr) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ExternalTrustRule, testing::ValuesIn(kTrust));
+
+}  // namespace

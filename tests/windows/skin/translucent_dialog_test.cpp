@@ -1,0 +1,305 @@
+// The layered window pair with real windows: size and place from the
+// picture, the companion following, the work-area clamp, the pixels handed
+// to UpdateLayeredWindow, deferred rendering and closing the pair.
+#include "skin/translucent_dialog_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "skin/layered_api_win.h"
+#include "test_resources.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// What the dialog handed to UpdateLayeredWindow.
+struct Pushed {
+    int calls = 0;
+    SIZE size{};
+    POINT destination{};
+    BLENDFUNCTION blend{};
+    DWORD flags = 0;
+    std::vector<uint8_t> pixels;  // bottom-up BGRA rows, as in the DIB
+};
+Pushed pushed;
+UpdateLayeredWindowFn systemUpdate = nullptr;
+
+BOOL WINAPI RecordingUpdate(HWND window, HDC screen, POINT* destination, SIZE* size, HDC source, POINT* origin,
+                            COLORREF key, BLENDFUNCTION* blend, DWORD flags) {
+    ++pushed.calls;
+    pushed.size = *size;
+    pushed.destination = *destination;
+    pushed.blend = *blend;
+    pushed.flags = flags;
+    DIBSECTION dib{};
+    if (GetObject(GetCurrentObject(source, OBJ_BITMAP), sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
+        auto* bits = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+        pushed.pixels.assign(bits, bits + size_t(dib.dsBm.bmWidthBytes) * dib.dsBm.bmHeight);
+    }
+    return systemUpdate(window, screen, destination, size, source, origin, key, blend, flags);
+}
+
+// The picture: opaque red on the left, half-transparent green top right,
+// fully transparent bottom right, one quarter-transparent blue pixel.
+Gdiplus::Bitmap* MakePicture() {
+    auto* picture = new Gdiplus::Bitmap(kWidth, kHeight, PixelFormat32bppARGB);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            Gdiplus::Color colour = x < kWidth / 2      ? Gdiplus::Color(255, 255, 0, 0)
+                                    : y < kHeight / 2 ? Gdiplus::Color(128, 0, 255, 0)
+                                                      : Gdiplus::Color(0, 0, 0, 0);
+            picture->SetPixel(x, y, colour);
+        }
+    picture->SetPixel(5, 40, Gdiplus::Color(64, 0, 0, 255));
+    return picture;
+}
+
+class TestWidget : public CTranslucentWnd {
+public:
+    void DrawOn(Gdiplus::Graphics&) override { ++draws; }
+    void Change() { NotifyChanged(); }
+    int draws = 0;
+};
+
+class TestPair : public CTranslucentDialog {
+public:
+    TestPair() : CTranslucentDialog(IDD_TEST_TRANSLUCENT, MakePicture(), nullptr) {}
+    std::function<void(TestPair&)> onInitWidgets;
+
+protected:
+    CStandardDialog* MakeControlDialog() override {
+        auto* controls = new CStandardDialog(IDD_TEST_CONTROLS, RGB(0, 0, 0), this);
+        controls->SetPartner(this);
+        return controls;
+    }
+    void OnInitWidgets() override {
+        if (onInitWidgets) onInitWidgets(*this);
+    }
+};
+
+RECT WindowRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+RECT WorkArea() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+class LayeredPair : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+        systemUpdate = RecordUpdateLayeredWindow(&RecordingUpdate);
+    }
+    static void TearDownTestSuite() {
+        RecordUpdateLayeredWindow(nullptr);
+        Gdiplus::GdiplusShutdown(token_);
+    }
+    void SetUp() override { pushed = Pushed{}; }
+    static inline ULONG_PTR token_ = 0;
+};
+
+TEST_F(LayeredPair, TakesThePictureSizeCentredInTheWorkArea) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    RECT window = WindowRect(pair.Hwnd());
+    EXPECT_EQ(window.right - window.left, kWidth);
+    EXPECT_EQ(window.bottom - window.top, kHeight);
+    RECT companion = WindowRect(pair.ControlDialog()->Hwnd());
+    EXPECT_TRUE(EqualRect(&window, &companion));
+    // Centred for the framed size, so off by at most the frame.
+    RECT work = WorkArea();
+    int centredLeft = work.left + (work.right - work.left - kWidth) / 2;
+    int centredTop = work.top + (work.bottom - work.top - kHeight) / 2;
+    EXPECT_LE(window.left, centredLeft);
+    EXPECT_GT(window.left, centredLeft - 12);
+    EXPECT_LE(window.top, centredTop);
+    EXPECT_GT(window.top, centredTop - 40);
+    // A caption-less popup now.
+    LONG_PTR style = GetWindowLongPtrW(pair.Hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE((style & WS_CAPTION) == WS_CAPTION);
+}
+
+TEST_F(LayeredPair, WithoutCentringKeepsTheTemplatePlace) {
+    TestPair pair;
+    pair.SetCentreOnCreate(false);
+    ASSERT_TRUE(pair.Create());
+    RECT window = WindowRect(pair.Hwnd());
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 0);
+    EXPECT_EQ(window.right, kWidth);
+}
+
+TEST_F(LayeredPair, CompanionFollowsMoves) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    SetWindowPos(pair.Hwnd(), nullptr, 100, 120, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    RECT companion = WindowRect(pair.ControlDialog()->Hwnd());
+    EXPECT_EQ(companion.left, 100);
+    EXPECT_EQ(companion.top, 120);
+    EXPECT_EQ(companion.right - companion.left, kWidth);
+}
+
+TEST_F(LayeredPair, DraggingStopsAtTheWorkArea) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    RECT work = WorkArea();
+    RECT proposed{work.left - 30, work.bottom - 20, work.left - 30 + kWidth, work.bottom - 20 + kHeight};
+    pair.Send(WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&proposed));
+    EXPECT_EQ(proposed.left, work.left);
+    EXPECT_EQ(proposed.bottom, work.bottom);
+    EXPECT_EQ(proposed.right - proposed.left, kWidth);
+    EXPECT_EQ(proposed.bottom - proposed.top, kHeight);
+}
+
+TEST_F(LayeredPair, PushesThePremultipliedPictureOnce) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    ASSERT_EQ(pushed.calls, 1);
+    EXPECT_EQ(pushed.size.cx, kWidth);
+    EXPECT_EQ(pushed.size.cy, kHeight);
+    RECT window = WindowRect(pair.Hwnd());
+    EXPECT_EQ(pushed.destination.x, window.left);
+    EXPECT_EQ(pushed.destination.y, window.top);
+    EXPECT_EQ(pushed.flags, DWORD(ULW_ALPHA));
+    EXPECT_EQ(pushed.blend.SourceConstantAlpha, 255);
+    EXPECT_EQ(pushed.blend.AlphaFormat, AC_SRC_ALPHA);
+    ASSERT_EQ(pushed.pixels.size(), size_t(kWidth) * kHeight * 4);
+
+    auto pixel = [](int x, int y) {  // B, G, R, A of the picture's (x, y)
+        const uint8_t* p = &pushed.pixels[(size_t(kHeight - 1 - y) * kWidth + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    auto matches = [](std::vector<int> got, std::vector<int> want) {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::abs(got[i] - want[i]) > 1) return false;
+        return true;
+    };
+    EXPECT_TRUE(matches(pixel(3, 3), {0, 0, 255, 255}));      // opaque red
+    EXPECT_TRUE(matches(pixel(50, 10), {0, 128, 0, 128}));    // green at half, premultiplied
+    EXPECT_TRUE(matches(pixel(50, 40), {0, 0, 0, 0}));        // nothing
+    EXPECT_TRUE(matches(pixel(5, 40), {64, 0, 0, 64}));       // blue at a quarter
+}
+
+TEST_F(LayeredPair, ABatchOfWidgetChangesCostsOneRender) {
+    TestWidget widget;
+    TestPair pair;
+    pair.onInitWidgets = [&](TestPair& self) {
+        RECT r{0, 0, 10, 10};
+        ASSERT_TRUE(widget.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r, self.Hwnd(), 1));
+        self.AddWidget(&widget);
+    };
+    ASSERT_TRUE(pair.Create());
+    int renders = pushed.calls;
+    widget.Change();
+    EXPECT_EQ(pushed.calls, renders + 1);
+
+    pair.BeginDeferredRender();
+    widget.Change();
+    widget.Change();
+    widget.Change();
+    EXPECT_EQ(pushed.calls, renders + 1);
+    pair.EndDeferredRender();
+    EXPECT_EQ(pushed.calls, renders + 2);
+
+    pair.EndDeferredRender();  // no batch open: nothing
+    EXPECT_EQ(pushed.calls, renders + 2);
+    pair.BeginDeferredRender();
+    pair.BeginDeferredRender();  // ends the first batch
+    EXPECT_EQ(pushed.calls, renders + 3);
+    widget.Change();
+    EXPECT_EQ(pushed.calls, renders + 3);
+    pair.EndDeferredRender();
+    EXPECT_EQ(pushed.calls, renders + 4);
+}
+
+TEST_F(LayeredPair, DrawsVisibleWidgetsInOrderOncePerRegistration) {
+    TestWidget shown, hidden;
+    TestPair pair;
+    pair.onInitWidgets = [&](TestPair& self) {
+        RECT r{0, 0, 10, 10};
+        ASSERT_TRUE(shown.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r, self.Hwnd(), 1));
+        ASSERT_TRUE(hidden.CreateEx(0, L"STATIC", L"", WS_CHILD, r, self.Hwnd(), 2));
+        self.AddWidget(&shown);
+        self.AddWidget(&shown);
+        self.AddWidget(&hidden);
+    };
+    ASSERT_TRUE(pair.Create());
+    EXPECT_EQ(shown.draws, 2);
+    EXPECT_EQ(hidden.draws, 0);
+
+    ShowWindow(hidden.Hwnd(), SW_SHOW);
+    ShowWindow(shown.Hwnd(), SW_HIDE);
+    pair.RenderLayered();
+    EXPECT_EQ(shown.draws, 2);
+    EXPECT_EQ(hidden.draws, 1);
+
+    pair.RemoveWidget(&shown);  // the first of the two entries
+    ShowWindow(shown.Hwnd(), SW_SHOW);
+    pair.RenderLayered();
+    EXPECT_EQ(shown.draws, 3);
+}
+
+TEST_F(LayeredPair, EscapeInTheControlDialogClosesBoth) {
+    TestPair pair;
+    HWND controls = nullptr;
+    pair.onInitWidgets = [&](TestPair& self) {
+        controls = self.ControlDialog()->Hwnd();
+        PostMessageW(controls, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    EXPECT_EQ(pair.DoModal(), IDCANCEL);
+    EXPECT_FALSE(IsWindow(controls));
+    EXPECT_EQ(pair.Hwnd(), nullptr);
+}
+
+TEST_F(LayeredPair, TheCloseCommandOfTheControlDialogClosesBoth) {
+    TestPair pair;
+    HWND controls = nullptr;
+    pair.onInitWidgets = [&](TestPair& self) {
+        controls = self.ControlDialog()->Hwnd();
+        PostMessageW(controls, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    EXPECT_EQ(pair.DoModal(), IDCANCEL);
+    EXPECT_FALSE(IsWindow(controls));
+}
+
+TEST_F(LayeredPair, ControlDialogIsColourKeyed) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    HWND controls = pair.ControlDialog()->Hwnd();
+    EXPECT_TRUE(GetWindowLongPtrW(controls, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 1;
+    DWORD flags = 0;
+    BYTE alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(controls, &key, &alpha, &flags));
+    EXPECT_EQ(key, RGB(0, 0, 0));
+    EXPECT_EQ(flags & LWA_COLORKEY, DWORD(LWA_COLORKEY));
+    // Its background is painted in the key colour.
+    HDC dc = GetDC(controls);
+    HBRUSH brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(controls, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), LPARAM(controls)));
+    ReleaseDC(controls, dc);
+    LOGBRUSH description{};
+    ASSERT_TRUE(GetObject(brush, sizeof description, &description));
+    EXPECT_EQ(description.lbColor, RGB(0, 0, 0));
+    Pump();
+}
+
+}  // namespace
