@@ -71,3 +71,7 @@ else()
 endif()
 add_test(NAME windows.${CMAKE_SYSTEM_PROCESSOR}.executable
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/check_executable.sh $<TARGET_FILE:Launcher> ${PE_FORMAT})
+
+# Shows a packaged deployment's layered pair, for the README's screenshot.
+add_executable(launcher_preview WIN32 demo/preview/launcher_preview_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+target_link_libraries(launcher_preview PRIVATE client_win)

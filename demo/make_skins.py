@@ -146,8 +146,9 @@ def glyph(kind, cx, cy, s):
     if kind == "list":
         return lambda u, v: max(v - (cy + s / 5), abs(u - cx) - (cy + s / 5 - v) * 0.7, cy - s / 5 - v)
     if kind == "home":
-        roof = lambda u, v: max(abs(u - cx) * 0.9 + (v - cy) - s / 8, cy - s / 2.4 - v)
-        return union(roof, rounded_rect(cx - s / 4, cy, s / 2, s / 3, 1))
+        top = cy - s / 2.4
+        roof = lambda u, v: max(abs(u - cx) * 0.9 - (v - top), v - (cy + 0.5))
+        return union(roof, rounded_rect(cx - s / 3.2, cy, s / 1.6, s / 2.6, 1))
     if kind == "chat":
         return union(rounded_rect(cx - s / 2.4, cy - s / 3, s / 1.2, s / 2, s / 8),
                      lambda u, v: max(u - (cx - s / 8), (cx - s / 3) - u, cy + s / 6 - v,

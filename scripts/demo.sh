@@ -25,6 +25,12 @@ run() {
   echo "demo: Launcher.exe ran its start-up and ended with exit code $code"
   echo "demo: desktop shortcuts in the Wine prefix:"
   ls -1 "$desktop"/*.lnk 2>/dev/null | sed 's|.*/|  |' || echo "  (none)"
+
+  # The launcher's layered pair with the sample's skin, shown for a while.
+  "$here/scripts/wine.sh" "$here/build/x86_64/launcher_preview.exe" "$demo/Launcher.exe" 8000 >/dev/null 2>&1 &
+  sleep 5
+  import -window root "$demo/screen.png" && echo "demo: screen with the launcher pair saved as $demo/screen.png"
+  wait
 }
 
 if [ -n "${DISPLAY:-}" ]; then
