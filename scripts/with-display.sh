@@ -13,11 +13,17 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$display_file")"
 rm -f "$display_file"
 
-stop() {
+# A server left by an earlier run must be gone before ours starts.
+stop_wine() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+}
+stop() {
+  stop_wine
   kill "$xvfb" 2>/dev/null || true
 }
 trap stop EXIT
+stop_wine
 
 "$here/scripts/wine.sh" prepare
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null

@@ -81,6 +81,8 @@ private:
     CClientConfig& config_;
 };
 
+void CALLBACK EndPreview(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -106,7 +108,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             config.LoadIni("config/cg.txt") && config.ReadSettings() &&
             config.LoadSkinBitmap("config/main1.png", &background)) {
             PreviewPair pair(background, config);
-            SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+            SetTimer(nullptr, 0, milliseconds, &EndPreview);
             pair.DoModal();
             result = 0;
         }
