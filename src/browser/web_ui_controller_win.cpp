@@ -13,11 +13,10 @@ constexpr DWORD kHostFlags = 0x0804000D;
 }  // namespace
 
 // The handler of documents that may not have the external object: the
-// same answers as the controller, except GetExternal.
-class CWebUIController::RestrictedHandler : public IDocHostUIHandler {
+// controller's policy without GetExternal.
+class CWebUIController::RestrictedHandler : public DocHostPolicy {
 public:
     explicit RestrictedHandler(CWebUIController& owner) : owner_(owner) {}
-    virtual ~RestrictedHandler() = default;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         *object = nullptr;
@@ -28,32 +27,26 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
     STDMETHODIMP_(ULONG) Release() override { return ULONG(--references_); }
-
-    STDMETHODIMP ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override {
-        return owner_.ShowContextMenu(id, point, target, object);
-    }
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override { return owner_.GetHostInfo(info); }
-    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
-                        IOleInPlaceUIWindow*) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP HideUI() override { return E_NOTIMPL; }
-    STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
-    STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
     STDMETHODIMP GetExternal(IDispatch**) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
+
+protected:
+    BOOL BorderFlag() const override { return owner_.BorderFlag(); }
+    BOOL ScrollFlag() const override { return owner_.ScrollFlag(); }
 
 private:
     CWebUIController& owner_;
     long references_ = 0;
 };
+
+STDMETHODIMP DocHostPolicy::GetHostInfo(DOCHOSTUIINFO* info) {
+    DWORD flags = kHostFlags;
+    if (!BorderFlag()) flags |= DOCHOSTUIFLAG_NO3DBORDER;
+    if (!ScrollFlag()) flags |= DOCHOSTUIFLAG_SCROLL_NO;
+    info->cbSize = sizeof(DOCHOSTUIINFO);
+    info->dwFlags = flags;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+}
 
 CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(std::make_unique<RestrictedHandler>(*this)) {}
 
@@ -70,16 +63,6 @@ STDMETHODIMP CWebUIController::QueryInterface(REFIID iid, void** object) {
     else
         return E_NOINTERFACE;
     AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP CWebUIController::GetHostInfo(DOCHOSTUIINFO* info) {
-    DWORD flags = kHostFlags;
-    if (!border_) flags |= DOCHOSTUIFLAG_NO3DBORDER;
-    if (!scroll_) flags |= DOCHOSTUIFLAG_SCROLL_NO;
-    info->cbSize = sizeof(DOCHOSTUIINFO);
-    info->dwFlags = flags;
-    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;
 }
 

@@ -12,10 +12,41 @@
 
 #include "browser/external_trust.h"
 
-class CWebUIController : public IDispatch, public IDocHostUIHandler {
+// What every document of the control is told: no context menu, the host
+// flags, and the browser's own defaults for the rest. Whether there is a
+// window.external object is left to the derived class.
+class DocHostPolicy : public IDocHostUIHandler {
+public:
+    virtual ~DocHostPolicy() = default;
+
+    STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP HideUI() override { return E_NOTIMPL; }
+    STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
+    STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
+
+protected:
+    // FALSE asks for no 3-D border, and no scroll bars, respectively.
+    virtual BOOL BorderFlag() const = 0;
+    virtual BOOL ScrollFlag() const = 0;
+};
+
+class CWebUIController : public IDispatch, public DocHostPolicy {
 public:
     CWebUIController();
-    virtual ~CWebUIController();
+    ~CWebUIController() override;
     CWebUIController(const CWebUIController&) = delete;
     CWebUIController& operator=(const CWebUIController&) = delete;
 
@@ -25,8 +56,8 @@ public:
     void SetExternal(IDispatch* external) { external_ = external; }
     void ClearBorderFlag() { border_ = FALSE; }
     void ClearScrollFlag() { scroll_ = FALSE; }
-    BOOL BorderFlag() const { return border_; }
-    BOOL ScrollFlag() const { return scroll_; }
+    BOOL BorderFlag() const override { return border_; }
+    BOOL ScrollFlag() const override { return scroll_; }
     bool Connected() const { return cookie_ != 0; }
     // The owner opens `url`: documents from its host may use window.external.
     void TrustAddress(const std::string& url) { trust_.TrustHostOf(url); }
@@ -47,25 +78,7 @@ public:
     STDMETHODIMP Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                         UINT*) override;
 
-    // IDocHostUIHandler
-    STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
-    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
-                        IOleInPlaceUIWindow*) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP HideUI() override { return E_NOTIMPL; }
-    STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
-    STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
     STDMETHODIMP GetExternal(IDispatch** external) override;
-    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
 
 private:
     class RestrictedHandler;
