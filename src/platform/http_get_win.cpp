@@ -47,8 +47,16 @@ HttpReply HttpGet(const std::string& host, unsigned short port, const std::strin
     DWORD size = sizeof reply.status;
     HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &reply.status, &size, nullptr);
     char piece[8192];
-    DWORD read = 0;
-    while (InternetReadFile(request.Get(), piece, sizeof piece, &read) && read > 0) {
+    for (;;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request.Get(), piece, sizeof piece, &read)) {
+            reply.error = GetLastError();  // cut off: the body is not whole
+            break;
+        }
+        if (read == 0) {
+            reply.complete = true;
+            break;
+        }
         if (onPiece) {
             if (!onPiece(piece, read)) break;
         } else {

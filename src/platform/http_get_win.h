@@ -7,6 +7,7 @@
 
 struct HttpReply {
     bool received = false;  // a response came back (any status)
+    bool complete = false;  // the body was read to its end
     DWORD status = 0;       // HTTP status code
     DWORD error = 0;        // the WinINet or system error when nothing came back
     std::string body;       // the whole body, unless a piece handler took it

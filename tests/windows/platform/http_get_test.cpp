@@ -14,6 +14,7 @@ TEST(HttpGet, ReadsStatusAndBody) {
     LoopbackServer server(200, body);
     HttpReply reply = HttpGet("127.0.0.1", server.Port(), "/version.txt");
     ASSERT_TRUE(reply.received);
+    EXPECT_TRUE(reply.complete);
     EXPECT_EQ(reply.status, 200u);
     EXPECT_EQ(reply.body, body);
     ASSERT_EQ(server.RequestLines().size(), 1u);
@@ -29,6 +30,7 @@ TEST(HttpGet, HandsOutPiecesAndStopsWhenAsked) {
         return ++pieces < 2;
     });
     EXPECT_TRUE(reply.received);
+    EXPECT_FALSE(reply.complete) << "stopped before the end";
     EXPECT_TRUE(reply.body.empty());
     EXPECT_EQ(pieces, 2);
     EXPECT_LT(total, 50000u);
