@@ -6,6 +6,7 @@
 #include "browser/login_host.h"
 #include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
+#include "platform/connection_point_win.h"
 
 namespace {
 // DOCHOSTUIFLAG_DIALOG | NO3DBORDER | SCROLL_NO | THEME | USE_WINDOWLESS_SELECTCONTROL
@@ -100,22 +101,16 @@ void CWebUIController::InstallOn(IDispatch* frame, const std::string& url) {
 
 HRESULT CWebUIController::ConnectBrowser(IWebBrowser2* browser) {
     if (browser_) {
-        ComPtr<IConnectionPointContainer> container;
         ComPtr<IConnectionPoint> point;
-        if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, container.PutVoid())) &&
-            SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put())))
-            point->Unadvise(cookie_);
+        if (SUCCEEDED(FindConnectionPoint(browser_, DIID_DWebBrowserEvents2, point))) point->Unadvise(cookie_);
         cookie_ = 0;
         browser_->Release();
     }
     browser_ = browser;
     if (!browser_) return S_OK;
     browser_->AddRef();
-    ComPtr<IConnectionPointContainer> container;
-    HRESULT result = browser_->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
-    if (FAILED(result)) return result;
     ComPtr<IConnectionPoint> point;
-    result = container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put());
+    HRESULT result = FindConnectionPoint(browser_, DIID_DWebBrowserEvents2, point);
     if (FAILED(result)) return result;
     return point->Advise(static_cast<IDispatch*>(this), &cookie_);
 }

@@ -1,13 +1,11 @@
 #include "platform/event_sink_win.h"
 
+#include "platform/connection_point_win.h"
+
 HRESULT EventSink::Connect(IUnknown* control) {
     Disconnect();
-    if (!control) return E_POINTER;
-    ComPtr<IConnectionPointContainer> container;
-    HRESULT result = control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
-    if (FAILED(result)) return result;
     ComPtr<IConnectionPoint> point;
-    result = container->FindConnectionPoint(events_, point.Put());
+    HRESULT result = FindConnectionPoint(control, events_, point);
     if (FAILED(result)) return result;
     result = point->Advise(this, &cookie_);
     if (SUCCEEDED(result)) point_ = point;
