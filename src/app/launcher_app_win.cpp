@@ -52,13 +52,16 @@ void EnsureDesktopLink(const char* title) {
     CreateDesktopLink(executable, link.c_str(), nullptr);
 }
 
+// Captioned with the program's name: its file name without the extension.
 void ShowNetworkFailure() {
     wchar_t text[256] = {};
     LoadStringW(GetModuleHandleW(nullptr), IDS_NETWORK_INIT_FAILED, text, 256);
-    wchar_t caption[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, caption, MAX_PATH);
-    const wchar_t* name = wcsrchr(caption, L'\\');
-    MessageBoxW(nullptr, text, name ? name + 1 : caption, MB_OK);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name = path;
+    name.erase(0, name.rfind(L'\\') + 1);
+    name = name.substr(0, name.rfind(L'.'));
+    MessageBoxW(nullptr, text, name.c_str(), MB_OK);
 }
 
 }  // namespace
