@@ -1,6 +1,5 @@
 #include "config/client_config.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
