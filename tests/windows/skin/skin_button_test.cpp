@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,20 @@ public:
         SelectObject(dc, old);
         DeleteObject(canvas);
         DeleteDC(dc);
+    }
+    // The smallest rectangle holding the text drawn on black: every pixel
+    // with a channel above 60 (anti-aliased edges fade below that).
+    RECT TextBounds() const {
+        RECT bounds{width_, height_, -1, -1};
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (COLORREF c = At(x, y); GetRValue(c) > 60 || GetGValue(c) > 60 || GetBValue(c) > 60) {
+                    bounds.left = std::min<LONG>(bounds.left, x);
+                    bounds.top = std::min<LONG>(bounds.top, y);
+                    bounds.right = std::max<LONG>(bounds.right, x);
+                    bounds.bottom = std::max<LONG>(bounds.bottom, y);
+                }
+        return bounds;
     }
     COLORREF At(int x, int y) const {
         uint32_t p = pixels_[size_t(y) * width_ + x];
@@ -157,6 +172,75 @@ TEST_F(SkinButton, DrawModesPlaceThePicture) {
     Snapshot tiled(*button, 0);
     EXPECT_EQ(tiled.At(12, 7), kRed);    // (2, 2) of the second tile
     EXPECT_EQ(tiled.At(37, 17), kGreen);  // (7, 2) of the last
+}
+
+// A mask: magenta top row (outside the button), black left half (the
+// picture shows), white right half (what lies under the button stays).
+HBITMAP Mask(int width, int height) {
+    HBITMAP mask = Picture(width, height, RGB(0, 0, 0), RGB(255, 255, 255));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mask);
+    RECT top{0, 0, width, 1};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &top, magenta);
+    DeleteObject(magenta);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return mask;
+}
+
+TEST_F(SkinButton, AMaskShapesTheButtonAndLetsTheBackgroundThrough) {
+    auto button = Make();
+    button->ApplySkin(Picture(kRed), nullptr, nullptr, nullptr, nullptr, Mask(40, 20), 1, 0, 0);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(button->Hwnd(), region), ERROR);
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    EXPECT_EQ(box.top, 1) << "the magenta row is cut away";
+    EXPECT_EQ(box.bottom, 20);
+    EXPECT_EQ(box.right - box.left, 40);
+
+    Snapshot masked(*button, 0);
+    EXPECT_EQ(masked.At(5, 10), kRed);
+    EXPECT_EQ(masked.At(30, 10), RGB(128, 128, 128));
+
+    // Drawn at its own size, the button takes the size of the mask.
+    button->ApplySkin(Picture(kRed), nullptr, nullptr, nullptr, nullptr, Mask(30, 15), 0, 0, 0);
+    RECT client;
+    GetClientRect(button->Hwnd(), &client);
+    EXPECT_EQ(client.right, 30);
+    EXPECT_EQ(client.bottom, 15);
+}
+
+TEST_F(SkinButton, CaptionMovesWhenPressedAndIsEmbossedWhenDisabled) {
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    auto button = Make();
+    SetWindowTextA(button->Hwnd(), "WW");
+    button->ApplySkin(Picture(kBlack), Picture(kBlack), nullptr, nullptr, nullptr, nullptr, 1, 0, 0);
+    button->SetCaptionColour(RGB(255, 255, 0));
+    RECT normal = Snapshot(*button, 0).TextBounds();
+    ASSERT_GT(normal.right, normal.left) << "the caption is drawn";
+    Snapshot shot(*button, 0);
+    bool yellow = false;
+    for (int y = normal.top; y <= normal.bottom; ++y)
+        for (int x = normal.left; x <= normal.right; ++x) {
+            COLORREF c = shot.At(x, y);
+            yellow |= GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 40;
+        }
+    EXPECT_TRUE(yellow) << "in the caption colour";
+
+    RECT pressed = Snapshot(*button, ODS_SELECTED).TextBounds();
+    EXPECT_EQ(pressed.left, normal.left + 1);
+    EXPECT_EQ(pressed.top, normal.top + 1);
+    EXPECT_EQ(pressed.right, normal.right + 1);
+
+    // Twice: in the highlight colour in place, in grey one pixel up and left.
+    RECT disabled = Snapshot(*button, ODS_DISABLED).TextBounds();
+    EXPECT_EQ(disabled.left, normal.left - 1);
+    EXPECT_EQ(disabled.top, normal.top - 1);
+    EXPECT_EQ(disabled.right, normal.right);
+    EXPECT_EQ(disabled.bottom, normal.bottom);
 }
 
 TEST_F(SkinButton, ClampsDrawModeAndMargin) {
