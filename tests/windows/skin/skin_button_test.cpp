@@ -243,6 +243,21 @@ TEST_F(SkinButton, CaptionMovesWhenPressedAndIsEmbossedWhenDisabled) {
     EXPECT_EQ(disabled.bottom, normal.bottom);
 }
 
+TEST_F(SkinButton, TakesOverAButtonOfTheDialog) {
+    HWND plain = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 40, 40, 20,
+                                 parent_.Hwnd(), reinterpret_cast<HMENU>(1036), nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    CxSkinButton button;
+    ASSERT_TRUE(button.SubclassDlgItem(1036, parent_.Hwnd()));
+    EXPECT_EQ(button.Hwnd(), plain);
+    EXPECT_EQ(GetWindowLongPtrW(plain, GWL_STYLE) & BS_TYPEMASK, LONG_PTR(BS_OWNERDRAW));
+    button.ApplySkin(Picture(kRed), Picture(kGreen), nullptr, nullptr, nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(Snapshot(button, 0).At(20, 10), kRed);
+    button.Send(BM_SETCHECK, BST_CHECKED);  // kept as a check box
+    EXPECT_EQ(button.Send(BM_GETCHECK), BST_CHECKED);
+    EXPECT_FALSE(button.SubclassDlgItem(1036, parent_.Hwnd())) << "a window has one object";
+}
+
 TEST_F(SkinButton, ClampsDrawModeAndMargin) {
     auto button = Make();
     button->ApplySkin(Picture(kRed), nullptr, nullptr, nullptr, nullptr, nullptr, 5, 0, -3);
