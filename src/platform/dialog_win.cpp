@@ -48,9 +48,10 @@ INT_PTR Dialog::DoModal() {
 
 void Dialog::EndDialog(INT_PTR result) {
     result_ = result;
-    if (modal_)
+    if (modal_) {
         ended_ = true;
-    else if (Hwnd())
+        if (Hwnd()) PostMessageW(Hwnd(), WM_NULL, 0, 0);  // wake the loop if it waits
+    } else if (Hwnd())
         ShowWindow(Hwnd(), SW_HIDE);
 }
 
