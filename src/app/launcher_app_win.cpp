@@ -60,7 +60,7 @@ void ShowNetworkFailure() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring name = path;
     name.erase(0, name.rfind(L'\\') + 1);
-    name = name.substr(0, name.rfind(L'.'));
+    if (size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
     MessageBoxW(nullptr, text, name.c_str(), MB_OK);
 }
 
