@@ -13,7 +13,7 @@ packages=(
   libminizip-dev libsimpleini-dev libjsoncpp-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   wine wine64 xvfb xauth imagemagick
-  osslsigncode openssl zip unzip fonts-wqy-microhei
+  osslsigncode openssl zip fonts-wqy-microhei
 )
 
 missing=()

@@ -66,8 +66,6 @@ void ShowNetworkFailure() {
 
 }  // namespace
 
-LauncherApp::~LauncherApp() { delete background_; }
-
 BOOL LauncherApp::InitInstance() {
     InitCommonControls();
     std::srand(unsigned(std::time(nullptr)));

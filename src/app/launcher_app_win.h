@@ -17,7 +17,7 @@ class CLauncherTranslucentDlg;
 class LauncherApp {
 public:
     LauncherApp() = default;
-    ~LauncherApp();
+    ~LauncherApp() = default;
     LauncherApp(const LauncherApp&) = delete;
     LauncherApp& operator=(const LauncherApp&) = delete;
 
@@ -42,7 +42,7 @@ private:
     bool socketsReady_ = false;
     bool oleReady_ = false;
     CClientConfig config_;
-    Gdiplus::Bitmap* background_ = nullptr;  // handed to the launcher window
+    Gdiplus::Bitmap* background_ = nullptr;  // handed to the launcher window; else freed by ExitInstance
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;

@@ -5,8 +5,8 @@
 namespace {
 // GBK lead bytes; the byte after one belongs to the same character.
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-}  // namespace
 
+// The length `text` has in a field of `capacity` bytes.
 size_t FittingLength(const char* text, size_t capacity) {
     size_t limit = capacity - 1;
     size_t length = 0;
@@ -17,6 +17,7 @@ size_t FittingLength(const char* text, size_t capacity) {
     }
     return length;
 }
+}  // namespace
 
 bool CopyToField(char* field, size_t capacity, const char* source) {
     size_t length = FittingLength(source, capacity);

@@ -12,6 +12,3 @@ template <size_t N>
 bool CopyToField(char (&field)[N], const char* source) {
     return CopyToField(field, N, source);
 }
-
-// The length `text` would have in a field of `capacity` bytes.
-size_t FittingLength(const char* text, size_t capacity);

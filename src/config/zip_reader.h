@@ -16,7 +16,6 @@ public:
 
     // The bytes must outlive the reader. False when they are not a ZIP archive.
     bool Open(const uint8_t* data, size_t size);
-    bool IsOpen() const { return handle_ != nullptr; }
 
     // The whole member, or nothing when it is absent or its data is damaged
     // (bad checksum, truncated stream): garbage is never handed out.

@@ -6,5 +6,3 @@
 std::wstring WideFromUtf8(const char* text);
 // Bytes of the system ANSI code page (settings text, paths) to UTF-16.
 std::wstring WideFromAnsi(const char* text);
-// UTF-16 to UTF-8, for tests and tools.
-std::string Utf8FromWide(const wchar_t* text);

@@ -15,12 +15,3 @@ std::wstring Widen(UINT codePage, const char* text) {
 
 std::wstring WideFromUtf8(const char* text) { return Widen(CP_UTF8, text); }
 std::wstring WideFromAnsi(const char* text) { return Widen(CP_ACP, text); }
-
-std::string Utf8FromWide(const wchar_t* text) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string narrow(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(size_t(length) - 1);
-    return narrow;
-}

@@ -4,23 +4,24 @@ ScreenPoint CentreInWorkArea(int w, int h, const ScreenRect& work) {
     return {(work.Width() - w) / 2 + work.left, (work.Height() - h) / 2 + work.top};
 }
 
+namespace {
+// One axis of the clamp: the low edge wins over the high one.
+void KeepSpan(int& low, int& high, int workLow, int workHigh) {
+    int length = high - low;
+    if (low <= workLow) {
+        low = workLow;
+        high = low + length;
+    } else if (high >= workHigh) {
+        high = workHigh;
+        low = high - length;
+    }
+}
+}  // namespace
+
 ScreenRect KeepInWorkArea(const ScreenRect& proposed, const ScreenRect& work) {
     ScreenRect r = proposed;
-    int width = proposed.Width(), height = proposed.Height();
-    if (r.left <= work.left) {
-        r.left = work.left;
-        r.right = r.left + width;
-    } else if (r.right >= work.right) {
-        r.right = work.right;
-        r.left = r.right - width;
-    }
-    if (r.top <= work.top) {
-        r.top = work.top;
-        r.bottom = r.top + height;
-    } else if (r.bottom >= work.bottom) {
-        r.bottom = work.bottom;
-        r.top = r.bottom - height;
-    }
+    KeepSpan(r.left, r.right, work.left, work.right);
+    KeepSpan(r.top, r.bottom, work.top, work.bottom);
     return r;
 }
 

@@ -151,11 +151,11 @@ void CxSkinButton::PreSubclassWindow() {
 
 void CxSkinButton::ApplySkin(HBITMAP normal, HBITMAP pressed, HBITMAP hover, HBITMAP disabled, HBITMAP focus,
                              HBITMAP mask, int drawMode, int border, int focusMargin) {
-    for (UniqueGdiObject* picture : {&normal_, &pressed_, &disabled_, &mask_, &hover_picture_, &focus_})
+    for (UniqueGdiObject* picture : {&normal_, &pressed_, &disabled_, &mask_, &hoverPicture_, &focus_})
         picture->Reset();
     normal_.Reset(normal);
     pressed_.Reset(pressed);
-    hover_picture_.Reset(hover);
+    hoverPicture_.Reset(hover);
     focus_.Reset(focus);
     // Without a picture of its own, a disabled button shows a copy of the
     // normal one (each picture has exactly one owner).
@@ -334,8 +334,8 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
         if (border_) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
     } else {
         HGDIOBJ picture = normal_.Get();
-        if (hover_ && hover_picture_)
-            picture = hover_picture_.Get();
+        if (hover_ && hoverPicture_)
+            picture = hoverPicture_.Get();
         else if ((item.itemState & ODS_FOCUS) && focus_)
             picture = focus_.Get();
         if (!normal_)

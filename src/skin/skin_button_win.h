@@ -59,7 +59,7 @@ private:
     bool hover_ = false;
     bool pressing_ = false;
     HWND tip_ = nullptr;  // owned by the button's window
-    UniqueGdiObject normal_, pressed_, disabled_, mask_, hover_picture_, focus_;
+    UniqueGdiObject normal_, pressed_, disabled_, mask_, hoverPicture_, focus_;
     int focusMargin_ = 0;
     COLORREF captionColour_;
     HRGN region_ = nullptr;  // belongs to the window once set

@@ -8,8 +8,9 @@
 namespace {
 
 void StartupWork(benchmark::State& state) {
-    auto file = Shared(ReadBytes(FixturePath("signed-x86_64.exe")));
-    size_t size = ReadBytes(FixturePath("signed-x86_64.exe")).size();
+    std::vector<uint8_t> bytes = ReadBytes(FixturePath("signed-x86_64.exe"));
+    size_t size = bytes.size();
+    auto file = Shared(std::move(bytes));
     for (auto _ : state) {
         CClientConfig config;
         bool ok = config.OpenArchiveBytes(file, size) && config.LoadIni("config/cg.txt") && config.ReadSettings();
