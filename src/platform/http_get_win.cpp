@@ -19,34 +19,41 @@ private:
     HINTERNET handle_;
 };
 
-HttpReply Failed() {
+HttpReply Failed(DWORD error) {
     HttpReply reply;
-    reply.error = GetLastError();
+    reply.error = error;
     return reply;
+}
+
+// WinINet would also open ftp: and file: addresses; only web addresses are wanted.
+bool IsWebAddress(const std::string& url) {
+    auto startsWith = [&](const char* scheme) { return _strnicmp(url.c_str(), scheme, strlen(scheme)) == 0; };
+    return startsWith("http://") || startsWith("https://");
+}
+
+void SetTimeouts(HINTERNET session, DWORD milliseconds) {
+    if (milliseconds == 0) return;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionA(session, option, &milliseconds, sizeof milliseconds);
 }
 
 }  // namespace
 
-HttpReply HttpGet(const std::string& host, unsigned short port, const std::string& path,
-                  const BodyPieceHandler& onPiece) {
+HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const BodyPieceHandler& onPiece) {
+    if (!IsWebAddress(url)) return Failed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     InternetHandle session(InternetOpenA("Launcher", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session) return Failed();
-    InternetHandle connection(
-        InternetConnectA(session.Get(), host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return Failed();
-    const char* accept[] = {"*/*", nullptr};
-    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", path.c_str(), nullptr, nullptr, accept,
-                                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI,
-                                            0));
-    if (!request) return Failed();
-    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) return Failed();
+    if (!session) return Failed(GetLastError());
+    SetTimeouts(session.Get(), options.timeoutMs);
+    InternetHandle request(InternetOpenUrlA(session.Get(), url.c_str(), nullptr, 0, options.flags | INTERNET_FLAG_NO_UI, 1));
+    if (!request) return Failed(GetLastError());
 
     HttpReply reply;
-    reply.received = true;
     DWORD size = sizeof reply.status;
-    HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &reply.status, &size, nullptr);
+    if (!HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &reply.status, &size, nullptr))
+        return Failed(GetLastError());
+    reply.received = true;
     char piece[8192];
+    size_t total = 0;
     for (;;) {
         DWORD read = 0;
         if (!InternetReadFile(request.Get(), piece, sizeof piece, &read)) {
@@ -55,6 +62,11 @@ HttpReply HttpGet(const std::string& host, unsigned short port, const std::strin
         }
         if (read == 0) {
             reply.complete = true;
+            break;
+        }
+        total += read;
+        if (options.maxBody != 0 && total > options.maxBody) {
+            reply.error = ERROR_INSUFFICIENT_BUFFER;
             break;
         }
         if (onPiece) {

@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <wininet.h>
+
+#include <string>
+
 
 namespace {
 
-TEST(HttpGet, ReadsStatusAndBody) {
+std::string Address(const LoopbackServer& server, const char* path) {
+    return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+}
+
+TEST(HttpGetUrl, ReadsStatusAndBody) {
     std::string body(20000, 'v');  // more than one piece
     body.replace(0, 6, "2.0.17");
     LoopbackServer server(200, body);
-    HttpReply reply = HttpGet("127.0.0.1", server.Port(), "/version.txt");
+    HttpReply reply = HttpGetUrl(Address(server, "/version.txt"));
     ASSERT_TRUE(reply.received);
     EXPECT_TRUE(reply.complete);
     EXPECT_EQ(reply.status, 200u);
@@ -21,11 +29,11 @@ TEST(HttpGet, ReadsStatusAndBody) {
     EXPECT_EQ(server.RequestLines()[0], "GET /version.txt HTTP/1.1");
 }
 
-TEST(HttpGet, HandsOutPiecesAndStopsWhenAsked) {
+TEST(HttpGetUrl, HandsOutPiecesAndStopsWhenAsked) {
     LoopbackServer server(200, std::string(50000, 'x'));
     size_t total = 0;
     int pieces = 0;
-    HttpReply reply = HttpGet("127.0.0.1", server.Port(), "/exe", [&](const char*, size_t size) {
+    HttpReply reply = HttpGetUrl(Address(server, "/exe"), {}, [&](const char*, size_t size) {
         total += size;
         return ++pieces < 2;
     });
@@ -36,22 +44,40 @@ TEST(HttpGet, HandsOutPiecesAndStopsWhenAsked) {
     EXPECT_LT(total, 50000u);
 }
 
-TEST(HttpGet, ReportsAnErrorStatus) {
+TEST(HttpGetUrl, ReportsAnErrorStatus) {
     LoopbackServer server(404, "missing");
-    HttpReply reply = HttpGet("127.0.0.1", server.Port(), "/nothing");
+    HttpReply reply = HttpGetUrl(Address(server, "/nothing"));
     EXPECT_TRUE(reply.received);
     EXPECT_EQ(reply.status, 404u);
 }
 
-TEST(HttpGet, AClosedPortFailsAtOnce) {
+TEST(HttpGetUrl, AClosedPortFailsAtOnce) {
     unsigned short port;
     {
         LoopbackServer server(200, "");
         port = server.Port();
     }
-    HttpReply reply = HttpGet("127.0.0.1", port, "/");
+    HttpReply reply = HttpGetUrl("http://127.0.0.1:" + std::to_string(port) + "/");
     EXPECT_FALSE(reply.received);
     EXPECT_NE(reply.error, 0u);
+}
+
+TEST(HttpGetUrl, CutsABodyLongerThanTheLimit) {
+    LoopbackServer server(200, std::string(100000, 'x'));
+    HttpOptions options;
+    options.maxBody = 20000;
+    HttpReply reply = HttpGetUrl(Address(server, "/big"), options);
+    EXPECT_TRUE(reply.received);
+    EXPECT_FALSE(reply.complete);
+    EXPECT_LE(reply.body.size(), 20000u);
+}
+
+TEST(HttpGetUrl, RefusesAddressesThatAreNotWebAddresses) {
+    for (const char* url : {"file:///C:/windows/win.ini", "ftp://127.0.0.1/x", "C:\\x.exe", ""}) {
+        HttpReply reply = HttpGetUrl(url);
+        EXPECT_FALSE(reply.received) << url;
+        EXPECT_EQ(reply.error, DWORD(ERROR_INTERNET_UNRECOGNIZED_SCHEME)) << url;
+    }
 }
 
 }  // namespace
