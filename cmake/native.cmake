@@ -6,9 +6,10 @@ pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+find_package(jsoncpp CONFIG REQUIRED)
 
 target_sources(client_core PRIVATE src/support/common_md5_libmd.cpp)
-target_link_libraries(client_core PUBLIC PkgConfig::MINIZIP PkgConfig::LIBMD)
+target_link_libraries(client_core PUBLIC PkgConfig::MINIZIP PkgConfig::LIBMD JsonCpp::JsonCpp)
 
 add_subdirectory(tools)
 add_subdirectory(tests)

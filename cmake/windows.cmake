@@ -12,7 +12,7 @@ add_link_options(-static -s -Wl,--gc-sections)
 
 target_include_directories(client_core SYSTEM PUBLIC ${DEPS}/include)
 target_sources(client_core PRIVATE src/support/common_md5_win.cpp)
-target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a
+target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a ${DEPS}/lib/libjsoncpp.a
   /usr/${MINGW_TRIPLE}/lib/libz.a)
 
 # --- Win32 shell -----------------------------------------------------------

@@ -13,7 +13,31 @@ std::string Lower(std::string text) {
 bool IsSchemeCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
+
+// `host` is `domain` or one of its subdomains.
+bool IsWithin(const std::string& host, const std::string& domain) {
+    if (host == domain) return true;
+    return host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+bool IsLabel(const std::string& label) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    return std::all_of(label.begin(), label.end(),
+                       [](unsigned char c) { return c < 0x80 && (std::isalnum(c) || c == '-'); });
+}
 }  // namespace
+
+bool IsHostName(const std::string& text) {
+    if (text.empty() || text.size() > 253) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = text.find('.', start);
+        if (!IsLabel(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start))) return false;
+        if (dot == std::string::npos) return true;
+        start = dot + 1;
+    }
+}
 
 std::string HostOfUrl(const std::string& url) {
     size_t schemeEnd = url.find("://");
@@ -37,20 +61,22 @@ std::string HostOfUrl(const std::string& url) {
     return Lower(host);
 }
 
-ExternalTrust::ExternalTrust(std::string loginHost) : loginHost_(Lower(std::move(loginHost))) {}
+ExternalTrust::ExternalTrust(std::string loginHost) { TrustDomain(loginHost); }
 
 void ExternalTrust::TrustHostOf(const std::string& url) {
     std::string host = HostOfUrl(url);
     if (!host.empty()) hosts_.insert(host);
 }
 
+void ExternalTrust::TrustDomain(const std::string& host) {
+    std::string domain = Lower(host);
+    if (IsHostName(domain)) domains_.insert(domain);
+}
+
 bool ExternalTrust::Allows(const std::string& documentUrl) const {
     std::string host = HostOfUrl(documentUrl);
     if (host.empty()) return false;
     if (hosts_.count(host)) return true;
-    if (loginHost_.empty()) return false;
-    if (host == loginHost_) return true;
-    return host.size() > loginHost_.size() &&
-           host.compare(host.size() - loginHost_.size(), loginHost_.size(), loginHost_) == 0 &&
-           host[host.size() - loginHost_.size() - 1] == '.';
+    return std::any_of(domains_.begin(), domains_.end(),
+                       [&](const std::string& domain) { return IsWithin(host, domain); });
 }

@@ -61,6 +61,9 @@ public:
     bool Connected() const { return cookie_ != 0; }
     // The owner opens `url`: documents from its host may use window.external.
     void TrustAddress(const std::string& url) { trust_.TrustHostOf(url); }
+    // Documents from `host` and its subdomains may use window.external too
+    // (the game servers a deployer names).
+    void TrustDomain(const std::string& host) { trust_.TrustDomain(host); }
     // The handler a document from `url` gets: this object, or one that
     // answers like this object but has no external object.
     IDocHostUIHandler* HandlerFor(const std::string& url);

@@ -1,5 +1,6 @@
 #include "config/client_config.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,25 @@ int32_t AtoiValue(const char* text) {
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return int32_t(value);
+}
+
+std::vector<std::string> SplitHostList(const char* text) {
+    std::vector<std::string> hosts;
+    std::string entry;
+    auto finish = [&] {
+        size_t first = entry.find_first_not_of(" \t");
+        size_t last = entry.find_last_not_of(" \t");
+        if (first != std::string::npos) hosts.push_back(entry.substr(first, last - first + 1));
+        entry.clear();
+    };
+    for (const char* c = text; *c; ++c) {
+        if (*c == ',')
+            finish();
+        else
+            entry += char(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    finish();
+    return hosts;
 }
 
 // Blanks around keys and values are dropped, one value per key, no
@@ -134,6 +154,8 @@ bool CClientConfig::ReadSettings() {
     s.titley = GetInt(kGlobal, "titley", 0);
     s.titleWidth = GetInt(kGlobal, "titleWidth", 0);
     s.titleHeight = GetInt(kGlobal, "titleHeight", 0);
+    s.trustedHosts = SplitHostList(GetString(kGlobal, "trustedHosts", ""));
+    s.documentMode = GetInt(kGlobal, "documentMode", 0);
 
     if (linkCount < 1) return false;
     for (int n = 1; n <= linkCount; ++n) links_.push_back(ReadLink(n));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "config/config_records.h"
@@ -19,6 +20,10 @@ class Bitmap;
 // C atoi: blanks, an optional sign and decimal digits up to the first other
 // character; an empty or non-numeric text is 0. Clamped to 32 bits.
 int32_t AtoiValue(const char* text);
+
+// The entries of a comma-separated list of host names: blanks around each
+// dropped, lower case, empty entries skipped.
+std::vector<std::string> SplitHostList(const char* text);
 
 class CClientConfig : public CSimpleIniA {
 public:

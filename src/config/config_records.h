@@ -3,6 +3,8 @@
 // numbered section. Text fields have fixed widths; a value always ends with
 // a zero inside its field.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct GlobalSettings {
     int32_t top = 0;
@@ -43,6 +45,9 @@ struct GlobalSettings {
     char gkey[255] = {};
     char skey[255] = {};
     char sign[255] = {};
+    // Opt-in keys beyond the classic ones.
+    std::vector<std::string> trustedHosts;  // hosts (and their subdomains) whose documents get window.external
+    int32_t documentMode = 0;               // 7 ... 11: the browser's document mode; 0 leaves it alone
 };
 
 // [link%d]: an element of the launcher window.

@@ -63,4 +63,33 @@ TEST(ExternalTrust, NothingIsTrustedBeforeTheOwnerNavigates) {
     EXPECT_FALSE(trust.Allows("http://localhost/"));
 }
 
+TEST(ExternalTrust, TrustedDomainsCoverTheirSubdomainsOnly) {
+    ExternalTrust trust("");
+    trust.TrustDomain("Games.Example.NET");
+    EXPECT_TRUE(trust.Allows("http://games.example.net/frame"));
+    EXPECT_TRUE(trust.Allows("https://s12.games.example.net:8080/play"));
+    EXPECT_FALSE(trust.Allows("http://evilgames.example.net/"));
+    EXPECT_FALSE(trust.Allows("http://example.net/"));
+    EXPECT_FALSE(trust.Allows("http://games.example.net.evil.test/"));
+}
+
+TEST(ExternalTrust, TextsThatAreNoHostNamesTrustNothing) {
+    ExternalTrust trust("");
+    for (const char* text : {"", "*", ".example.net", "http://games.example.net", "games..example.net",
+                             "-games.example.net", "games.example.net/"})
+        trust.TrustDomain(text);
+    EXPECT_FALSE(trust.Allows("http://games.example.net/"));
+    EXPECT_FALSE(trust.Allows("http://x.example.net/"));
+}
+
+TEST(IsHostName, TakesDnsNamesOnly) {
+    for (const char* good : {"localhost", "game.localhost", "s1.games-cn.example.com", "127.0.0.1", "a"})
+        EXPECT_TRUE(IsHostName(good)) << good;
+    for (const char* bad : {"", "games..example", ".example", "example.", "-a.example", "a-.example",
+                            "ex ample.com", "example.com:80", "user@example.com", "*.example.com", "例子.com"})
+        EXPECT_FALSE(IsHostName(bad)) << bad;
+    EXPECT_TRUE(IsHostName(std::string(63, 'a') + ".com"));
+    EXPECT_FALSE(IsHostName(std::string(64, 'a') + ".com"));
+}
+
 }  // namespace

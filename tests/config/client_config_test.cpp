@@ -116,6 +116,23 @@ TEST_F(Settings, DefaultsOfAnAlmostEmptyText) {
     EXPECT_TRUE(config_.Menus().empty());
     EXPECT_TRUE(config_.GamePics().empty());
     EXPECT_TRUE(config_.GameButtons().empty());
+    EXPECT_TRUE(s.trustedHosts.empty());
+    EXPECT_EQ(s.documentMode, 0);
+}
+
+TEST_F(Settings, OptInKeysForTrustedHostsAndTheDocumentMode) {
+    ASSERT_TRUE(Load("[global]\nlinkCount=1\ndocumentMode=11\n"
+                     "trustedHosts= Games.Example.net ,, s1.example.org,\t\n"));
+    EXPECT_EQ(config_.Settings().trustedHosts, (std::vector<std::string>{"games.example.net", "s1.example.org"}));
+    EXPECT_EQ(config_.Settings().documentMode, 11);
+}
+
+TEST(HostList, SplitsAtCommasAndDropsBlanksAndEmptyEntries) {
+    EXPECT_TRUE(SplitHostList("").empty());
+    EXPECT_TRUE(SplitHostList(" , ,").empty());
+    EXPECT_EQ(SplitHostList("a.test"), (std::vector<std::string>{"a.test"}));
+    EXPECT_EQ(SplitHostList("A.Test,b .test"), (std::vector<std::string>{"a.test", "b .test"}))
+        << "inner blanks stay: the entry is then no host name";
 }
 
 TEST_F(Settings, CountedSectionsThatAreAbsentGiveDefaultRecords) {

@@ -93,6 +93,11 @@ const BrokenCase kBroken[] = {
     {"button tip longer than its field",
      [](Deployment& d) { d.Replace("service\r\ntips=", "service\r\ntips=" + std::string(40, 't')); },
      Finding::kWarning, "config/cg.txt [gamebutton9] tips", "the rest is cut"},
+    {"trusted host that is no host name",
+     [](Deployment& d) { d.Replace("linkCount=7", "linkCount=7\r\ntrustedHosts=s1.example.net, http://s2.example.net/"); },
+     Finding::kError, "config/cg.txt [global] trustedHosts", "\"http://s2.example.net/\" is not a host name"},
+    {"document mode out of range", [](Deployment& d) { d.Replace("linkCount=7", "linkCount=7\r\ndocumentMode=12"); },
+     Finding::kError, "config/cg.txt [global] documentMode", "12 is no document mode"},
     {"count naming an absent section", [](Deployment& d) { d.Replace("picCount=18", "picCount=19"); },
      Finding::kWarning, "config/cg.txt [gamePic19]", "absent"},
 };
@@ -117,6 +122,13 @@ INSTANTIATE_TEST_SUITE_P(, BrokenDeployments, testing::ValuesIn(kBroken), [](con
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
+    Deployment deployment;
+    deployment.Replace("linkCount=7", "linkCount=7\r\ntrustedHosts=s1.example.net, Games.Example.org\r\ndocumentMode=11");
+    std::vector<Finding> findings = deployment.Check();
+    EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
+}
 
 TEST(PackCheck, BaseExecutableMustCarryNothing) {
     auto check = [](const std::string& fixture) {

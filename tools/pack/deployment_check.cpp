@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "browser/external_trust.h"
 #include "config/client_config.h"
 #include "config/pe_image.h"
 #include "picture_probe.h"
@@ -70,6 +71,7 @@ public:
             return;
         }
         CheckFieldWidths("global", kGlobalFields);
+        CheckOptInKeys();
         CheckSections();
         CheckPictureNumbers();
         CheckPictures();
@@ -91,6 +93,19 @@ private:
                 Warn(Where(section, field.key), std::to_string(std::strlen(value)) + " bytes; the field holds " +
                                                     std::to_string(field.capacity - 1) + ", the rest is cut");
         }
+    }
+
+    // trustedHosts names hosts whose documents get window.external;
+    // documentMode picks the browser's document mode.
+    void CheckOptInKeys() {
+        for (const std::string& host : config_.Settings().trustedHosts)
+            if (!IsHostName(host))
+                Error(Where("global", "trustedHosts"),
+                      "\"" + host + "\" is not a host name (letters, digits, hyphens and dots): it would trust nothing");
+        int mode = config_.Settings().documentMode;
+        if (mode != 0 && (mode < 7 || mode > 11))
+            Error(Where("global", "documentMode"),
+                  std::to_string(mode) + " is no document mode: 7 ... 11, or 0 to leave the browser's own");
     }
 
     // Numbered sections the counts name; an absent one reads as defaults.

@@ -1,0 +1,45 @@
+#pragma once
+// What page script asks of the game window through window.external: the
+// decoding of JsCallClient's arguments, and which texts the page may make
+// the customer-service button open.
+#include <optional>
+#include <string>
+#include <vector>
+
+// One script argument as the bridge receives it.
+struct ScriptValue {
+    enum Kind { kInteger, kString, kOther };
+    Kind kind = kOther;
+    long long integer = 0;  // kInteger
+    std::wstring text;      // kString
+};
+
+enum JsCommand {
+    kJsCloseNow = 1,      // end the game window, no confirmation, no restart
+    kJsRestart = 2,       // start a new instance, then end
+    kJsServiceLink = 4,   // the text becomes the customer-service link
+    kJsTitleSuffix = 6,   // the title becomes title + "-" + the text
+};
+
+struct JsClientCall {
+    int command = 0;                  // 0: nothing to do
+    std::optional<std::wstring> text; // the second argument when it is a string
+};
+
+// Decodes JsCallClient's arguments, given in script order. The command is
+// the first argument: an integer as it is, a string by its first
+// character when that is a decimal digit, anything else 0. Script numbers
+// arrive as other kinds than kInteger, so pages pass the command as a
+// digit string.
+JsClientCall DecodeJsCallClient(const std::vector<ScriptValue>& arguments);
+
+// Whether page script may make the customer-service button open `text`
+// with the shell: an address with a URL scheme (web addresses and
+// registered protocols such as a messenger's links). Refused: text without
+// a scheme, local and relative paths, drive letters, UNC paths, and the
+// schemes that open local files or folders (file:, shell:).
+bool IsAcceptableServiceLink(const std::string& text);
+
+// The title text after command 6: the configured title, "-" and the text,
+// cut to the 255 bytes of the title field at a whole character.
+std::string TitleWithSuffix(const char* title, const std::string& suffix);

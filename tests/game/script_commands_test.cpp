@@ -1,0 +1,90 @@
+// window.external's JsCallClient: command decoding, the links page script
+// may set, the title it may set.
+#include "game/script_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ScriptValue Text(const wchar_t* text) { return {ScriptValue::kString, 0, text}; }
+ScriptValue Integer(long long value) { return {ScriptValue::kInteger, value, L""}; }
+ScriptValue Other() { return {ScriptValue::kOther, 0, L""}; }
+
+struct DecodeCase {
+    const char* name;
+    std::vector<ScriptValue> arguments;
+    int command;
+    std::optional<std::wstring> text;
+};
+
+const DecodeCase kDecode[] = {
+    {"no argument", {}, 0, std::nullopt},
+    {"digit string with a text", {Text(L"6"), Text(L"S2")}, 6, std::wstring(L"S2")},
+    {"first digit only: 63 is 6", {Text(L"63")}, 6, std::nullopt},
+    {"string not starting with a digit", {Text(L"x1"), Text(L"t")}, 0, std::wstring(L"t")},
+    {"empty string", {Text(L"")}, 0, std::nullopt},
+    {"an integer argument", {Integer(4), Text(L"http://a/")}, 4, std::wstring(L"http://a/")},
+    {"a script number (another kind) is 0", {Other(), Text(L"S2")}, 0, std::wstring(L"S2")},
+    {"the text must be a string", {Text(L"6"), Integer(2)}, 6, std::nullopt},
+    {"the text must be a string, not a number kind", {Text(L"4"), Other()}, 4, std::nullopt},
+    {"further arguments are ignored", {Text(L"1"), Text(L"a"), Text(L"b")}, 1, std::wstring(L"a")},
+};
+
+class JsCallClientDecoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(JsCallClientDecoding, TakesTheCommandAndText) {
+    JsClientCall call = DecodeJsCallClient(GetParam().arguments);
+    EXPECT_EQ(call.command, GetParam().command) << GetParam().name;
+    EXPECT_EQ(call.text, GetParam().text) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, JsCallClientDecoding, testing::ValuesIn(kDecode));
+
+struct LinkCase {
+    const char* text;
+    bool accepted;
+};
+
+const LinkCase kLinks[] = {
+    {"http://kf.example.com/chat?uid=1;from=game", true},
+    {"https://kf.example.com/", true},
+    {"HTTPS://KF.EXAMPLE.COM/", true},
+    {"tencent://message/?uin=10001&Site=game", true},
+    {"mailto:service@example.com", true},
+    {"file:///C:/Windows/system32/calc.exe", false},
+    {"FILE://server/share/x.exe", false},
+    {"shell:startup", false},
+    {"C:\\Windows\\system32\\cmd.exe", false},
+    {"c:/windows/notepad.exe", false},
+    {"\\\\server\\share\\setup.exe", false},
+    {"calc.exe", false},
+    {"..\\tools\\run.bat", false},
+    {"/usr/bin/x", false},
+    {"", false},
+    {" http://kf.example.com/", false},
+    {"http:", false},
+    {"1http://x/", false},
+    {"ht tp://x/", false},
+    {"http://x/\nC:\\x.exe", false},
+};
+
+class ServiceLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ServiceLinks, OnlyAddressesWithASchemeThatIsNoLocalFile) {
+    EXPECT_EQ(IsAcceptableServiceLink(GetParam().text), GetParam().accepted) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServiceLinks, testing::ValuesIn(kLinks));
+
+TEST(TitleWithSuffix, JoinsWithAHyphenAndKeepsTheField) {
+    const std::string title = "\xD0\xC7\xB3\xBD";  // "星辰" in GBK
+    EXPECT_EQ(TitleWithSuffix(title.c_str(), "S2"), title + "-S2");
+    EXPECT_EQ(TitleWithSuffix("", ""), "-");
+    // 4 + 1 + 250 = 255 bytes fit; one GBK character more does not, and is not split.
+    std::string suffix(250, 'a');
+    EXPECT_EQ(TitleWithSuffix(title.c_str(), suffix).size(), 255u);
+    std::string longer = std::string(249, 'a') + "\xBF\xCD";  // ends with a GBK character at bytes 254-255
+    EXPECT_EQ(TitleWithSuffix(title.c_str(), longer), title + "-" + std::string(249, 'a'));
+}
+
+}  // namespace
