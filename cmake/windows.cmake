@@ -18,11 +18,13 @@ target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a ${DEPS}/lib/li
 # --- Win32 shell -----------------------------------------------------------
 add_library(client_win STATIC
   src/app/desktop_link_win.cpp
+  src/app/launcher_app_win.cpp
   src/browser/web_browser_win.cpp
   src/browser/web_page_win.cpp
   src/browser/web_ui_controller_win.cpp
   src/config/client_config_win.cpp
   src/config/skin_image_win.cpp
+  src/launcher/launcher_dialogs_win.cpp
   src/platform/com_types_win.cpp
   src/platform/dialog_win.cpp
   src/platform/event_sink_win.cpp
@@ -30,13 +32,16 @@ add_library(client_win STATIC
   src/platform/message_box_win.cpp
   src/platform/ole_control_host_win.cpp
   src/platform/shell_open_win.cpp
+  src/platform/signature_win.cpp
   src/platform/text_win.cpp
   src/platform/window_win.cpp
+  src/platform/worker_thread_win.cpp
   src/skin/layered_api_win.cpp
   src/skin/skin_button_win.cpp
-  src/skin/translucent_dialog_win.cpp)
+  src/skin/translucent_dialog_win.cpp
+  src/update/update_job_win.cpp)
 target_link_libraries(client_win PUBLIC client_core
-  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet ws2_32 user32 gdi32)
+  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 ws2_32 user32 gdi32)
 
 # --- Resources and the program --------------------------------------------
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -52,7 +57,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
   DEPENDS ${RES}/launcher.rc ${RES}/resource.h ${RES}/launcher.manifest
           ${CMAKE_BINARY_DIR}/res/launcher.ico)
 
-add_executable(Launcher WIN32 src/app/launcher_app_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+add_executable(Launcher WIN32 src/app/main_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(Launcher PRIVATE client_win)
 
 # A bare program of the same toolchain: the yardstick of start-up cost.
@@ -71,7 +76,3 @@ else()
 endif()
 add_test(NAME windows.${CMAKE_SYSTEM_PROCESSOR}.executable
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/check_executable.sh $<TARGET_FILE:Launcher> ${PE_FORMAT})
-
-# Shows a packaged deployment's layered pair, for the README's screenshot.
-add_executable(launcher_preview WIN32 demo/preview/launcher_preview_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
-target_link_libraries(launcher_preview PRIVATE client_win)

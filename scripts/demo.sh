@@ -18,19 +18,15 @@ run() {
   desktop="$WINEPREFIX/drive_c/users/$(whoami)/Desktop"
   "$here/scripts/wine.sh" prepare
   cd "$demo"
-  set +e
-  "$here/scripts/wine.sh" "$demo/Launcher.exe" >/dev/null 2>&1
-  code=$?
-  set -e
-  echo "demo: Launcher.exe ran its start-up and ended with exit code $code"
+  # The packaged program as a player starts it: the launcher opens.
+  "$here/scripts/wine.sh" "$demo/Launcher.exe" >/dev/null 2>&1 &
+  sleep 6
+  import -window root -crop 680x460+300+282 +repage "$demo/launcher.png" &&
+    echo "demo: the launcher, as the player sees it: $demo/launcher.png"
   echo "demo: desktop shortcuts in the Wine prefix:"
   ls -1 "$desktop"/*.lnk 2>/dev/null | sed 's|.*/|  |' || echo "  (none)"
-
-  # The launcher's layered pair with the sample's skin, shown for a while.
-  "$here/scripts/wine.sh" "$here/build/x86_64/launcher_preview.exe" "$demo/Launcher.exe" 8000 >/dev/null 2>&1 &
-  sleep 5
-  import -window root "$demo/screen.png" && echo "demo: screen with the launcher pair saved as $demo/screen.png"
-  wait
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  wait || true
 }
 
 if [ -n "${DISPLAY:-}" ]; then

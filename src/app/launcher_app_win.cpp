@@ -14,12 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/desktop_link_win.h"
+#include "app/start_phase.h"
+#include "launcher/launcher_dialogs_win.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "res/resource.h"
+#include "update/update_rules.h"
 
 LauncherApp theApp;
 
@@ -29,8 +33,10 @@ namespace {
 // self-update leaves in the working directory.
 void RemoveUpdateLeftovers() {
     char directory[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof directory, directory);
-    for (const char* name : {"Launcher_back_up.exe", "Launcher_update.bat"}) {
+    // An unreadable directory would make the names relative to the drive's root.
+    DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
+    if (length == 0 || length >= sizeof directory) return;
+    for (const char* name : {kBackupName, kBatchName}) {
         std::string path = std::string(directory) + "\\" + name;
         if (_access(path.c_str(), 0) == 0) std::remove(path.c_str());
     }
@@ -41,8 +47,10 @@ void RemoveUpdateLeftovers() {
 void EnsureDesktopLink(const char* title) {
     char desktop[MAX_PATH] = {};
     char current[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
-    GetCurrentDirectoryA(sizeof current, current);
+    // Without both folders there is nothing sound to compare or write into.
+    if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE) || !desktop[0]) return;
+    DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    if (length == 0 || length >= sizeof current) return;
     if (std::strcmp(desktop, current) == 0) return;
 
     char executable[MAX_PATH] = {};
@@ -85,8 +93,29 @@ BOOL LauncherApp::InitInstance() {
     if (!LoadConfiguration()) return FALSE;
     EnsureDesktopLink(config_.Settings().title);
 
-    phase_ = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    if (phase.window == StartPhase::kLauncher) {
+        RunLauncherWindow(phase.url);
+        if (gameUrl_.empty()) return FALSE;  // closed without reaching the game
+        phase.url = gameUrl_;
+    }
+    RunGameWindow(phase.url);
     return FALSE;
+}
+
+void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
+    // The window owns the background from here on.
+    auto launcher = std::make_unique<CLauncherTranslucentDlg>(background_, startUrl.c_str(), nullptr);
+    background_ = nullptr;
+    launcherDialog_ = launcher.get();
+    launcher->DoModal();
+    launcherDialog_ = nullptr;
+}
+
+void LauncherApp::RunGameWindow(const std::string& url) {
+    // The game window lands with its own change; until then the program
+    // ends here with the game address decided.
+    (void)url;
 }
 
 bool LauncherApp::LoadConfiguration() {
@@ -107,7 +136,3 @@ int LauncherApp::ExitInstance() {
     return 0;
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    theApp.InitInstance();
-    return theApp.ExitInstance();
-}

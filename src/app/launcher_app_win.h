@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/start_phase.h"
 #include "config/client_config.h"
 
 namespace Gdiplus {
@@ -33,20 +32,22 @@ public:
     CClientConfig& Config() { return config_; }
     CGameDialog* GameDialog() const { return gameDialog_; }
     CLauncherTranslucentDlg* LauncherDialog() const { return launcherDialog_; }
-    const StartPhase& Phase() const { return phase_; }
 
 private:
     bool LoadConfiguration();
+    // Runs the launcher until it closes; a login that reached the game page
+    // has left its address with SetGameUrl.
+    void RunLauncherWindow(const std::string& startUrl);
+    void RunGameWindow(const std::string& url);
 
     ULONG_PTR gdiplusToken_ = 0;
     bool socketsReady_ = false;
     bool oleReady_ = false;
     CClientConfig config_;
-    Gdiplus::Bitmap* background_ = nullptr;  // handed to the launcher window; else freed by ExitInstance
+    Gdiplus::Bitmap* background_ = nullptr;  // until the launcher window takes it; else freed by ExitInstance
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;
-    StartPhase phase_{StartPhase::kLauncher, ""};
 };
 
 // The single application object.

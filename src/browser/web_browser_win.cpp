@@ -101,6 +101,11 @@ void CWebBrowser::put_Width(long width) { PutLong(kWidth, VT_I4, width); }
 void CWebBrowser::put_Height(long height) { PutLong(kHeight, VT_I4, height); }
 void CWebBrowser::put_Silent(BOOL silent) { PutLong(kSilent, VT_BOOL, silent); }
 
+CWebBrowserEx::~CWebBrowserEx() {
+    DetachController();
+    CloseControl();
+}
+
 void CWebBrowserEx::Navigate(const char* url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData,
                              VARIANT* headers) {
     controller_.TrustAddress(url ? url : "");

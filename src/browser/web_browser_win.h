@@ -36,6 +36,11 @@ private:
 
 class CWebBrowserEx : public CWebBrowser {
 public:
+    CWebBrowserEx() = default;
+    // The control closes first: while it closes, its documents and its
+    // connection point still talk to the controller.
+    ~CWebBrowserEx() override;
+
     // Navigates, and lets documents of that address's host use window.external.
     void Navigate(const char* url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData, VARIANT* headers);
     void Navigate(const char* url) { Navigate(url, nullptr, nullptr, nullptr, nullptr); }

@@ -52,6 +52,12 @@ HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const B
     if (!HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &reply.status, &size, nullptr))
         return Failed(GetLastError());
     reply.received = true;
+    // A server that closes early looks like a finished body to the reader:
+    // the announced length tells a cut transfer from a whole one.
+    DWORD announced = 0;
+    size = sizeof announced;
+    bool hasLength = HttpQueryInfoA(request.Get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                                    &size, nullptr) != FALSE;
     char piece[8192];
     size_t total = 0;
     for (;;) {
@@ -61,7 +67,8 @@ HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const B
             break;
         }
         if (read == 0) {
-            reply.complete = true;
+            reply.complete = !hasLength || total == announced;
+            if (!reply.complete) reply.error = ERROR_INTERNET_CONNECTION_RESET;
             break;
         }
         total += read;

@@ -83,7 +83,13 @@ public:
     }
     STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
     STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
-    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+    // The control asks for another rectangle (its Width or Height was set):
+    // give it that place inside the host.
+    STDMETHODIMP OnPosRectChange(LPCRECT rect) override {
+        if (!rect) return E_INVALIDARG;
+        host_.PlaceControl(*rect);
+        return S_OK;
+    }
 
     // IOleInPlaceUIWindow and IOleInPlaceFrame
     STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
@@ -148,10 +154,14 @@ bool OleControlHost::CreateControl(REFCLSID clsid, const wchar_t* name, DWORD st
 }
 
 void OleControlHost::FitControl() {
-    if (!control_) return;
     RECT client;
     GetClientRect(Hwnd(), &client);
-    if (auto inPlace = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->SetObjectRects(&client, &client);
+    PlaceControl(client);
+}
+
+void OleControlHost::PlaceControl(const RECT& rect) {
+    if (!control_) return;
+    if (auto inPlace = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->SetObjectRects(&rect, &rect);
 }
 
 void OleControlHost::CloseControl() {

@@ -23,10 +23,14 @@ public:
 
     BOOL PreTranslateMessage(MSG* message) override;
 
+protected:
+    // Deactivates and closes the control; its window goes with it.
+    void CloseControl();
+
 private:
     class Site;
-    void CloseControl();
     void FitControl();
+    void PlaceControl(const RECT& rect);
 
     std::unique_ptr<Site> site_;
     ComPtr<IOleObject> control_;

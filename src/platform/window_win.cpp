@@ -121,8 +121,18 @@ CreationHook::~CreationHook() {
     pendingHook = outerHook_;
 }
 
+namespace {
+// With an input method, the system may make the thread's IME window during
+// the first top-level creation, before the window being created.
+bool IsInputMethodWindow(HWND hwnd) {
+    wchar_t className[16] = {};
+    GetClassNameW(hwnd, className, 16);
+    return lstrcmpiW(className, L"IME") == 0 || lstrcmpiW(className, L"MSCTFIME UI") == 0;
+}
+}  // namespace
+
 LRESULT CALLBACK CreationHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && pendingWindow) {
+    if (code == HCBT_CREATEWND && pendingWindow && !IsInputMethodWindow(reinterpret_cast<HWND>(wParam))) {
         // Only the first window: a dialog's controls follow it.
         Window* window = pendingWindow;
         pendingWindow = nullptr;

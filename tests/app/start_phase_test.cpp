@@ -7,6 +7,11 @@
 
 namespace {
 
+const std::string kLongestText = "http://login/?" + std::string(254 - 14, 'x');
+const std::string kTooLongText = kLongestText + "y";
+const char* const kLongest = kLongestText.c_str();
+const char* const kTooLong = kTooLongText.c_str();
+
 struct PhaseCase {
     const char* name;
     const char* firstUrl;
@@ -23,6 +28,8 @@ const PhaseCase kPhases[] = {
     {"argument is the launcher's start address", "", {"http://login"}, StartPhase::kLauncher, "http://login"},
     {"further arguments are ignored", "", {"first", "second"}, StartPhase::kLauncher, "first"},
     {"two-byte firstUrl with an argument", "xy", {"http://login"}, StartPhase::kLauncher, "http://login"},
+    {"an argument of 254 bytes is kept whole", "", {kLongest}, StartPhase::kLauncher, kLongest},
+    {"a longer argument opens the configured page", "", {kTooLong}, StartPhase::kLauncher, ""},
 };
 
 class Phases : public testing::TestWithParam<PhaseCase> {};

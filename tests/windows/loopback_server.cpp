@@ -2,14 +2,30 @@
 
 #include <ws2tcpip.h>
 
-LoopbackServer::LoopbackServer(int status, std::string body) : status_(status), body_(std::move(body)) {
+LoopbackServer::LoopbackServer(int status, std::string body) : everyPath_(true) {
+    fixed_.status = status;
+    fixed_.body = std::move(body);
+    Listen(0);
+}
+
+LoopbackServer::LoopbackServer(std::map<std::string, LoopbackReply> routes, unsigned short port)
+    : routes_(std::move(routes)) {
+    Listen(port);
+}
+
+void LoopbackServer::Listen(unsigned short port) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    address.sin_port = htons(port);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+        return;
+    }
     int length = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
@@ -19,14 +35,36 @@ LoopbackServer::LoopbackServer(int status, std::string body) : status_(status), 
 
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
-    closesocket(listener_);
-    thread_.join();
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    if (thread_.joinable()) thread_.join();
     WSACleanup();
 }
 
 std::vector<std::string> LoopbackServer::RequestLines() {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
+}
+
+std::vector<std::string> LoopbackServer::RequestPaths() {
+    std::vector<std::string> paths;
+    for (const std::string& line : RequestLines()) {
+        size_t start = line.find(' ') + 1;
+        paths.push_back(line.substr(start, line.rfind(' ') - start));
+    }
+    return paths;
+}
+
+void LoopbackServer::SetRoute(const std::string& path, LoopbackReply reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path] = std::move(reply);
+}
+
+LoopbackReply LoopbackServer::ReplyFor(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (everyPath_) return fixed_;
+    auto route = routes_.find(path);
+    if (route != routes_.end()) return route->second;
+    return LoopbackReply{404, "not found", false};
 }
 
 void LoopbackServer::Serve() {
@@ -41,13 +79,18 @@ void LoopbackServer::Serve() {
             request.append(buffer, size_t(got));
         }
         if (!request.empty()) {
+            std::string line = request.substr(0, request.find("\r\n"));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                lines_.push_back(request.substr(0, request.find("\r\n")));
+                lines_.push_back(line);
             }
             ++requests_;
-            std::string reply = "HTTP/1.0 " + std::to_string(status_) + " Status\r\nContent-Type: text/html\r\n" +
-                                "Content-Length: " + std::to_string(body_.size()) + "\r\n\r\n" + body_;
+            size_t start = line.find(' ') + 1;
+            LoopbackReply answer = ReplyFor(line.substr(start, line.rfind(' ') - start));
+            std::string body = answer.cutShort ? answer.body.substr(0, answer.body.size() / 2) : answer.body;
+            std::string reply = "HTTP/1.0 " + std::to_string(answer.status) +
+                                " Status\r\nContent-Type: text/html\r\nContent-Length: " +
+                                std::to_string(answer.body.size()) + "\r\n\r\n" + body;
             send(client, reply.data(), int(reply.size()), 0);
         }
         shutdown(client, SD_BOTH);

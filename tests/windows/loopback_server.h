@@ -1,28 +1,53 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 for the tests: answers every request
-// with a fixed status and body, and counts what it saw.
+// A tiny HTTP server on 127.0.0.1 for the tests: answers each request by
+// its path (or every request alike), and records what it saw.
 #include <winsock2.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+struct LoopbackReply {
+    int status = 200;
+    std::string body;
+    bool cutShort = false;  // announce the whole length, send half the body, close
+};
+
 class LoopbackServer {
 public:
+    // Every request gets the same answer.
     LoopbackServer(int status, std::string body);
+    // Answers by the request's path and query ("/v.txt?x=1"); an unknown
+    // one gets 404. Port 0 takes any free port.
+    explicit LoopbackServer(std::map<std::string, LoopbackReply> routes, unsigned short port = 0);
     ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool Listening() const { return listener_ != INVALID_SOCKET && port_ != 0; }
     unsigned short Port() const { return port_; }
+    std::string Address(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     int Requests() const { return requests_; }
+    // The first line of each request, as sent ("GET /path HTTP/1.1").
     std::vector<std::string> RequestLines();
+    // The paths (with query) of the requests, in order.
+    std::vector<std::string> RequestPaths();
+    void SetRoute(const std::string& path, LoopbackReply reply);
 
 private:
+    void Listen(unsigned short port);
     void Serve();
+    LoopbackReply ReplyFor(const std::string& path);
     SOCKET listener_ = INVALID_SOCKET;
     unsigned short port_ = 0;
-    int status_;
-    std::string body_;
+    bool everyPath_ = false;
+    LoopbackReply fixed_;
+    std::map<std::string, LoopbackReply> routes_;
     std::atomic<int> requests_{0};
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;

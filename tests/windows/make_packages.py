@@ -48,6 +48,45 @@ def main(launcher, repo, pack, out):
     write("no-background.exe", zip_of(deployment, skip={"config/main1.png"}))
     subprocess.run([pack, launcher, deployment, os.path.join(out, "good.exe")], check=True,
                    stdout=subprocess.DEVNULL)
+    make_update_packages(launcher, deployment, pack, out)
+
+
+# The self-update tests' update server listens on this loopback port.
+UPDATE_PORT = 47181
+
+
+def make_update_packages(launcher, deployment, pack, out):
+    """Packages that check 127.0.0.1:UPDATE_PORT for updates, signed by two
+    throwaway certificates made here, and unsigned."""
+    certificates = {}
+    for name in ("a", "b"):
+        key, crt = (os.path.join(out, f"throwaway-{name}.{ext}") for ext in ("key", "crt"))
+        if not os.path.exists(crt):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                            "-out", crt, "-days", "3650", "-subj", f"/CN=Throwaway signer {name.upper()}"],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        certificates[name] = (crt, key)
+
+    for version in ("1.0", "2.0"):
+        folder = os.path.join(out, f"deployment-{version}")
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(deployment, folder)
+        settings = os.path.join(folder, "config", "cg.txt")
+        with open(settings, "rb") as f:
+            text = f.read()
+        update_keys = (f"server=127.0.0.1\r\nport={UPDATE_PORT}\r\nversionUrl=/version.txt\r\n"
+                       f"exeUrl=/Launcher.exe\r\nversion={version}\r\n").encode()
+        text = text.replace(b"[global]\r\n", b"[global]\r\n" + update_keys, 1)
+        with open(settings, "wb") as f:
+            f.write(text)
+        unsigned = os.path.join(out, f"update-{version}-unsigned.exe")
+        subprocess.run([pack, launcher, folder, unsigned], check=True, stdout=subprocess.DEVNULL)
+        for name, (crt, key) in certificates.items():
+            signed = os.path.join(out, f"update-{version}-{name}.exe")
+            if os.path.exists(signed):
+                os.remove(signed)
+            subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
+                            "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

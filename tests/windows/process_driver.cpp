@@ -71,49 +71,55 @@ ChildProcess::~ChildProcess() {
     CloseHandle(process_);
 }
 
-HWND ChildProcess::FindTopLevelWindow() {
+std::optional<MessageBoxSeen> ChildProcess::WaitForMessageBox(DWORD timeoutMs) {
+    // A message box is the dialog with the static text 0xFFFF.
+    HWND window = WaitForWindow([](HWND w) { return GetDlgItem(w, 0xFFFF) != nullptr; }, timeoutMs);
+    if (!window) return std::nullopt;
+    Sleep(100);  // let the box finish laying out its text
+    MessageBoxSeen box;
+    box.window = window;
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    box.caption = text;
+    text[0] = L'\0';
+    GetDlgItemTextW(window, 0xFFFF, text, 1024);
+    box.text = text;
+    return box;
+}
+
+void ChildProcess::PressOk(const MessageBoxSeen& box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }
+void ChildProcess::PressCancel(const MessageBoxSeen& box) { PostMessageW(box.window, WM_COMMAND, IDCANCEL, 0); }
+
+std::vector<HWND> ChildProcess::VisibleWindows() {
     struct Search {
         DWORD processId;
-        HWND found;
-    } search{processId_, nullptr};
+        std::vector<HWND> found;
+    } search{processId_, {}};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
-            s->found = window;
-            return FALSE;
+            if (owner == s->processId && IsWindowVisible(window)) s->found.push_back(window);
+            return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    if (search.found) showedWindow_ = true;
+    if (!search.found.empty()) showedWindow_ = true;
     return search.found;
 }
 
-std::optional<MessageBoxSeen> ChildProcess::WaitForMessageBox(DWORD timeoutMs) {
+HWND ChildProcess::WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (HWND window = FindTopLevelWindow()) {
-            Sleep(100);  // let the box finish laying out its text
-            MessageBoxSeen box;
-            box.window = window;
-            wchar_t text[1024] = {};
-            GetWindowTextW(window, text, 1024);
-            box.caption = text;
-            text[0] = L'\0';
-            GetDlgItemTextW(window, 0xFFFF, text, 1024);  // the static text of a message box
-            box.text = text;
-            return box;
-        }
-        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return std::nullopt;
+        for (HWND window : VisibleWindows())
+            if (match(window)) return window;
+        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
     }
-    return std::nullopt;
+    return nullptr;
 }
-
-void ChildProcess::PressOk(const MessageBoxSeen& box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }
 
 std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        FindTopLevelWindow();
+        VisibleWindows();  // remembers whether one showed
         if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) {
             DWORD code = 0;
             GetExitCodeProcess(process_, &code);

@@ -3,8 +3,10 @@
 // read and press its message boxes, wait for its end.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The folder of the test packages, from the command line.
 const std::wstring& PackagesFolder();
@@ -30,18 +32,25 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return process_ != nullptr; }
-    // The first visible top-level window of the process, or nothing when
-    // the process ends or the time runs out first.
+    // The first message box the process shows, or nothing when the
+    // process ends or the time runs out first.
     std::optional<MessageBoxSeen> WaitForMessageBox(DWORD timeoutMs = 30000);
-    // Presses the OK button of a message box.
+    // Presses the OK or the Cancel button of a message box.
     static void PressOk(const MessageBoxSeen& box);
+    static void PressCancel(const MessageBoxSeen& box);
+    // The process's visible top-level windows.
+    std::vector<HWND> VisibleWindows();
+    // The first visible top-level window that `match` accepts, or null when
+    // the process ends or the time runs out first.
+    HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs = 30000);
+    DWORD Id() const { return processId_; }
+    bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
     // The exit code, or nothing if it still runs after the time.
     std::optional<DWORD> WaitForExit(DWORD timeoutMs = 30000);
     // Whether the process ever showed a top-level window while it ran.
     bool ShowedAWindow() const { return showedWindow_; }
 
 private:
-    HWND FindTopLevelWindow();
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
     bool showedWindow_ = false;

@@ -93,10 +93,12 @@ TEST_P(BrokenPackages, StopTheStartWithTheirMessage) {
 INSTANTIATE_TEST_SUITE_P(, BrokenPackages, testing::ValuesIn(kBroken));
 
 TEST(Startup, NoLinksEndsWithoutAnyWindow) {
+    ClearDesktopShortcuts();
     std::wstring exe = Install(L"no-links.exe", L"no-links");
     ChildProcess launcher(exe, FolderOf(exe));
     EXPECT_EQ(launcher.WaitForExit(), 0u);
-    EXPECT_FALSE(launcher.ShowedAWindow());
+    EXPECT_FALSE(launcher.ShowedAWindow()) << "the good package opens its launcher here";
+    EXPECT_EQ(CountDesktopShortcuts(), 0);
 }
 
 // --- A good package -----------------------------------------------------
@@ -107,12 +109,15 @@ protected:
         ClearDesktopShortcuts();
         exe_ = Install(L"good.exe", L"good");
     }
+    // Runs the package until its launcher shows, then closes the launcher.
     void Run(const std::wstring& directory) {
         ChildProcess launcher(exe_, directory);
         ASSERT_TRUE(launcher.Started());
+        HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; });
+        ASSERT_TRUE(pair) << "the launcher did not open";
+        EXPECT_FALSE(GetDlgItem(pair, 0xFFFF)) << "a message box instead of the launcher";
+        PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(launcher.WaitForExit(), 0u);
-        // No windows exist yet after start-up: a box here would be a failure.
-        EXPECT_FALSE(launcher.ShowedAWindow());
     }
     std::wstring exe_;
 };
@@ -149,8 +154,9 @@ TEST_F(GoodPackage, MakesTheDesktopShortcutOnce) {
 
 TEST_F(GoodPackage, AShortcutToAnotherCopyDoesNotCount) {
     std::wstring other = Install(L"good.exe", L"other-copy");
-    ChildProcess first(other, FolderOf(other));
-    EXPECT_EQ(first.WaitForExit(), 0u);
+    std::swap(other, exe_);
+    Run(FolderOf(exe_));
+    std::swap(other, exe_);
     std::wstring link = DesktopFolder() + L"\\" + kShortcutName;
     ASSERT_EQ(ShortcutTarget(link), other);
 

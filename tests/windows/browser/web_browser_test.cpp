@@ -126,4 +126,34 @@ TEST_F(BrowserHost, SizeAndSilenceReachTheControl) {
     EXPECT_EQ(silent, VARIANT_FALSE);
 }
 
+TEST_F(BrowserHost, WidthAndHeightSizeTheControlsWindowInsideTheHost) {
+    HWND page = GetWindow(host_.Hwnd(), GW_CHILD);
+    ASSERT_TRUE(page);
+    host_.put_Width(120);
+    host_.put_Height(80);
+    RECT r;
+    GetWindowRect(page, &r);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    RECT hostRect;
+    GetWindowRect(host_.Hwnd(), &hostRect);
+    EXPECT_EQ(hostRect.right - hostRect.left, 400) << "the host keeps its own size";
+}
+
+TEST(BrowserHostLifetime, ALiveHostWithItsControllerCanBeDestroyed) {
+    Dialog owner(IDD_TEST_HOST, nullptr);
+    ASSERT_TRUE(owner.Create());
+    for (int round = 0; round < 3; ++round) {
+        auto host = std::make_unique<CWebBrowserEx>();
+        RECT r{0, 0, 200, 100};
+        ASSERT_TRUE(host->Create("", kHostStyle, r, owner.Hwnd(), kHostId));
+        ASSERT_TRUE(host->AttachController(FALSE));
+        host->Navigate("about:blank");
+        PumpUntil([] { return false; }, 200);
+        HWND window = host->Hwnd();
+        host.reset();  // closes the control before its controller goes
+        EXPECT_FALSE(IsWindow(window));
+    }
+}
+
 }  // namespace

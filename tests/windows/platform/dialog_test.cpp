@@ -118,4 +118,26 @@ TEST_F(ModalLoop, TheOwnerIsDisabledWhileTheDialogRuns) {
     EXPECT_EQ(modal.Hwnd(), nullptr);
 }
 
+TEST(CreationHook, SkipsTheInputMethodWindowTheSystemMakesFirst) {
+    WNDCLASSW imeClass{};
+    if (!GetClassInfoW(nullptr, L"IME", &imeClass)) {
+        imeClass.lpfnWndProc = DefWindowProcW;
+        imeClass.hInstance = GetModuleHandleW(nullptr);
+        imeClass.lpszClassName = L"IME";
+        ASSERT_TRUE(RegisterClassW(&imeClass));
+    }
+    Window target;
+    HWND ime = nullptr, created = nullptr;
+    {
+        CreationHook hook(&target);
+        ime = CreateWindowExW(0, L"IME", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        created = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    ASSERT_TRUE(ime);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(target.Hwnd(), created);
+    EXPECT_EQ(Window::FromHandle(ime), nullptr);
+    DestroyWindow(ime);
+}
+
 }  // namespace

@@ -1,0 +1,188 @@
+#include "launcher/launcher_dialogs_win.h"
+
+#include <exdispid.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/launcher_app_win.h"
+#include "app/program_name.h"
+#include "browser/web_browser_win.h"
+#include "config/skin_image_win.h"
+#include "launcher/launcher_rules.h"
+#include "platform/com_types_win.h"
+#include "platform/message_box.h"
+#include "res/resource.h"
+#include "skin/skin_button_win.h"
+#include "update/update_job_win.h"
+
+namespace {
+constexpr UINT kButtonIdBase = 200;  // + the link's type: 201 link, 202 minimise, 203 close
+constexpr UINT kMinimiseId = 202;
+constexpr UINT kCloseId = 203;
+constexpr UINT kWebAreaIdBase = 150;  // + the number of web areas made before
+constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
+
+bool IsKeyDown(const MSG* message) { return message->message == WM_KEYDOWN; }
+bool Held(int key) { return GetKeyState(key) < 0; }
+
+std::string PictureName(int number, const char* state) {
+    return "config/" + std::to_string(number) + "_" + state + ".png";
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Translucent dialog
+
+CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl, Window* parent)
+    : CTranslucentDialog(IDD_LAUNCHER_TRANSLUCENT, background, parent) {
+    std::strncpy(startUrl_, startUrl ? startUrl : "", sizeof startUrl_ - 1);
+}
+
+CStandardDialog* CLauncherTranslucentDlg::MakeControlDialog() {
+    auto* controls = new CLauncherStandardDlg(this);
+    controls->SetStartUrl(startUrl_);
+    controls->SetPartner(this);
+    return controls;
+}
+
+BOOL CLauncherTranslucentDlg::PreTranslateMessage(MSG* message) {
+    if (IsKeyDown(message)) {
+        switch (ClassifyTranslucentKey(unsigned(message->wParam), Held(VK_CONTROL), Held(VK_SHIFT))) {
+        case LauncherKey::kToPage:
+            return FALSE;
+        case LauncherKey::kSwallow:
+            return TRUE;
+        case LauncherKey::kDefault:
+            break;
+        }
+    }
+    return CTranslucentDialog::PreTranslateMessage(message);
+}
+
+// ---------------------------------------------------------------------------
+// Control dialog
+
+CLauncherStandardDlg::CLauncherStandardDlg(CLauncherTranslucentDlg* partner)
+    : CStandardDialog(IDD_LAUNCHER_STANDARD, RGB(0, 0, 0), partner), events_(DIID_DWebBrowserEvents2) {
+    OnCommandId(kMinimiseId, [this] { OnLinkMinimize(); });
+    OnCommandId(kCloseId, [this] { OnLinkClose(); });
+    // Arguments arrive last first.
+    events_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* p) {
+        if (p->cArgs >= 2 && p->rgvarg[1].vt == VT_DISPATCH) OnDocumentComplete(p->rgvarg[1].pdispVal, &p->rgvarg[0]);
+    });
+    events_.On(DISPID_BEFORENAVIGATE2, [this](DISPPARAMS* p) {
+        if (p->cArgs >= 7 && p->rgvarg[6].vt == VT_DISPATCH && p->rgvarg[0].vt == (VT_BOOL | VT_BYREF))
+            OnBeforeNavigate2(p->rgvarg[6].pdispVal, &p->rgvarg[5], p->rgvarg[0].pboolVal);
+    });
+}
+
+CLauncherStandardDlg::~CLauncherStandardDlg() {
+    // No event may reach this object while its web areas close.
+    events_.Disconnect();
+    webAreas_.clear();
+    buttons_.clear();
+}
+
+BOOL CLauncherStandardDlg::PreTranslateMessage(MSG* message) {
+    // Enter and Escape belong to the page: they never close the launcher.
+    if (IsKeyDown(message) && ClassifyControlKey(unsigned(message->wParam)) == LauncherKey::kToPage) return FALSE;
+    return CStandardDialog::PreTranslateMessage(message);
+}
+
+BOOL CLauncherStandardDlg::OnInitDialog() {
+    CStandardDialog::OnInitDialog();
+    CClientConfig& config = theApp.Config();
+    const GlobalSettings& settings = config.Settings();
+
+    // The update check runs beside the launcher; the job belongs to its thread.
+    auto* job = new (std::nothrow)
+        UpdateJob(Hwnd(), settings.version, settings.server, settings.port, settings.versionUrl, settings.exeUrl);
+    if (!job) return FALSE;
+    if (!StartUpdateThread(job)) delete job;
+
+    auto* partner = GetPartner();
+    if (!partner) return FALSE;
+    loginCenterColor_ = COLORREF(settings.loginCenterColor);
+    SetWindowTextA(Hwnd(), settings.title);
+    SetWindowTextA(partner->Hwnd(), settings.title);
+
+    // A failure leaves the launcher open with what was made so far.
+    const auto& links = config.Links();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const LinkItem& link = links[i];
+        bool made = true;
+        if (link.type >= LinkItem::kUrlButton && link.type <= LinkItem::kCloseButton)
+            made = MakeButton(int(i + 1), link);
+        else if (link.type == LinkItem::kWebArea)
+            made = MakeWebArea(link);
+        if (!made) return FALSE;
+    }
+    return TRUE;
+}
+
+bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
+    CClientConfig& config = theApp.Config();
+    auto button = std::make_unique<CxSkinButton>();
+    CSkinImage normal, pressed, hover;
+    if (!config.LoadSkinImage(PictureName(number, "n").c_str(), normal)) return false;
+    RECT place{link.x, link.y, link.x + normal.Width(), link.y + normal.Height()};
+    if (!button->Create("", WS_CHILD | WS_VISIBLE, place, Hwnd(), kButtonIdBase + UINT(link.type))) return false;
+    // The window exists from here: keep the button even if a picture is missing.
+    CxSkinButton& made = *buttons_.emplace_back(std::move(button));
+    if (!config.LoadSkinImage(PictureName(number, "d").c_str(), pressed) ||
+        !config.LoadSkinImage(PictureName(number, "o").c_str(), hover))
+        return false;
+    made.ApplySkin(normal.Detach(), pressed.Detach(), hover.Detach(), nullptr, nullptr, nullptr, 0, 0, 0);
+    made.SetLinkUrl(link.url);
+    made.SetTag(BYTE(link.type));
+    return true;
+}
+
+bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
+    UINT id = kWebAreaIdBase + UINT(webAreas_.size());
+    CWebBrowserEx& area = *webAreas_.emplace_back(std::make_unique<CWebBrowserEx>());
+    webAreaRect_ = RECT{link.x, link.y, link.x + link.width, link.y + link.height};
+    if (!area.Create("", WS_CHILD | WS_VISIBLE, webAreaRect_, Hwnd(), id)) return false;
+    // Nothing of the page shows until its document has loaded.
+    area.put_Width(0);
+    area.put_Height(0);
+    area.SetRedraw(FALSE);
+    // Only the first web area decides where the login leads.
+    if (id == kWebAreaIdBase) events_.Connect(area.GetControlUnknown());
+    area.Navigate("about:blank");
+    area.AttachController(FALSE);
+    area.put_Silent(TRUE);
+    area.Navigate(GetStartUrl()[0] ? GetStartUrl() : link.url);
+    return true;
+}
+
+void CLauncherStandardDlg::OnDocumentComplete(IDispatch*, const VARIANT* url) {
+    if (!RevealsLoginPage(AnsiFromBstr(BstrOf(url)))) return;
+    for (auto& area : webAreas_) {
+        area->put_Width(webAreaRect_.right - webAreaRect_.left);
+        area->put_Height(webAreaRect_.bottom - webAreaRect_.top);
+        area->SetRedraw(TRUE);
+    }
+}
+
+void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch*, const VARIANT* url, VARIANT_BOOL* cancel) {
+    std::string address = AnsiFromBstr(BstrOf(url));
+    if (!ReachesGamePage(address, theApp.Config().GameHeader())) return;
+    theApp.SetGameUrl(address.c_str());
+    *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
+    OnOK();
+}
+
+void CLauncherStandardDlg::OnLinkMinimize() {
+    ShowWindow(Hwnd(), SW_MINIMIZE);
+    if (Window* partner = GetPartner()) ShowWindow(partner->Hwnd(), SW_MINIMIZE);
+}
+
+void CLauncherStandardDlg::OnLinkClose() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string caption = ProgramNameOf(path);
+    if (AskAnsi(Hwnd(), theApp.Config().Settings().closeMsg, caption.c_str(), kConfirmation) == IDOK) OnOK();
+}

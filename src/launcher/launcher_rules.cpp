@@ -1,0 +1,24 @@
+#include "launcher/launcher_rules.h"
+
+namespace {
+constexpr unsigned kEnter = 0x0D, kEscape = 0x1B, kF1 = 0x70, kF12 = 0x7B;
+}
+
+bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
+    return url.find(gameHeader) != std::string::npos;
+}
+
+bool RevealsLoginPage(const std::string& url) {
+    return url.find("about:blank") == std::string::npos && url.find("javascript") == std::string::npos;
+}
+
+LauncherKey ClassifyTranslucentKey(unsigned virtualKey, bool controlHeld, bool shiftHeld) {
+    if (virtualKey == kEnter || virtualKey == kEscape) return LauncherKey::kToPage;
+    if (virtualKey >= kF1 && virtualKey <= kF12) return LauncherKey::kSwallow;
+    if (controlHeld || shiftHeld) return LauncherKey::kSwallow;
+    return LauncherKey::kDefault;
+}
+
+LauncherKey ClassifyControlKey(unsigned virtualKey) {
+    return virtualKey == kEnter || virtualKey == kEscape ? LauncherKey::kToPage : LauncherKey::kDefault;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The launcher's decisions, free of the system.
+#include <string>
+
+// The login has led to the game page: the address contains the configured
+// game-page text (byte for byte; an empty text is in every address).
+bool ReachesGamePage(const std::string& url, const std::string& gameHeader);
+
+// A completed document that is the login page itself, not the blank start
+// page or a script address: the web area may show it.
+bool RevealsLoginPage(const std::string& url);
+
+// What a key press in the launcher does before the dialog sees it.
+enum class LauncherKey {
+    kToPage,    // Enter and Escape: never dialog keys, the page gets them
+    kSwallow,   // function keys, and anything with Ctrl or Shift held
+    kDefault,   // the dialog's usual handling
+};
+LauncherKey ClassifyTranslucentKey(unsigned virtualKey, bool controlHeld, bool shiftHeld);
+LauncherKey ClassifyControlKey(unsigned virtualKey);

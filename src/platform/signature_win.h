@@ -1,0 +1,14 @@
+#pragma once
+// Authenticode checks of executables: is the signature valid, and who signed.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The encoded certificate of the file's signer when its signature is valid
+// (WinVerifyTrust, no user interface, no revocation check); empty when the
+// file is unsigned, damaged, or its signature fails.
+std::vector<BYTE> VerifiedSignerCertificate(const std::string& path);
+
+// True when both files carry valid signatures by the very same certificate.
+bool SignedBySameCertificate(const std::string& file, const std::string& reference);

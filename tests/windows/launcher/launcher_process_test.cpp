@@ -1,0 +1,96 @@
+// The real packaged Launcher.exe driven from outside: the launcher window
+// it opens, the page it asks for, and its close confirmation.
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process_driver.h"
+
+namespace {
+
+constexpr int kPairWidth = 640, kPairHeight = 420;  // the sample's main1.png
+
+std::wstring InstallGood(const wchar_t* folderName) {
+    std::wstring folder = MakeScratchFolder(folderName);
+    std::wstring exe = folder + L"\\Launcher.exe";
+    EXPECT_TRUE(CopyFileW(PackagePath(L"good.exe").c_str(), exe.c_str(), FALSE));
+    return exe;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+bool IsLauncherControls(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r.right - r.left == kPairWidth && r.bottom - r.top == kPairHeight && GetDlgItem(window, 150);
+}
+
+void Click(HWND button) {
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+}
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+TEST(LauncherProcess, OpensThePairAndAsksBeforeClosing) {
+    std::wstring exe = InstallGood(L"launcher close");
+    ChildProcess launcher(exe, FolderOf(exe));
+    HWND controls = launcher.WaitForWindow(IsLauncherControls);
+    ASSERT_TRUE(controls) << "no launcher window";
+    HWND pair = GetWindow(controls, GW_OWNER);
+    ASSERT_TRUE(pair);
+    RECT pairRect, controlsRect;
+    GetWindowRect(pair, &pairRect);
+    GetWindowRect(controls, &controlsRect);
+    EXPECT_TRUE(EqualRect(&pairRect, &controlsRect));
+
+    HWND close = GetDlgItem(controls, 203);
+    ASSERT_TRUE(close);
+    Click(close);
+    auto box = launcher.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Launcher") << "the executable's name without its extension";
+    EXPECT_EQ(box->text, L"确定要退出游戏吗?");  // the sample's closeMsg, GBK in the settings
+    EXPECT_TRUE(GetDlgItem(box->window, IDOK) && GetDlgItem(box->window, IDCANCEL));
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(box->window, IDCANCEL), GWL_STYLE) & BS_DEFPUSHBUTTON, BS_DEFPUSHBUTTON)
+        << "Cancel is the default";
+    ChildProcess::PressCancel(*box);
+    Sleep(500);
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_TRUE(IsWindowVisible(controls));
+
+    Click(close);
+    box = launcher.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    ChildProcess::PressOk(*box);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+TEST(LauncherProcess, RequestsTheStartAddressOfTheCommandLineAndClosesOnTheSystemCommand) {
+    LoopbackServer server(200, "<html><body>login</body></html>");
+    std::wstring exe = InstallGood(L"launcher start address");
+    ChildProcess launcher(exe, FolderOf(exe), Widen(server.Address("/platform/login?from=restart")));
+    HWND controls = launcher.WaitForWindow(IsLauncherControls);
+    ASSERT_TRUE(controls);
+    for (int i = 0; i < 200 && server.Requests() == 0; ++i) Sleep(50);
+    ASSERT_FALSE(server.RequestPaths().empty());
+    EXPECT_EQ(server.RequestPaths()[0], "/platform/login?from=restart");
+
+    PostMessageW(GetWindow(controls, GW_OWNER), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncher) {
+    LoopbackServer server(200, "<html><body>game</body></html>");
+    std::wstring exe = InstallGood(L"launcher game");
+    ChildProcess launcher(exe, FolderOf(exe), Widen(server.Address("/game/play?skey=7&from=login")));
+    ASSERT_TRUE(launcher.Started());
+    // The launcher ends at the game address; with no game window the
+    // program ends too, and nobody asked the server for the game page.
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+    EXPECT_EQ(server.Requests(), 0);
+}
+
+}  // namespace
