@@ -19,12 +19,20 @@ target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a ${DEPS}/lib/li
 add_library(client_win STATIC
   src/app/desktop_link_win.cpp
   src/app/launcher_app_win.cpp
+  src/browser/document_mode_win.cpp
   src/browser/web_browser_win.cpp
   src/browser/web_page_win.cpp
   src/browser/web_ui_controller_win.cpp
   src/config/client_config_win.cpp
   src/config/skin_image_win.cpp
   src/launcher/launcher_dialogs_win.cpp
+  src/game/account_lookup_win.cpp
+  src/game/close_refresh_cache_win.cpp
+  src/game/game_dialog_callback_win.cpp
+  src/game/game_dialog_win.cpp
+  src/game/game_frame_win.cpp
+  src/game/title_buttons_win.cpp
+  src/game/tray_and_boss_key_win.cpp
   src/platform/com_types_win.cpp
   src/platform/dialog_win.cpp
   src/platform/event_sink_win.cpp
@@ -32,8 +40,11 @@ add_library(client_win STATIC
   src/platform/message_box_win.cpp
   src/platform/ole_control_host_win.cpp
   src/platform/shell_open_win.cpp
+  src/platform/start_program_win.cpp
   src/platform/signature_win.cpp
   src/platform/text_win.cpp
+  src/platform/tray_icon_win.cpp
+  src/platform/url_cache_win.cpp
   src/platform/window_win.cpp
   src/platform/worker_thread_win.cpp
   src/skin/layered_api_win.cpp

@@ -6,3 +6,7 @@
 std::wstring WideFromUtf8(const char* text);
 // Bytes of the system ANSI code page (settings text, paths) to UTF-16.
 std::wstring WideFromAnsi(const char* text);
+// UTF-16 (texts from the web: script strings, JSON) to bytes of the
+// system's OEM code page (GBK on the players' systems); characters the
+// code page lacks become its default character.
+std::string OemFromWide(const std::wstring& text);

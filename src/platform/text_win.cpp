@@ -15,3 +15,12 @@ std::wstring Widen(UINT codePage, const char* text) {
 
 std::wstring WideFromUtf8(const char* text) { return Widen(CP_UTF8, text); }
 std::wstring WideFromAnsi(const char* text) { return Widen(CP_ACP, text); }
+
+std::string OemFromWide(const std::wstring& text) {
+    if (text.empty()) return {};
+    int length = WideCharToMultiByte(CP_OEMCP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string bytes(size_t(length), '\0');
+    WideCharToMultiByte(CP_OEMCP, 0, text.data(), int(text.size()), bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The document mode the browser control gives pages of this program: the
+// per-user browser emulation value named after the executable's file name.
+// Read by the control when the process makes its first one.
+
+// Writes mode * 1000 (7 = IE7 ... 11 = IE11, each honouring a page's
+// doctype) for this executable. Any other mode writes nothing; returns
+// whether a value was written.
+bool WriteDocumentMode(int mode);
+
+// The value's key under HKEY_CURRENT_USER.
+inline constexpr wchar_t kBrowserEmulationKey[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";

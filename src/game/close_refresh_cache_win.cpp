@@ -1,0 +1,56 @@
+// Maintenance of the game window: loading the game page again, clearing
+// the browser's cache after a confirmation, and closing after one, which
+// starts a fresh instance of the program first.
+#include "game/game_dialog_win.h"
+#include "platform/message_box.h"
+#include "platform/start_program_win.h"
+#include "platform/url_cache_win.h"
+
+namespace {
+// OK and Cancel, Cancel the default, system- and task-modal, no icon.
+constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
+
+// The executable's file name without folder and extension.
+std::string ProgramName() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name = path;
+    name.erase(0, name.rfind('\\') + 1);
+    if (size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+    return name;
+}
+}  // namespace
+
+void CGameDialog::ReloadGamePage() {
+    if (!browser_) return;
+    browser_->SetRedraw(TRUE);
+    browser_->Navigate(gameUrl_.c_str());
+}
+
+void CGameDialog::ClearCacheWithConfirmation() {
+    const GlobalSettings& s = config_.Settings();
+    // The page is not loaded again afterwards.
+    if (AskAnsi(Hwnd(), s.clearFlashMsg, s.clearFlashTitle, kConfirmation) == IDOK) ClearUrlCache();
+}
+
+void CGameDialog::ConfirmClose() {
+    const GlobalSettings& s = config_.Settings();
+    if (AskAnsi(Hwnd(), s.closeMsg, s.title, kConfirmation) != IDOK) return;
+    RestartProgram();
+    Dialog::OnOK();
+}
+
+// Alt+F4 and the dialog's cancel routing ask with the program's name.
+void CGameDialog::OnCancel() {
+    std::string caption = ProgramName();
+    if (AskAnsi(Hwnd(), config_.Settings().closeMsg, caption.c_str(), kConfirmation) != IDOK) return;
+    RestartProgram();
+    Dialog::OnOK();
+}
+
+void CGameDialog::OnOK() { OnCancel(); }
+
+void CGameDialog::RestartProgram(const std::string& argument) {
+    // A failed start is not reported: the window closes all the same.
+    StartProgram(restartProgram_, argument);
+}

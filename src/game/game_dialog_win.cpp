@@ -1,0 +1,353 @@
+#include "game/game_dialog_win.h"
+
+#include <exdispid.h>
+
+#include "browser/login_host.h"
+#include "config/skin_image_win.h"
+#include "game/game_dialog_callback_win.h"
+#include "game/layout_win.h"
+#include "platform/com_types_win.h"
+#include "platform/start_program_win.h"
+#include "platform/text.h"
+#include "res/resource.h"
+
+namespace {
+constexpr DWORD kPageHostStyle = 0x50001000;  // WS_CHILD | WS_VISIBLE | the host's class bit
+
+HICON LoadProgramIcon(int size) {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
+}
+
+// The address of the platform's login pages: their completion reveals the game.
+std::string LoginMarker() { return std::string(".") + kLoginHost + "/login"; }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction: the message map
+
+CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
+    : Dialog(IDD_GAME, nullptr),
+      config_(config),
+      findGameWindow_(findGameWindow ? std::move(findGameWindow) : GameWindowFinder([this] { return this; })),
+      restartProgram_(OwnExecutablePath()),
+      browserEvents_(DIID_DWebBrowserEvents2),
+      bridge_(std::make_unique<GameDialogCallback>([this] { return findGameWindow_(); })),
+      bigIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXICON))),
+      smallIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON))) {
+    OnMessage(WM_PAINT, [this](WPARAM, LPARAM) {
+        OnPaint();
+        return LRESULT(0);
+    });
+    // The dialog's own background and the page host are black.
+    for (UINT message : {WM_CTLCOLORMSGBOX, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG,
+                         WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC}) {
+        OnMessage(message, [this, message](WPARAM, LPARAM lParam) {
+            LRESULT answer = Default();
+            bool pageHost = browser_ && reinterpret_cast<HWND>(lParam) == browser_->Hwnd();
+            if (message != WM_CTLCOLORDLG && !pageHost) return answer;
+            if (!blackBrush_) blackBrush_.Reset(CreateSolidBrush(RGB(0, 0, 0)));
+            return reinterpret_cast<LRESULT>(blackBrush_.Get());
+        });
+    }
+    OnMessage(WM_NCHITTEST, [this](WPARAM, LPARAM lParam) { return OnNcHitTest(lParam); });
+    OnMessage(WM_NCLBUTTONDBLCLK, [this](WPARAM wParam, LPARAM lParam) { return OnNcDoubleClick(wParam, lParam); });
+    OnMessage(WM_SETCURSOR, [](WPARAM, LPARAM lParam) {
+        // By CursorShape: arrow, west-east, north-south, the two diagonals.
+        static const LPCTSTR kCursors[] = {IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZENESW};
+        SetCursor(LoadCursor(nullptr, kCursors[int(CursorForHitCode(short(LOWORD(lParam))))]));
+        return LRESULT(TRUE);
+    });
+    OnMessage(WM_SIZING, [this](WPARAM, LPARAM lParam) {
+        OnSizing(reinterpret_cast<RECT*>(lParam));
+        return LRESULT(TRUE);
+    });
+    OnMessage(WM_SIZE, [this](WPARAM, LPARAM) {
+        LRESULT answer = Default();
+        OnSize();
+        return answer;
+    });
+    OnMessage(WM_QUERYDRAGICON, [this](WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(bigIcon_.Get()); });
+    OnMessage(kTrayMessage, [this](WPARAM id, LPARAM mouse) { return OnTrayMessage(id, mouse); });
+    OnMessage(WM_HOTKEY, [this](WPARAM, LPARAM) {
+        OnBossKey();
+        return LRESULT(0);
+    });
+    OnMessage(WM_ACTIVATE, [this](WPARAM wParam, LPARAM) {
+        LRESULT answer = Default();
+        OnActivate(wParam);
+        return answer;
+    });
+    // The process may live on (a restart waits for nothing): give back
+    // what the system lent the window.
+    OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        bossKey_.Unregister();
+        tray_.Remove();
+        browserEvents_.Disconnect();
+        return Default();
+    });
+    for (int type = 1; type <= 18; ++type) {
+        GameAction action = ActionOfButtonCommand(int(kTitleButtonCommandBase) + type);
+        if (action != GameAction::kNone)
+            OnCommandId(kTitleButtonCommandBase + UINT(type), [this, action] { RunAction(action); });
+    }
+}
+
+CGameDialog::~CGameDialog() {
+    // The window goes while the pictures and objects its children show still exist.
+    DestroyWindow();
+}
+
+IDispatch* CGameDialog::Bridge() const { return bridge_.get(); }
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+BOOL CGameDialog::OnInitDialog() {
+    bossKey_.Register(Hwnd(), kBossKeyId, MOD_ALT, 'D');  // another program may own it
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+
+    LOGFONTA font{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    titleFont_.Reset(CreateFontIndirectA(&font));
+
+    const GlobalSettings& settings = config_.Settings();
+    const LayoutRect workArea = WorkArea();
+    MoveWindow(Hwnd(), workArea.left, workArea.top, workArea.Width(), workArea.Height(), TRUE);
+    minimumSize_ = MinimumSize(settings, workArea);
+    SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
+
+    CSkinImage sheet;
+    if (!config_.LoadSkinImage("config/style.png", sheet)) return FALSE;
+    LookUpAccountNames();
+    CutFramePieces(sheet);
+    if (!CreatePageHost()) return FALSE;
+    if (!CreateTitleButtons(sheet)) return FALSE;
+    if (!CreateLogo()) return FALSE;
+    titleRect_ = TitleRect(settings);
+    titleColour_ = COLORREF(settings.titleColor);
+    // A popup without an owner gets a taskbar button only when asked.
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
+    setUpDone_ = true;
+    Maximise();
+    Relayout();
+    // The GM chat window is made here, hidden, when it exists (its own work).
+    return TRUE;
+}
+
+void CGameDialog::CutFramePieces(const CSkinImage& sheet) {
+    const auto& pictures = config_.GamePics();
+    for (int n = kTopLeft; n <= kBottomRight; ++n) {
+        int number = config_.EdgeImages()[size_t(n - 1)];
+        // A number naming no picture leaves the piece out (pack reports it).
+        if (number < 1 || size_t(number) > pictures.size()) continue;
+        const GamePicItem& picture = pictures[size_t(number - 1)];
+        pieceBitmaps_[n].Reset(CutBitmap(sheet.Get(), picture.x, picture.y, picture.width, picture.height));
+        pieces_.width[size_t(n)] = picture.width;
+        pieces_.height[size_t(n)] = picture.height;
+    }
+}
+
+bool CGameDialog::CreatePageHost() {
+    browserRect_ = PageRectAtCreation(WorkArea(), pieces_);
+    browser_ = std::make_unique<CWebBrowserEx>();
+    if (!browser_->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGamePageHostId)) return false;
+    // Collapsed and unpainted, so the area stays black until the game page is ready.
+    browser_->put_Width(0);
+    browser_->put_Height(0);
+    browser_->SetRedraw(FALSE);
+    browserEvents_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* params) {
+        // pDisp, URL: last first.
+        if (params->cArgs < 2 || params->rgvarg[1].vt != VT_DISPATCH) return;
+        DocumentComplete(params->rgvarg[1].pdispVal, &params->rgvarg[0]);
+    });
+    browserEvents_.Connect(browser_->GetControlUnknown());
+    browser_->Navigate("about:blank");
+    browser_->SetExternal(bridge_.get());
+    for (const std::string& host : config_.Settings().trustedHosts) browser_->Controller().TrustDomain(host);
+    browser_->AttachController(FALSE);
+    browser_->put_Silent(TRUE);
+    browser_->Navigate(gameUrl_.c_str());
+    return true;
+}
+
+bool CGameDialog::CreateLogo() {
+    CSkinImage picture;
+    if (!config_.LoadSkinImage("config/logo.png", picture)) return false;
+    const GlobalSettings& s = config_.Settings();
+    logo_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, s.logx, s.logy, picture.Width(),
+                            picture.Height(), Hwnd(), reinterpret_cast<HMENU>(UINT_PTR(kGameLogoId)),
+                            GetModuleHandleW(nullptr), nullptr);
+    logoBitmap_.Reset(picture.Detach());
+    SendMessageW(logo_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logoBitmap_.Get()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands, keys and the mouse
+
+void CGameDialog::RunAction(GameAction action) {
+    switch (action) {
+    case GameAction::kCloseButton:
+        // The GM chat window goes first (when it exists), even if the
+        // player then cancels.
+        ConfirmClose();
+        break;
+    case GameAction::kConfirmClose:
+        ConfirmClose();
+        break;
+    case GameAction::kMaximise:
+        Maximise();
+        Relayout();
+        break;
+    case GameAction::kRestore:
+        Restore();
+        Relayout();
+        break;
+    case GameAction::kMinimise:
+        ShowWindow(Hwnd(), SW_MINIMIZE);
+        break;
+    case GameAction::kHideToTray:
+        HideToTray();
+        break;
+    case GameAction::kToggleFullScreen:
+        ToggleFullScreen();
+        break;
+    case GameAction::kToggleServerList:
+        ToggleServerList();
+        break;
+    case GameAction::kShowGmChat:
+        ShowGmChat();
+        break;
+    case GameAction::kReloadPage:
+        ReloadGamePage();
+        break;
+    case GameAction::kClearCache:
+        ClearCacheWithConfirmation();
+        break;
+    case GameAction::kNone:
+        break;
+    }
+}
+
+BOOL CGameDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The menu commands are taken before the ordinary routing.
+    GameAction menu = ActionOfMenuCommand(LOWORD(wParam));
+    if (menu != GameAction::kNone) {
+        RunAction(menu);
+        return TRUE;
+    }
+    return Dialog::OnCommand(wParam, lParam);
+}
+
+BOOL CGameDialog::PreTranslateMessage(MSG* message) {
+    switch (message->message) {
+    case WM_KEYDOWN:
+        // Enter and Escape go to the focused window (the page): they never
+        // press the dialog's default button or cancel it. (An Enter the GM
+        // chat window marks as its own takes the dialog route: with that
+        // window.)
+        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE) return FALSE;
+        // Function keys belong to the shortcut table; the page never sees one.
+        if (IsFunctionKey(UINT(message->wParam))) {
+            RunAction(shortcuts_.ForFunctionKey(UINT(message->wParam)));
+            return TRUE;
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        // F10 alone arrives as a system key; it is a function key like the others.
+        if (message->wParam == VK_F10 && !(HIWORD(message->lParam) & KF_ALTDOWN)) {
+            RunAction(shortcuts_.ForFunctionKey(VK_F10));
+            return TRUE;
+        }
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        // The page learns of right clicks through clientCallJs only.
+        NotifyPageMouse(message->message == WM_RBUTTONDOWN ? 2 : 3, ScreenPointOf(*message),
+                        (message->wParam & MK_SHIFT) != 0);
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        if (IsOnTitleButton(ScreenPointOf(*message))) rememberedFocus_ = GetFocus();
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (HandleTitleBandDoubleClick(ScreenPointOf(*message))) return TRUE;
+        break;
+    default:
+        break;
+    }
+    return Dialog::PreTranslateMessage(message);
+}
+
+bool CGameDialog::IsOnTitleButton(POINT screenPoint) const {
+    for (const auto& button : buttons_) {
+        RECT r;
+        if (GetWindowRect(button->Hwnd(), &r) && PtInRect(&r, screenPoint)) return true;
+    }
+    return false;
+}
+
+void CGameDialog::OnActivate(WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (GetActiveWindow() == Hwnd() && focus && GetParent(focus) != Hwnd()) rememberedFocus_ = focus;
+    } else if (LOWORD(wParam) == WA_ACTIVE) {
+        if (rememberedFocus_ && IsWindow(rememberedFocus_)) SetFocus(rememberedFocus_);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Documents of the page host
+
+void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
+    if (!browser_) return;
+    std::string address = AnsiFromBstr(BstrOf(url));
+    ComPtr<IUnknown> top;
+    if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
+
+    if (address.find(LoginMarker()) != std::string::npos) {
+        // The top-level document, or the frame's own when a frame completed.
+        ComPtr<IUnknown> completed;
+        if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());
+        ComPtr<IDispatch> document;
+        if (completed && completed.Get() == top.Get()) {
+            document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+        } else if (frame) {
+            ComPtr<IWebBrowser2> frameBrowser;
+            if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
+                frameBrowser->get_Document(document.Put());
+        }
+        if (document) page_.AttachDocument(document.Get());
+        browser_->put_Width(browserRect_.Width());
+        browser_->put_Height(browserRect_.Height());
+        browser_->SetRedraw(TRUE);
+        RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
+    } else if (address.find("192.168.1") != std::string::npos) {
+        // A platform's test server on the local network.
+        ComPtr<IDispatch> document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+        if (document) page_.AttachDocument(document.Get());
+        browser_->SetRedraw(TRUE);
+        RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The side windows. The GM chat window and the server list panel are the
+// work of their own changes; until then the window has neither, and these
+// operations find nothing to act on.
+
+void CGameDialog::HideGmChat() {
+    if (!gmChat_) return;
+}
+
+void CGameDialog::ShowGmChat() {
+    if (!gmChat_) return;
+}
+
+void CGameDialog::ToggleServerList() {
+    if (!serverList_) return;
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The game window: a captionless dialog (template 107) that draws its own
+// frame and title band around the game page, with its own maximised and
+// normal states, full screen, the tray and the boss key, the title
+// buttons and function keys, the page's window.external bridge, the
+// account lookups of its set-up, refresh, cache clearing and close.
+//
+// This header is the map of the window; its member functions live in
+// files by concern:
+//   game_dialog_win.cpp           set-up, message routing, keys and mouse, documents
+//   game_frame_win.cpp            painting, hit testing, sizing, the two own states
+//   title_buttons_win.cpp         making, placing and showing the title buttons
+//   tray_and_boss_key_win.cpp     tray icon, hot key, full screen
+//   game_dialog_callback_win.cpp  the page bridge, both ways
+//   account_lookup_win.cpp        account and server names
+//   close_refresh_cache_win.cpp   refresh, cache clearing, close and restart
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/web_browser_win.h"
+#include "browser/web_page_win.h"
+#include "config/client_config.h"
+#include "game/game_layout.h"
+#include "game/shortcut_table.h"
+#include "platform/dialog_win.h"
+#include "platform/event_sink_win.h"
+#include "platform/handles.h"
+#include "platform/hot_key_win.h"
+#include "platform/tray_icon_win.h"
+#include "skin/skin_button_win.h"
+
+class CSkinImage;
+class GameDialogCallback;
+// The side windows of the game, each the work of its own change: the GM
+// chat window (made by the last step of set-up) and the server list panel
+// (made by the first server-list command). Until they exist the window
+// holds no such window and the operations that reach them do nothing.
+class CGmChatWnd;
+class CSERVERLISTDLG;
+
+// Identifiers the window and its children use.
+constexpr UINT kGamePageHostId = 170;
+constexpr UINT kGameLogoId = 300;
+constexpr UINT kGameCheckBoxId = 197;
+constexpr UINT kTitleButtonCommandBase = 180;
+constexpr UINT kTrayIconId = 128;
+constexpr UINT kTrayMessage = WM_USER + 500;  // 0x5F4
+constexpr int kBossKeyId = 0;
+
+class CGameDialog : public Dialog {
+public:
+    // The application object's game window, as the page bridge finds it.
+    using GameWindowFinder = std::function<CGameDialog*()>;
+
+    // `config` is the program's configuration: read, except skey, which the
+    // account lookup replaces with the game URL's server key.
+    // `findGameWindow` is how the bridge finds the game window (through the
+    // application object); without it, this window.
+    explicit CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow = nullptr);
+    ~CGameDialog() override;
+
+    // --- Operations of the application and the other windows ---------------
+    void SetPageUrl(const std::string& url) { gameUrl_ = url; }
+    const std::string& PageUrl() const { return gameUrl_; }
+    // Places buttons, check box and page for the current size and state.
+    void Relayout();
+    void Maximise();
+    void Restore();
+    // Paints the title band's text rectangle at once (outside WM_PAINT).
+    void DrawTitleText();
+    CxSkinButton* FindButtonByType(int type) const;
+    void HideGmChat();
+    void ShowGmChat();
+    void ToggleServerList();
+    void HideToTray();
+    void ToggleFullScreen();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void ReloadGamePage();
+    void ClearCacheWithConfirmation();
+    void ConfirmClose();
+    // Starts a new instance of the program (see SetRestartProgram).
+    void RestartProgram(const std::string& argument = "");
+
+    // --- The page bridge ----------------------------------------------------
+    // window.external.JsCallClient(command, text).
+    void OnJsCallClient(const DISPPARAMS* params);
+    // Tells the page about a right-button press (2) or release (3).
+    void NotifyPageMouse(int code, POINT screenPoint, bool shift);
+    void CallClientCallJs(int code, const std::string& values);
+    // The browser host completed a document (top level or a frame).
+    void DocumentComplete(IDispatch* frame, const VARIANT* url);
+    IDispatch* Bridge() const;
+
+    // --- What other windows and the bridge read or change ---------------------
+    const std::string& TitleText() const { return titleText_; }
+    void SetTitleText(const std::string& text);
+    const std::string& AccountName() const { return accountName_; }
+    const std::string& ServerName() const { return serverName_; }
+    CWebBrowserEx* Browser() const { return browser_.get(); }
+    CWebPage& Page() { return page_; }
+    CGmChatWnd* GmChat() const { return gmChat_; }
+    CSERVERLISTDLG* ServerList() const { return serverList_; }
+    const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const { return buttons_; }
+    const FramePieces& Pieces() const { return pieces_; }
+    bool IsMaximised() const { return maximised_; }
+    bool IsFullScreen() const { return fullScreen_; }
+    bool IsSetUpDone() const { return setUpDone_; }
+    bool NormalRectComputed() const { return normalRectComputed_; }
+    bool GmButtonWaiting() const { return gmButtonWaiting_; }
+    void ClearGmButtonWaiting() { gmButtonWaiting_ = false; }
+    bool TrayIconShown() const { return tray_.Shown(); }
+    // The program RestartProgram starts: this executable unless told
+    // otherwise (a test starts a recorder instead of itself).
+    void SetRestartProgram(const std::wstring& path) { restartProgram_ = path; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* message) override;
+
+private:
+    // Set-up steps (game_dialog_win.cpp, account_lookup_win.cpp, title_buttons_win.cpp).
+    void LookUpAccountNames();
+    void CutFramePieces(const CSkinImage& sheet);
+    bool CreatePageHost();
+    bool CreateTitleButtons(const CSkinImage& sheet);
+    bool CreateLogo();
+    void RunAction(GameAction action);
+
+    // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
+    void OnPaint();
+    LRESULT OnNcHitTest(LPARAM lParam);
+    LRESULT OnNcDoubleClick(WPARAM hitCode, LPARAM lParam);
+    void OnSizing(RECT* proposed);
+    void OnSize();
+    void OnActivate(WPARAM wParam);
+    LRESULT OnTrayMessage(WPARAM id, LPARAM mouseMessage);
+    void OnBossKey();
+
+    // Pre-translation helpers (game_dialog_win.cpp, game_frame_win.cpp).
+    bool IsOnTitleButton(POINT screenPoint) const;
+    bool HandleTitleBandDoubleClick(POINT screenPoint);
+    void ShowTitleButtons(bool show);
+
+    LayoutRect WindowRect() const;
+    // Window placements are in workspace coordinates on Windows and in
+    // screen coordinates under Wine: the offset between the two, measured
+    // on the window itself.
+    POINT PlacementOffset() const;
+    void ApplyPlacement(const RECT& screenRect);
+
+    CClientConfig& config_;
+    GameWindowFinder findGameWindow_;
+    std::wstring restartProgram_;
+
+    CGmChatWnd* gmChat_ = nullptr;
+    CSERVERLISTDLG* serverList_ = nullptr;
+    HWND rememberedFocus_ = nullptr;
+    bool gmButtonWaiting_ = true;
+    std::unique_ptr<CWebBrowserEx> browser_;
+    EventSink browserEvents_;
+    std::string gameUrl_;
+    UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8
+    FramePieces pieces_;
+    HWND logo_ = nullptr;
+    UniqueGdiObject logoBitmap_;  // the static control shows it, the window owns it
+    std::vector<std::unique_ptr<CxSkinButton>> buttons_;
+    HWND checkBox_ = nullptr;
+    std::unique_ptr<GameDialogCallback> bridge_;
+    ShortcutTable shortcuts_;
+    std::string titleText_;
+    LayoutRect titleRect_;
+    COLORREF titleColour_ = RGB(255, 255, 255);
+    UniqueGdiObject titleFont_;
+    std::string accountName_;
+    std::string serverName_;
+    LayoutPoint serverListButton_;  // configured x, work-area top + y, at creation
+    bool fullScreen_ = false;
+    bool maximised_ = false;
+    LayoutRect fullScreenRect_;
+    WINDOWPLACEMENT beforeFullScreen_{};
+    mutable POINT placementOffset_{};  // the last one measured
+    LayoutRect normalRect_;
+    bool normalRectComputed_ = false;
+    LayoutPoint minimumSize_;
+    bool setUpDone_ = false;
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
+    CWebPage page_;
+    LayoutRect browserRect_;
+    HotKey bossKey_;
+    TrayIcon tray_;
+    UniqueGdiObject blackBrush_;
+};

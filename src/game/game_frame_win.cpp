@@ -1,0 +1,168 @@
+// The game window's frame: painting, hit testing, cursors and sizing, the
+// title-band double-click, and its own two states, maximised and normal.
+#include "config/fixed_text.h"
+#include "game/game_dialog_win.h"
+#include "game/layout_win.h"
+#include "platform/text.h"
+
+namespace {
+// The title rectangle's fill, the colour of the band behind the text.
+constexpr COLORREF kTitleBackground = RGB(82, 7, 11);
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void CGameDialog::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Hwnd(), &paint);
+    RECT client;
+    GetClientRect(Hwnd(), &client);
+    if (IsIconic(Hwnd())) {
+        Send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc));
+        int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(dc, x, y, bigIcon_.Get());
+        EndPaint(Hwnd(), &paint);
+        return;
+    }
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (!fullScreen_) {
+        UniqueMemoryDc source(CreateCompatibleDC(dc));
+        for (const PieceDestination& piece : FrameLayout(pieces_, client.right, client.bottom, maximised_)) {
+            HBITMAP bitmap = static_cast<HBITMAP>(pieceBitmaps_[piece.piece].Get());
+            if (!bitmap) continue;
+            SelectedObject selected(source.Get(), bitmap);
+            StretchBlt(dc, piece.rect.left, piece.rect.top, piece.rect.Width(), piece.rect.Height(), source.Get(), 0,
+                       0, pieces_.W(piece.piece), pieces_.H(piece.piece), SRCCOPY);
+        }
+        for (const auto& button : buttons_)
+            RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        if (checkBox_) RedrawWindow(checkBox_, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, titleColour_);
+        SelectedObject font(dc, titleFont_.Get());
+        DrawTitleText();
+        // The account name, right-aligned in the box that ends at the
+        // server-list button's configured place.
+        RECT account = ToRect(AccountNameRect(config_.Settings(), serverListButton_.x));
+        DrawTextA(dc, accountName_.c_str(), -1, &account, DT_VCENTER | DT_RIGHT);
+    }
+    EndPaint(Hwnd(), &paint);
+}
+
+void CGameDialog::DrawTitleText() {
+    if (fullScreen_ || !Hwnd()) return;
+    HDC dc = GetDC(Hwnd());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, titleColour_);
+    RECT title = ToRect(titleRect_);
+    UniqueGdiObject background(CreateSolidBrush(kTitleBackground));
+    FillRect(dc, &title, static_cast<HBRUSH>(background.Get()));
+    {
+        SelectedObject font(dc, titleFont_.Get());
+        DrawTextA(dc, titleText_.c_str(), -1, &title, DT_VCENTER);
+    }
+    ReleaseDC(Hwnd(), dc);
+}
+
+void CGameDialog::SetTitleText(const std::string& text) {
+    char field[256];
+    CopyToField(field, text.c_str());
+    titleText_ = field;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and sizing
+
+LayoutRect CGameDialog::WindowRect() const {
+    RECT r{};
+    GetWindowRect(Hwnd(), &r);
+    return FromRect(r);
+}
+
+LRESULT CGameDialog::OnNcHitTest(LPARAM lParam) {
+    LayoutPoint point{short(LOWORD(lParam)), short(HIWORD(lParam))};
+    return HitTest(point, WindowRect(), pieces_, maximised_, fullScreen_);
+}
+
+LRESULT CGameDialog::OnNcDoubleClick(WPARAM hitCode, LPARAM lParam) {
+    POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
+    if (IsOnTitleButton(point)) return 0;
+    if (!maximised_ && !fullScreen_ && hitCode == HTCAPTION) {
+        Maximise();
+        Relayout();
+    }
+    return Default();
+}
+
+bool CGameDialog::HandleTitleBandDoubleClick(POINT screenPoint) {
+    if (IsOnTitleButton(screenPoint) || fullScreen_) return false;
+    // Maximised, the band is client area: a double-click strictly inside it
+    // restores. (In the normal state the band is the caption, handled above.)
+    if (!IsInsideTitleBand(screenPoint.y, WindowRect().top, pieces_)) return false;
+    if (maximised_)
+        Restore();
+    else
+        Maximise();
+    Relayout();
+    return true;
+}
+
+void CGameDialog::OnSizing(RECT* proposed) {
+    *proposed = ToRect(ClampToMinimumSize(FromRect(*proposed), minimumSize_.x, minimumSize_.y));
+}
+
+void CGameDialog::OnSize() {
+    if (!setUpDone_) return;
+    if (!fullScreen_) Relayout();
+    if (browser_) RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// ---------------------------------------------------------------------------
+// The two own states
+
+POINT CGameDialog::PlacementOffset() const {
+    // Windows keeps a top-level window's placement in workspace coordinates
+    // (the screen's less the work area's origin), Wine in screen
+    // coordinates: measure the difference while the window lies where its
+    // placement says (not minimised).
+    if (!IsIconic(Hwnd())) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        RECT r{};
+        if (GetWindowPlacement(Hwnd(), &placement) && GetWindowRect(Hwnd(), &r))
+            placementOffset_ = {r.left - placement.rcNormalPosition.left, r.top - placement.rcNormalPosition.top};
+    }
+    return placementOffset_;
+}
+
+void CGameDialog::ApplyPlacement(const RECT& screenRect) {
+    POINT offset = PlacementOffset();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = {screenRect.left - offset.x, screenRect.top - offset.y, screenRect.right - offset.x,
+                                  screenRect.bottom - offset.y};
+    SetWindowPlacement(Hwnd(), &placement);
+}
+
+void CGameDialog::Maximise() {
+    maximised_ = true;
+    if (CxSkinButton* restore = FindButtonByType(kRestoreButtonType)) ShowWindow(restore->Hwnd(), SW_SHOW);
+    if (CxSkinButton* maximise = FindButtonByType(kMaximiseButtonType)) ShowWindow(maximise->Hwnd(), SW_HIDE);
+    ApplyPlacement(ToRect(WorkArea()));
+}
+
+void CGameDialog::Restore() {
+    maximised_ = false;
+    if (!normalRectComputed_) {
+        const GlobalSettings& s = config_.Settings();
+        normalRect_ = FirstRestoreRect(WorkArea(), s.minGameWidth, s.minGameHeight);
+        normalRectComputed_ = true;
+    }
+    if (CxSkinButton* restore = FindButtonByType(kRestoreButtonType)) ShowWindow(restore->Hwnd(), SW_HIDE);
+    if (CxSkinButton* maximise = FindButtonByType(kMaximiseButtonType)) ShowWindow(maximise->Hwnd(), SW_SHOW);
+    MoveWindow(Hwnd(), normalRect_.left, normalRect_.top, normalRect_.Width(), normalRect_.Height(), TRUE);
+}

@@ -1,0 +1,81 @@
+// Out of sight and back: the boss key (Alt+D and the hide button) leaves
+// only a notification-area icon; full screen puts the page over the whole
+// primary screen without frame, band or buttons, and back.
+#include "game/game_dialog_win.h"
+#include "game/layout_win.h"
+
+// ---------------------------------------------------------------------------
+// Tray and boss key
+
+void CGameDialog::HideToTray() {
+    tray_.Add(Hwnd(), kTrayIconId, kTrayMessage, smallIcon_.Get(), config_.Settings().notityTitle);
+    ShowWindow(Hwnd(), SW_HIDE);
+}
+
+void CGameDialog::OnBossKey() {
+    if (IsWindowVisible(Hwnd())) {
+        RunAction(shortcuts_.ForBossKey());
+        return;
+    }
+    ShowWindow(Hwnd(), SW_SHOW);
+    tray_.Remove();
+}
+
+LRESULT CGameDialog::OnTrayMessage(WPARAM id, LPARAM mouseMessage) {
+    if (id != kTrayIconId) return 1;
+    // Back on a click's release, a double-click or a right click's release;
+    // no menu.
+    if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONUP) {
+        ShowWindow(Hwnd(), SW_SHOW);
+        tray_.Remove();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Full screen
+
+void CGameDialog::ToggleFullScreen() {
+    if (fullScreen_)
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+}
+
+void CGameDialog::EnterFullScreen() {
+    beforeFullScreen_ = {};
+    beforeFullScreen_.length = sizeof beforeFullScreen_;
+    GetWindowPlacement(Hwnd(), &beforeFullScreen_);
+    PlacementOffset();  // measured while the window still lies where it was
+
+    RECT client;
+    GetClientRect(Hwnd(), &client);
+    MapWindowPoints(Hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    fullScreenRect_ = FullScreenRect(WindowRect(), FromRect(client), GetSystemMetrics(SM_CXSCREEN),
+                                     GetSystemMetrics(SM_CYSCREEN));
+    ShowTitleButtons(false);
+    if (logo_) ShowWindow(logo_, SW_HIDE);
+    if (browser_) MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
+
+    ShowWindow(Hwnd(), SW_HIDE);
+    fullScreen_ = true;
+    ApplyPlacement(ToRect(fullScreenRect_));
+}
+
+void CGameDialog::LeaveFullScreen() {
+    ShowTitleButtons(true);
+    if (logo_) ShowWindow(logo_, SW_SHOWNORMAL);
+    fullScreen_ = false;
+
+    POINT offset = PlacementOffset();
+    const RECT& before = beforeFullScreen_.rcNormalPosition;
+    MoveWindow(Hwnd(), before.left + offset.x, before.top + offset.y, before.right - before.left,
+               before.bottom - before.top, TRUE);
+    ShowWindow(Hwnd(), SW_HIDE);
+    SetWindowPlacement(Hwnd(), &beforeFullScreen_);
+    if (maximised_)
+        Maximise();
+    else
+        Restore();
+    Relayout();
+}
