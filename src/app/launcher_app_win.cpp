@@ -19,6 +19,8 @@
 
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
+#include "browser/document_mode_win.h"
+#include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
@@ -113,9 +115,15 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 }
 
 void LauncherApp::RunGameWindow(const std::string& url) {
-    // The game window lands with its own change; until then the program
-    // ends here with the game address decided.
-    (void)url;
+    WriteDocumentMode(config_.Settings().documentMode);
+    // The page bridge finds the game window through the application object.
+    auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
+    game->SetPageUrl(url);
+    gameDialog_ = game.get();
+    Dialog::SetMainWindow(game.get());
+    game->DoModal();
+    Dialog::SetMainWindow(nullptr);
+    gameDialog_ = nullptr;
 }
 
 bool LauncherApp::LoadConfiguration() {

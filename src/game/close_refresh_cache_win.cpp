@@ -1,6 +1,7 @@
 // Maintenance of the game window: loading the game page again, clearing
 // the browser's cache after a confirmation, and closing after one, which
 // starts a fresh instance of the program first.
+#include "app/program_name.h"
 #include "game/game_dialog_win.h"
 #include "platform/message_box.h"
 #include "platform/start_program_win.h"
@@ -10,14 +11,10 @@ namespace {
 // OK and Cancel, Cancel the default, system- and task-modal, no icon.
 constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
-// The executable's file name without folder and extension.
-std::string ProgramName() {
+std::string ExecutablePathAnsi() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string name = path;
-    name.erase(0, name.rfind('\\') + 1);
-    if (size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-    return name;
+    return path;
 }
 }  // namespace
 
@@ -42,7 +39,7 @@ void CGameDialog::ConfirmClose() {
 
 // Alt+F4 and the dialog's cancel routing ask with the program's name.
 void CGameDialog::OnCancel() {
-    std::string caption = ProgramName();
+    std::string caption = ProgramNameOf(ExecutablePathAnsi());
     if (AskAnsi(Hwnd(), config_.Settings().closeMsg, caption.c_str(), kConfirmation) != IDOK) return;
     RestartProgram();
     Dialog::OnOK();
