@@ -71,8 +71,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
 add_executable(Launcher WIN32 src/app/main_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(Launcher PRIVATE client_win)
 
-# A bare program of the same toolchain: the yardstick of start-up cost.
+# Start-up cost: a bare program of the same toolchain that loads the same
+# system libraries and shows a layered window of the launcher's size, and
+# the probe that times both to their first visible window.
 add_executable(bare_start WIN32 tests/app/bare_start_win.cpp)
+target_link_libraries(bare_start PRIVATE gdiplus ole32 comctl32 ws2_32 user32 gdi32)
+add_executable(startup_probe tests/app/startup_probe_win.cpp)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/windows/CMakeLists.txt)

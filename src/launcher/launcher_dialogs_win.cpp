@@ -22,6 +22,7 @@ constexpr UINT kButtonIdBase = 200;  // + the link's type: 201 link, 202 minimis
 constexpr UINT kMinimiseId = 202;
 constexpr UINT kCloseId = 203;
 constexpr UINT kWebAreaIdBase = 150;  // + the number of web areas made before
+constexpr UINT_PTR kMakeElementsTimer = 1;
 constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
 bool IsKeyDown(const MSG* message) { return message->message == WM_KEYDOWN; }
@@ -68,6 +69,12 @@ CLauncherStandardDlg::CLauncherStandardDlg(CLauncherTranslucentDlg* partner)
     : CStandardDialog(IDD_LAUNCHER_STANDARD, RGB(0, 0, 0), partner), events_(DIID_DWebBrowserEvents2) {
     OnCommandId(kMinimiseId, [this] { OnLinkMinimize(); });
     OnCommandId(kCloseId, [this] { OnLinkClose(); });
+    OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) {
+        if (id != kMakeElementsTimer) return Default();
+        KillTimer(Hwnd(), kMakeElementsTimer);
+        MakeElements();
+        return LRESULT(0);
+    });
     // Arguments arrive last first.
     events_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* p) {
         if (p->cArgs >= 2 && p->rgvarg[1].vt == VT_DISPATCH) OnDocumentComplete(p->rgvarg[1].pdispVal, &p->rgvarg[0]);
@@ -108,8 +115,17 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     SetWindowTextA(Hwnd(), settings.title);
     SetWindowTextA(partner->Hwnd(), settings.title);
 
+    // Decoding the button pictures and making the browser control take
+    // longer than the rest of the start: the pair shows first, and the
+    // elements follow once it has painted (a timer comes after the paint
+    // messages).
+    SetTimer(Hwnd(), kMakeElementsTimer, 0, nullptr);
+    return TRUE;
+}
+
+bool CLauncherStandardDlg::MakeElements() {
     // A failure leaves the launcher open with what was made so far.
-    const auto& links = config.Links();
+    const auto& links = theApp.Config().Links();
     for (size_t i = 0; i < links.size(); ++i) {
         const LinkItem& link = links[i];
         bool made = true;
@@ -117,9 +133,9 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
             made = MakeButton(int(i + 1), link);
         else if (link.type == LinkItem::kWebArea)
             made = MakeWebArea(link);
-        if (!made) return FALSE;
+        if (!made) return false;
     }
-    return TRUE;
+    return true;
 }
 
 bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {

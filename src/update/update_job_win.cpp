@@ -82,6 +82,7 @@ unsigned __stdcall UpdateThreadProc(void* parameter) {
     if (!job) return 0;
     UpdateStatus status = RunUpdate(*job, GetTickCount());
     PostMessageA(job->reportWindow, status, reinterpret_cast<WPARAM>(job), 0);
+    delete job;  // the address in the message only names the job
     return 0;
 }
 

@@ -23,7 +23,8 @@ struct UpdateJob {
     HWND reportWindow;
 };
 
-// Runs UpdateThreadProc(job) on a new thread; false when none could be made.
+// Runs UpdateThreadProc(job) on a new thread, which deletes the job when it
+// has posted its status; false when no thread could be made.
 bool StartUpdateThread(UpdateJob* job);
 unsigned __stdcall UpdateThreadProc(void* job);
 

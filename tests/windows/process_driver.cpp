@@ -109,12 +109,11 @@ std::vector<HWND> ChildProcess::VisibleWindows() {
 }
 
 HWND ChildProcess::WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    for (DWORD waited = 0;; waited += 50) {
         for (HWND window : VisibleWindows())
             if (match(window)) return window;
-        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+        if (waited >= timeoutMs || WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
     }
-    return nullptr;
 }
 
 std::optional<DWORD> ChildProcess::WaitForExit(DWORD timeoutMs) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "process_driver.h"
 
@@ -82,15 +83,19 @@ TEST(LauncherProcess, RequestsTheStartAddressOfTheCommandLineAndClosesOnTheSyste
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncher) {
+TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncherAndOpensTheGameWindowThere) {
     LoopbackServer server(200, "<html><body>game</body></html>");
     std::wstring exe = InstallGood(L"launcher game");
-    ChildProcess launcher(exe, FolderOf(exe), Widen(server.Address("/game/play?skey=7&from=login")));
-    ASSERT_TRUE(launcher.Started());
-    // The launcher ends at the game address; with no game window the
-    // program ends too, and nobody asked the server for the game page.
-    EXPECT_EQ(launcher.WaitForExit(), 0u);
-    EXPECT_EQ(server.Requests(), 0);
+    std::string game = "/game/play?skey=7&from=login";
+    ChildProcess launcher(exe, FolderOf(exe), Widen(server.Address(game)));
+    // The launcher cancels the navigation and ends; the game window that
+    // follows asks for the game page (and no one else asks the server).
+    HWND gameWindow = launcher.WaitForWindow([](HWND w) { return !IsLauncherControls(w) && GetDlgItem(w, 170); });
+    ASSERT_TRUE(gameWindow) << "no game window";
+    for (int i = 0; i < 200 && server.Requests() == 0; ++i) Sleep(50);
+    Sleep(500);
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{game});
+    EXPECT_FALSE(launcher.WaitForWindow(IsLauncherControls, 0)) << "the launcher has closed";
 }
 
 }  // namespace
