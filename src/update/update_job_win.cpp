@@ -1,7 +1,6 @@
 #include "update/update_job_win.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include <wininet.h>
 
@@ -32,11 +31,12 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // The start of a file: the version's first line is all that matters.
 std::string ReadFileStart(const std::string& path, bool& opened) {
-    std::ifstream file(path, std::ios::binary);
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     opened = bool(file);
     char start[128] = {};
-    file.read(start, sizeof start);
-    return std::string(start, size_t(file.gcount()));
+    DWORD read = 0;
+    if (opened && !ReadFile(file.Get(), start, sizeof start, &read, nullptr)) read = 0;
+    return std::string(start, read);
 }
 
 bool WriteBatch(const std::string& path, const std::string& text) {
