@@ -133,7 +133,7 @@ bool CLauncherStandardDlg::MakeElements() {
             made = MakeButton(int(i + 1), link);
         else if (link.type == LinkItem::kWebArea)
             made = MakeWebArea(link);
-        if (!made) return false;
+        if (!made || decided_) return false;  // nothing more for a closing launcher
     }
     return true;
 }
@@ -161,13 +161,17 @@ bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     CWebBrowserEx& area = *webAreas_.emplace_back(std::make_unique<CWebBrowserEx>());
     webAreaRect_ = RECT{link.x, link.y, link.x + link.width, link.y + link.height};
     if (!area.Create("", WS_CHILD | WS_VISIBLE, webAreaRect_, Hwnd(), id)) return false;
-    // Nothing of the page shows until its document has loaded.
+    // Nothing of the page shows until its document has loaded: with the
+    // control collapsed, the host paints itself black once (the key colour,
+    // so the background shows through) and is then held back.
     area.put_Width(0);
     area.put_Height(0);
+    UpdateWindow(area.Hwnd());
     area.SetRedraw(FALSE);
     // Only the first web area decides where the login leads.
     if (id == kWebAreaIdBase) events_.Connect(area.GetControlUnknown());
     area.Navigate("about:blank");
+    if (decided_) return true;  // the blank page already was the game page
     area.AttachController(FALSE);
     area.put_Silent(TRUE);
     area.Navigate(GetStartUrl()[0] ? GetStartUrl() : link.url);
@@ -184,8 +188,15 @@ void CLauncherStandardDlg::OnDocumentComplete(IDispatch*, const VARIANT* url) {
 }
 
 void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch*, const VARIANT* url, VARIANT_BOOL* cancel) {
+    // Once the game page is found, the launcher only closes: no later
+    // navigation may replace the address or go anywhere.
+    if (decided_) {
+        *cancel = VARIANT_TRUE;
+        return;
+    }
     std::string address = AnsiFromBstr(BstrOf(url));
     if (!ReachesGamePage(address, theApp.Config().GameHeader())) return;
+    decided_ = true;
     theApp.SetGameUrl(address.c_str());
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
     OnOK();

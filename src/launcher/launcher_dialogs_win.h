@@ -63,5 +63,6 @@ private:
     std::vector<std::unique_ptr<CWebBrowserEx>> webAreas_;
     RECT webAreaRect_{};
     COLORREF loginCenterColor_ = 0;
+    bool decided_ = false;  // the game page was found: the launcher closes
     EventSink events_;  // of the first web area only
 };

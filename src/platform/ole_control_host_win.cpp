@@ -67,8 +67,8 @@ public:
         *frame = this;
         AddRef();
         *document = nullptr;
-        GetClientRect(host_.Hwnd(), position);
-        *clip = *position;
+        *position = host_.controlRect_;
+        GetClientRect(host_.Hwnd(), clip);
         info->fMDIApp = FALSE;
         info->hwndFrame = GetAncestor(host_.Hwnd(), GA_ROOT);
         info->haccel = nullptr;
@@ -143,6 +143,7 @@ bool OleControlHost::CreateControl(REFCLSID clsid, const wchar_t* name, DWORD st
     control->SetClientSite(site_.get());
     RECT client;
     GetClientRect(Hwnd(), &client);
+    controlRect_ = client;
     if (FAILED(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, Hwnd(), &client))) {
         control->Close(OLECLOSE_NOSAVE);
         control->SetClientSite(nullptr);
@@ -160,8 +161,13 @@ void OleControlHost::FitControl() {
 }
 
 void OleControlHost::PlaceControl(const RECT& rect) {
+    // Remembered: the control asks for its place again whenever it makes a
+    // new document window.
+    controlRect_ = rect;
     if (!control_) return;
-    if (auto inPlace = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->SetObjectRects(&rect, &rect);
+    RECT clip;
+    GetClientRect(Hwnd(), &clip);
+    if (auto inPlace = control_.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->SetObjectRects(&rect, &clip);
 }
 
 void OleControlHost::CloseControl() {

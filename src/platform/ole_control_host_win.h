@@ -33,5 +33,6 @@ private:
     void PlaceControl(const RECT& rect);
 
     std::unique_ptr<Site> site_;
+    RECT controlRect_{};  // the control's place in the host's client area
     ComPtr<IOleObject> control_;
 };

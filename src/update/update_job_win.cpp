@@ -49,18 +49,19 @@ bool WriteBatch(const std::string& path, const std::string& text) {
     return written;
 }
 
-void StartHidden(const std::string& batchPath) {
+bool StartHidden(const std::string& batchPath) {
     std::string commandLine = "\"" + batchPath + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
-                       &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }
 
 }  // namespace
@@ -109,46 +110,78 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     return HandOver(exePath);
 }
 
+namespace {
+// While the file is marked, the system deletes it when its last handle
+// closes, also when the process ends in the middle of the transfer.
+bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{deleteOnClose ? TRUE : FALSE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+}  // namespace
+
 bool HttpDownload::Download() {
     if (done_) return true;
     if (url_.empty() || localPath_.empty()) return false;  // nothing to fetch, or a path too long
 
-    bool written = true;
-    {
-        UniqueFile file(CreateFileA(localPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
-        HttpOptions options;
-        options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY;
-        HttpReply reply = HttpGetUrl(url_, options, [&](const char* bytes, size_t size) {
-            DWORD wrote = 0;
-            written = WriteFile(file.Get(), bytes, DWORD(size), &wrote, nullptr) && wrote == size;
-            return written;  // a full disk stops the transfer
-        });
-        written = written && reply.received && reply.complete && reply.status >= 200 && reply.status < 300;
-    }
-    if (!written) {
+    UniqueFile file(CreateFileA(localPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    if (!MarkForDeletion(file.Get(), true)) {
+        file.Reset();
         DeleteFileA(localPath_.c_str());
         return false;
     }
+    bool written = true;
+    HttpOptions options;
+    options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY;
+    HttpReply reply = HttpGetUrl(url_, options, [&](const char* bytes, size_t size) {
+        DWORD wrote = 0;
+        written = WriteFile(file.Get(), bytes, DWORD(size), &wrote, nullptr) && wrote == size;
+        return written;  // a full disk stops the transfer
+    });
+    written = written && reply.received && reply.complete && reply.status >= 200 && reply.status < 300;
+    // A whole download is kept; anything else goes with the handle.
+    if (!written || !MarkForDeletion(file.Get(), false)) return false;
     done_ = true;
     return true;
 }
 
-bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, const std::string& workingDirectory) {
-    if (SignedBySameCertificate(downloadPath, ownPath) && SameFolder(FolderOf(ownPath), workingDirectory)) return true;
+namespace {
+// The folder of a path in its long form without a trailing backslash, so
+// that "C:\GAMES~1" and "C:\Games\" compare alike.
+std::string NormalFolderOf(const std::string& path) {
+    std::string folder = FolderOf(path);
+    char longForm[MAX_PATH] = {};
+    DWORD length = GetLongPathNameA(folder.c_str(), longForm, sizeof longForm);
+    if (length > 0 && length < sizeof longForm) folder.assign(longForm, length);
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+}  // namespace
+
+bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath) {
+    // The batch renames the download into the executable's place: both
+    // must lie in the same folder, or the new version would land beside the
+    // old one and the player's shortcut would point at nothing.
+    if (SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath)) &&
+        SignedBySameCertificate(downloadPath, ownPath))
+        return true;
     DeleteFileA(downloadPath.c_str());
     return false;
 }
 
 UpdateStatus HandOver(const std::string& downloadPath) {
     std::string ownPath = OwnPath();
-    std::string workingDirectory = CurrentDirectory();
-    if (!AcceptDownload(downloadPath, ownPath, workingDirectory)) return kUpdateExecutableRefused;
+    if (!AcceptDownload(downloadPath, ownPath)) return kUpdateExecutableRefused;
 
-    std::string batchPath = workingDirectory + "\\" + kBatchName;
+    // The download lies in the working directory the job was made in.
+    std::string batchPath = FolderOf(downloadPath) + "\\" + kBatchName;
     if (!WriteBatch(batchPath, HandOverBatch(ownPath, downloadPath))) return kUpdateBatchNotWritten;
-    StartHidden(batchPath);
+    if (!StartHidden(batchPath)) {
+        // Nothing would start the new version: keep running the old one.
+        std::remove(batchPath.c_str());
+        return kUpdateBatchNotWritten;
+    }
     // End here, from this thread, with the windows still open: no static
     // destructor may run while the interface thread still uses the objects.
     TerminateProcess(GetCurrentProcess(), 0);

@@ -50,11 +50,12 @@ private:
 
 // False for a download the running program must not hand over to: not
 // validly signed by the certificate that signed `ownPath` (an unsigned
-// program accepts nothing), or a working directory that is not the
-// executable's folder (the batch would leave the new version beside, not
-// in place of, the old one). A refused download is deleted.
-bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, const std::string& workingDirectory);
+// program accepts nothing), or not in the executable's own folder (the
+// working directory was another one: the batch would leave the new version
+// beside, not in place of, the old one). A refused download is deleted.
+bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath);
 
-// Checks the download, writes "Launcher_update.bat" into the working
-// directory, starts it hidden and ends the process. Returns only on failure.
+// Checks the download, writes "Launcher_update.bat" beside it (in the
+// working directory), starts it hidden and ends the process. Returns only
+// on failure.
 UpdateStatus HandOver(const std::string& downloadPath);

@@ -1,4 +1,5 @@
-// Measures the time from starting a program to its first visible window,
+// Measures the time from starting a program to its first visible layered
+// top-level window,
 // for two programs in alternation, and prints the medians and their ratio.
 //   startup_probe.exe <runs> <program> <yardstick program> [argument of the program]
 #include <windows.h>
@@ -20,7 +21,11 @@ BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) search->found = true;
+    // The picture's own window: layered, visible, owned by nobody (the
+    // launcher's companion dialog shows earlier, before the picture is drawn).
+    bool layered = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    if (owner == search->processId && layered && !GetWindow(window, GW_OWNER) && IsWindowVisible(window))
+        search->found = true;
     return !search->found;
 }
 

@@ -87,11 +87,13 @@ void LoopbackServer::Serve() {
             ++requests_;
             size_t start = line.find(' ') + 1;
             LoopbackReply answer = ReplyFor(line.substr(start, line.rfind(' ') - start));
-            std::string body = answer.cutShort ? answer.body.substr(0, answer.body.size() / 2) : answer.body;
+            bool half = answer.cutShort || answer.stall;
+            std::string body = half ? answer.body.substr(0, answer.body.size() / 2) : answer.body;
             std::string reply = "HTTP/1.0 " + std::to_string(answer.status) +
                                 " Status\r\nContent-Type: text/html\r\nContent-Length: " +
                                 std::to_string(answer.body.size()) + "\r\n\r\n" + body;
             send(client, reply.data(), int(reply.size()), 0);
+            for (int waited = 0; answer.stall && !stopping_ && waited < 30000; waited += 50) Sleep(50);
         }
         shutdown(client, SD_BOTH);
         closesocket(client);

@@ -14,6 +14,7 @@ struct LoopbackReply {
     int status = 200;
     std::string body;
     bool cutShort = false;  // announce the whole length, send half the body, close
+    bool stall = false;     // announce the whole length, send half the body, then wait until the server ends
 };
 
 class LoopbackServer {

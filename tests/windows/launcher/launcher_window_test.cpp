@@ -10,6 +10,7 @@
 #include <exdispid.h>
 #include <gdiplus.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,24 +101,31 @@ protected:
         backgroundSize_ = {LONG(background->GetWidth()), LONG(background->GetHeight())};
         launcher_ = std::make_unique<CLauncherTranslucentDlg>(background, startUrl.c_str(), nullptr);
         CLauncherTranslucentDlg* launcher = launcher_.get();
-        UINT_PTR inspection = RunSoon([launcher, inspect] {
+        // The elements are made once the pair has painted: wait for them.
+        std::function<void()> inspectWhenMade = [this, launcher, inspect, &inspectWhenMade] {
             if (!launcher->Hwnd()) return;
             auto* controls = static_cast<CLauncherStandardDlg*>(launcher->ControlDialog());
+            if (controls->WebAreas().empty()) {
+                inspection_ = RunSoon(inspectWhenMade, 20);
+                return;
+            }
             if (inspect) inspect(*controls);
-        });
+        };
+        inspection_ = RunSoon(inspectWhenMade);
         UINT_PTR deadline = RunSoon(
             [launcher] {
                 if (launcher->Hwnd()) PostMessageW(launcher->Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
             },
             closeAfterMs);
         launcher_->DoModal();
-        CancelSoon(inspection);
+        CancelSoon(inspection_);
         CancelSoon(deadline);
     }
 
     static void Close(CLauncherStandardDlg& controls) { PostMessageW(controls.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     SIZE backgroundSize_{};
+    UINT_PTR inspection_ = 0;
     std::unique_ptr<CLauncherTranslucentDlg> launcher_;
 };
 
@@ -215,6 +223,46 @@ TEST_F(LauncherWindow, ANavigationToTheGamePageIsCancelledAndEndsTheLauncher) {
     EXPECT_EQ(server.Requests(), 0) << "the game page is for the game window";
 }
 
+// BeforeNavigate2 as the control fires it: the URL, and the cancel flag.
+VARIANT_BOOL FireBeforeNavigate(CWebBrowserEx& area, const std::string& url) {
+    Bstr address = Bstr::FromAnsi(url.c_str());
+    VARIANT urlValue;
+    VariantInit(&urlValue);
+    urlValue.vt = VT_BSTR;
+    urlValue.bstrVal = address.Get();
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    std::vector<VARIANT> arguments(7);  // last first: cancel, headers, post data, frame name, flags, URL, frame
+    for (VARIANT& argument : arguments) VariantInit(&argument);
+    arguments[0].vt = VT_BOOL | VT_BYREF;
+    arguments[0].pboolVal = &cancel;
+    arguments[5].vt = VT_VARIANT | VT_BYREF;
+    arguments[5].pvarVal = &urlValue;
+    ComPtr<IDispatch> frame;
+    area.GetControlUnknown()->QueryInterface(IID_IDispatch, frame.PutVoid());
+    arguments[6].vt = VT_DISPATCH;
+    arguments[6].pdispVal = frame.Get();
+    FireBrowserEvent(area, DISPID_BEFORENAVIGATE2, arguments);
+    return cancel;
+}
+
+TEST_F(LauncherWindow, AFrameHeadingForTheGamePageIsCancelledAndTheFirstAddressKept) {
+    VARIANT_BOOL login = VARIANT_TRUE, game = VARIANT_FALSE, later = VARIANT_FALSE;
+    std::string kept;
+    Run("", [&](CLauncherStandardDlg& controls) {
+        CWebBrowserEx& area = *controls.WebAreas()[0];
+        login = FireBeforeNavigate(area, "http://127.0.0.1:18080/login?next=1");
+        game = FireBeforeNavigate(area, "http://127.0.0.1:18080/game/play?skey=1&a");
+        kept = theApp.GameUrl();
+        later = FireBeforeNavigate(area, "http://127.0.0.1:18080/game/play?skey=2&b");
+    });
+    EXPECT_EQ(login, VARIANT_FALSE) << "other pages load as usual";
+    EXPECT_EQ(game, VARIANT_TRUE);
+    EXPECT_EQ(kept, "http://127.0.0.1:18080/game/play?skey=1&a");
+    EXPECT_EQ(later, VARIANT_TRUE) << "a closing launcher goes nowhere";
+    EXPECT_EQ(theApp.GameUrl(), kept);
+    EXPECT_FALSE(launcher_->Hwnd()) << "the launcher has closed";
+}
+
 TEST_F(LauncherWindow, OpensTheStartAddressInsteadOfTheConfiguredPage) {
     LoopbackServer server(200, "<html>login</html>");
     Run(server.Address("/platform/login?from=restart"), [&](CLauncherStandardDlg& controls) {
@@ -243,6 +291,40 @@ TEST_F(LauncherWindow, EnterAndEscapeDoNotCloseIt) {
         }, 300);
     });
     EXPECT_TRUE(stillOpen);
+}
+
+// Until its page has loaded the web area is the key colour, so the
+// background picture shows through it (Xvfb shows layered windows over
+// black: the screen holds the picture's colours times their alpha).
+TEST_F(LauncherWindow, TheBackgroundShowsThroughTheWebAreaBeforeItsPage) {
+    Gdiplus::Bitmap* picture = nullptr;
+    ASSERT_TRUE(theApp.Config().LoadSkinBitmap("config/main1.png", &picture));
+    std::unique_ptr<Gdiplus::Bitmap> background(picture);
+    const int x = 170 + 215, y = 96 + 145;  // the middle of the sample's web area
+    Gdiplus::Color colour;
+    background->GetPixel(x, y, &colour);
+    COLORREF seen = 0;
+    bool pageCollapsed = false;
+    Run("", [&](CLauncherStandardDlg& controls) {
+        CLauncherStandardDlg* dialog = &controls;
+        RunSoon([&, dialog] {
+            RECT pair;
+            GetWindowRect(launcher_->Hwnd(), &pair);
+            HDC screen = GetDC(nullptr);
+            seen = GetPixel(screen, pair.left + x, pair.top + y);
+            ReleaseDC(nullptr, screen);
+            RECT page;
+            GetWindowRect(PageWindow(*dialog->WebAreas()[0]), &page);
+            pageCollapsed = IsRectEmpty(&page);
+            Close(*dialog);
+        }, 1500);  // after the blank page and the start page have been asked for
+    });
+    auto within = [](int a, int b) { return std::abs(a - b) <= 3; };
+    int alpha = colour.GetA();
+    EXPECT_TRUE(within(GetRValue(seen), colour.GetR() * alpha / 255) && within(GetGValue(seen), colour.GetG() * alpha / 255) &&
+                within(GetBValue(seen), colour.GetB() * alpha / 255))
+        << std::hex << "screen " << seen << ", picture " << colour.GetValue();
+    EXPECT_TRUE(pageCollapsed) << "the control keeps the size it was given while it makes its documents";
 }
 
 }  // namespace

@@ -103,10 +103,17 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
     Installed old = Install(L"update-1.0-a.exe", L"self update");
     ChildProcess launcher(old.exe, old.folder);
     ASSERT_TRUE(launcher.Started());
-    ASSERT_EQ(launcher.WaitForExit(60000), 0u) << "the hand-over ends the program";
+    // The batch is written just before the program ends, and the new
+    // version removes it when it starts: read it as soon as it is there.
+    std::wstring batchPath = old.folder + L"\\Launcher_update.bat";
+    std::string batch;
+    for (int i = 0; i < 6000 && launcher.Running(); ++i) {
+        if (FileExists(batchPath)) batch = ReadFile(batchPath);
+        Sleep(10);
+    }
+    if (batch.empty()) batch = ReadFile(batchPath);
+    ASSERT_EQ(launcher.WaitForExit(1000), 0u) << "the hand-over ends the program";
 
-    // The batch waits a second before it renames: read it while it waits.
-    std::string batch = ReadFile(old.folder + L"\\Launcher_update.bat");
     std::string own = Doubled(Narrow(old.exe));
     std::string folder = Doubled(Narrow(old.folder));
     size_t third = batch.find("rename  ");
@@ -114,10 +121,16 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
     EXPECT_EQ(batch.substr(0, third),
               "@ping 127.0.0.1 -n 2 -w 1000 > nul \r\n"
               "rename \"" + own + "\" \"Launcher_back_up.exe\"\r\n");
+    // Line 3 names the download: the folder, the tick count, the file name.
+    std::string prefix = "rename  \"" + folder + "\\\\";
+    std::string suffix = "Launcher.exe\" \"Launcher.exe\"\r\n\"" + own + "\"\r\n";
     std::string rest = batch.substr(third);
-    EXPECT_EQ(rest.find("rename  \"" + folder + "\\\\"), 0u) << rest;
-    EXPECT_NE(rest.find("Launcher.exe\" \"Launcher.exe\"\r\n\"" + own + "\"\r\n"), std::string::npos) << rest;
-    EXPECT_EQ(rest.back(), '\n');
+    ASSERT_GT(rest.size(), prefix.size() + suffix.size()) << rest;
+    EXPECT_EQ(rest.substr(0, prefix.size()), prefix) << rest;
+    EXPECT_EQ(rest.substr(rest.size() - suffix.size()), suffix) << rest;
+    std::string tick = rest.substr(prefix.size(), rest.size() - prefix.size() - suffix.size());
+    EXPECT_FALSE(tick.empty());
+    EXPECT_EQ(tick.find_first_not_of("0123456789"), std::string::npos) << tick;
 
     // The new version starts under the old name and cleans up after the batch.
     DWORD started = 0;
@@ -149,10 +162,15 @@ TEST_P(RefusedUpdates, LeaveTheProgramRunningAndNoDownloadBehind) {
     ChildProcess launcher(installed.exe, working);
     for (int i = 0; i < 400 && server.Requests() < 2; ++i) Sleep(50);
     ASSERT_EQ(server.RequestPaths(), (std::vector<std::string>{"/version.txt", "/Launcher.exe"}));
-    Sleep(2000);  // the check and the deletion after the download
-    EXPECT_TRUE(launcher.Running());
-    EXPECT_EQ(FilesIn(installed.folder), std::vector<std::wstring>{L"Launcher.exe"});
-    if (c.workElsewhere) EXPECT_TRUE(FilesIn(working).empty());
+    // The signer check follows the download; the refused file then goes.
+    auto onlyTheProgramLeft = [&] {
+        return FilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe"} &&
+               (!c.workElsewhere || FilesIn(working).empty());
+    };
+    for (int i = 0; i < 200 && !onlyTheProgramLeft(); ++i) Sleep(50);
+    EXPECT_TRUE(onlyTheProgramLeft());
+    Sleep(500);
+    EXPECT_TRUE(launcher.Running()) << "a refused update leaves the program running";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,5 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+TEST(SelfUpdate, ClosingTheLauncherDuringTheDownloadLeavesNoPartialFile) {
+    std::map<std::string, LoopbackReply> routes = {
+        {"/version.txt", {200, "2.0", false, false}},
+        {"/Launcher.exe", {200, std::string(4 << 20, 'x'), false, true}},  // half of it, then nothing
+    };
+    LoopbackServer server(routes, kUpdatePort);
+    ASSERT_TRUE(server.Listening());
+    Installed installed = Install(L"update-1.0-a.exe", L"update closed");
+    ChildProcess launcher(installed.exe, installed.folder);
+    for (int i = 0; i < 400 && server.Requests() < 2; ++i) Sleep(50);
+    ASSERT_EQ(server.Requests(), 2);
+    Sleep(500);  // the first half arrives and is written
+    HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; });
+    ASSERT_TRUE(pair);
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+    EXPECT_EQ(FilesIn(installed.folder), std::vector<std::wstring>{L"Launcher.exe"});
+}
 
 }  // namespace

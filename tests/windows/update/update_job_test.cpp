@@ -170,21 +170,23 @@ TEST(AcceptDownload, RefusesAndDeletesWhatMustNotRun) {
     std::wstring elsewhere = MakeScratchFolder(L"elsewhere");
     std::string ownPath = Narrow(own) + "\\Launcher.exe";
     ASSERT_TRUE(CopyFileW(PackagePath(L"update-1.0-a.exe").c_str(), (own + L"\\Launcher.exe").c_str(), FALSE));
+    wchar_t shortForm[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(own.c_str(), shortForm, MAX_PATH), 0u);  // the same folder by another name
     struct Case {
         const wchar_t* download;
-        std::wstring workingDirectory;
+        std::wstring folder;
         bool accepted;
     } cases[] = {
         {L"update-2.0-a.exe", own, true},
+        {L"update-2.0-a.exe", std::wstring(shortForm) + L"\\", true},
         {L"update-2.0-a.exe", elsewhere, false},  // the new version would not land in place
         {L"update-2.0-b.exe", own, false},
         {L"update-2.0-unsigned.exe", own, false},
     };
     for (const Case& c : cases) {
-        std::wstring download = c.workingDirectory + L"\\9Launcher.exe";
+        std::wstring download = c.folder + L"\\9Launcher.exe";
         ASSERT_TRUE(CopyFileW(PackagePath(c.download).c_str(), download.c_str(), FALSE));
-        EXPECT_EQ(AcceptDownload(Narrow(download), ownPath, Narrow(c.workingDirectory)), c.accepted)
-            << Narrow(c.download);
+        EXPECT_EQ(AcceptDownload(Narrow(download), ownPath), c.accepted) << Narrow(download);
         EXPECT_EQ(FileExists(download), c.accepted) << "a refused download is deleted";
         DeleteFileW(download.c_str());
     }
