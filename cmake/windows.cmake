@@ -71,6 +71,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
 add_executable(Launcher WIN32 src/app/main_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(Launcher PRIVATE client_win)
 
+# The deployer's tool as a Windows console program, pack.exe.
+add_subdirectory(tools)
+
 # Start-up cost: a bare program of the same toolchain that loads the same
 # system libraries and shows a layered window of the launcher's size, and
 # the probe that times both to their first visible window.
@@ -79,6 +82,14 @@ target_link_libraries(bare_start PRIVATE gdiplus ole32 comctl32 ws2_32 user32 gd
 add_executable(startup_probe tests/app/startup_probe_win.cpp)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+  # The demo's driver along the road of one run (demo/run_road.sh).
+  add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+  target_link_libraries(road PRIVATE client_win)
+  # The road end to end against the demo platform, on a port of its own.
+  add_test(NAME windows.road
+    COMMAND bash ${CMAKE_SOURCE_DIR}/demo/run_road.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/road-test any)
+  set_tests_properties(windows.road PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/windows/CMakeLists.txt)
     add_subdirectory(tests/windows)
   endif()

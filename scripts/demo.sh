@@ -1,39 +1,35 @@
 #!/usr/bin/env bash
 # The main job: builds the client, packages the sample deployment the way a
-# deployer does, and starts the packaged program under 64-bit Wine.
-# With DISPLAY set it runs on that display; otherwise in Xvfb.
+# deployer does (signed with a throwaway certificate), starts the demo game
+# platform on 127.0.0.1:18080 and drives the real program under 64-bit Wine
+# along the road of one run: launcher, login to the game window, boss key,
+# full screen, close and restart, self-update. Pictures of each window go to
+# build/demo/. With DISPLAY set it runs on that display; otherwise in Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/build.sh"
 
 demo="$here/build/demo"
-rm -rf "$demo" && mkdir -p "$demo"
-python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$demo/deployment"
-pack="$here/build/native/tools/pack/pack"
-"$pack" "$here/build/i686/Launcher.exe" "$demo/deployment" "$demo/Launcher-i686.exe"
-"$pack" "$here/build/x86_64/Launcher.exe" "$demo/deployment" "$demo/Launcher.exe"
+mkdir -p "$demo"
+# The 32-bit release package for players, beside the one Wine runs here.
+python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$demo/deployment" >/dev/null
+"$here/build/native/tools/pack/pack" "$here/build/i686/Launcher.exe" "$demo/deployment" "$demo/Launcher-i686.exe"
 
-run() {
-  export WINEPREFIX="${WINEPREFIX:-$here/.deps/wineprefix}"
-  desktop="$WINEPREFIX/drive_c/users/$(whoami)/Desktop"
+road() {
   "$here/scripts/wine.sh" prepare
-  cd "$demo"
-  # The packaged program as a player starts it: the launcher opens.
-  "$here/scripts/wine.sh" "$demo/Launcher.exe" >/dev/null 2>&1 &
-  sleep 6
-  import -window root -crop 680x460+300+282 +repage "$demo/launcher.png" &&
-    echo "demo: the launcher, as the player sees it: $demo/launcher.png"
-  echo "demo: desktop shortcuts in the Wine prefix:"
-  ls -1 "$desktop"/*.lnk 2>/dev/null | sed 's|.*/|  |' || echo "  (none)"
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  wait || true
+  "$here/demo/run_road.sh" "$here/build/x86_64" "$demo" 18080
 }
-
-if [ -n "${DISPLAY:-}" ]; then
-  run
-else
-  export -f run
-  export here demo
-  "$here/scripts/with-display.sh" bash -c run
-fi
-echo "demo: packages in $demo (Launcher-i686.exe is the 32-bit release build)"
+export -f road
+export here demo
+set +e
+if [ -n "${DISPLAY:-}" ]; then road; else "$here/scripts/with-display.sh" bash -c road; fi
+result=$?
+set -e
+echo
+echo "demo: what the platform saw (build/demo/platform.log):"
+sed 's/^/  /' "$demo/platform.log"
+echo
+echo "demo: pictures of each window the player met:"
+ls -1 "$demo"/*.png | sed 's|^|  |'
+echo "demo: the packaged program is $demo/player/Launcher.exe (32-bit release: $demo/Launcher-i686.exe)"
+exit $result

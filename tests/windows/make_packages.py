@@ -8,6 +8,7 @@ hand, as no packer would write them.
 """
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -51,6 +52,19 @@ def main(launcher, repo, pack, out):
     make_update_packages(launcher, deployment, pack, out)
 
 
+def set_global_keys(text, values):
+    """The settings text with these [global] keys set: an existing line of
+    the key is replaced, a missing key is added after the section's head."""
+    for key, value in values.items():
+        line = f"{key}={value}".encode()
+        pattern = re.compile(rb"^" + re.escape(key.encode()) + rb"=[^\r\n]*", re.M)
+        if pattern.search(text):
+            text = pattern.sub(lambda _: line, text, count=1)
+        else:
+            text = text.replace(b"[global]\r\n", b"[global]\r\n" + line + b"\r\n", 1)
+    return text
+
+
 # The self-update tests' update server listens on this loopback port.
 UPDATE_PORT = 47181
 
@@ -74,9 +88,9 @@ def make_update_packages(launcher, deployment, pack, out):
         settings = os.path.join(folder, "config", "cg.txt")
         with open(settings, "rb") as f:
             text = f.read()
-        update_keys = (f"server=127.0.0.1\r\nport={UPDATE_PORT}\r\nversionUrl=/version.txt\r\n"
-                       f"exeUrl=/Launcher.exe\r\nversion={version}\r\n").encode()
-        text = text.replace(b"[global]\r\n", b"[global]\r\n" + update_keys, 1)
+        text = set_global_keys(text, {"server": "127.0.0.1", "port": str(UPDATE_PORT),
+                                      "versionUrl": "/version.txt", "exeUrl": "/Launcher.exe",
+                                      "version": version})
         with open(settings, "wb") as f:
             f.write(text)
         unsigned = os.path.join(out, f"update-{version}-unsigned.exe")
