@@ -1,5 +1,6 @@
 #include "config/client_config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -101,6 +102,10 @@ int32_t CClientConfig::GetInt(const char* section, const char* key, int32_t defa
     return value ? AtoiValue(value) : defaultValue;
 }
 
+int32_t CClientConfig::GetCount(const char* key) const {
+    return std::min(GetInt(kGlobal, key, 0), kMostNumberedSections);
+}
+
 void CClientConfig::ReadString(char* field, size_t capacity, const char* section, const char* key,
                                const char* defaultValue) const {
     CopyToField(field, capacity, GetString(section, key, defaultValue));
@@ -109,7 +114,7 @@ void CClientConfig::ReadString(char* field, size_t capacity, const char* section
 bool CClientConfig::ReadSettings() {
     ReadString(gameheader_, kGlobal, "gameheader");
     links_.clear();
-    int32_t linkCount = GetInt(kGlobal, "linkCount", 0);
+    int32_t linkCount = GetCount("linkCount");
 
     GlobalSettings& s = settings_;
     s.left = GetInt(kGlobal, "left", 0);
@@ -147,7 +152,7 @@ bool CClientConfig::ReadSettings() {
     ReadString(s.server, kGlobal, "server");
     ReadString(s.version, kGlobal, "version");
     s.port = GetInt(kGlobal, "port", 80);
-    int32_t menuCount = GetInt(kGlobal, "menuCount", 0);
+    int32_t menuCount = GetCount("menuCount");
     s.logx = GetInt(kGlobal, "logx", 0);
     s.logy = GetInt(kGlobal, "logy", 0);
     s.titlex = GetInt(kGlobal, "titlex", 0);
@@ -164,11 +169,11 @@ bool CClientConfig::ReadSettings() {
     for (int n = 1; n <= menuCount; ++n) menus_.push_back(ReadMenu(n));
 
     gamePics_.clear();
-    int32_t picCount = GetInt(kGlobal, "picCount", 0);
+    int32_t picCount = GetCount("picCount");
     for (int n = 1; n <= picCount; ++n) gamePics_.push_back(ReadGamePic(n));
 
     gameButtons_.clear();
-    int32_t gameButtonCount = GetInt(kGlobal, "gameButtonCount", 0);
+    int32_t gameButtonCount = GetCount("gameButtonCount");
     for (int n = 1; n <= gameButtonCount; ++n) gameButtons_.push_back(ReadGameButton(n));
     return true;
 }

@@ -17,6 +17,13 @@ namespace Gdiplus {
 class Bitmap;
 }
 
+// The most numbered sections one count reads ([link%d], [menu%d],
+// [gamePic%d], [gamebutton%d]): far above any real deployment (the sample
+// has 18 pictures), low enough that a mistyped count neither overflows the
+// loop nor builds billions of default records. A larger count reads this
+// many; pack warns about it.
+inline constexpr int32_t kMostNumberedSections = 1000;
+
 // C atoi: blanks, an optional sign and decimal digits up to the first other
 // character; an empty or non-numeric text is 0. Clamped to 32 bits.
 int32_t AtoiValue(const char* text);
@@ -47,6 +54,8 @@ public:
 
     const char* GetString(const char* section, const char* key, const char* defaultValue) const;
     int32_t GetInt(const char* section, const char* key, int32_t defaultValue) const;
+    // A count key of [global], cut to kMostNumberedSections.
+    int32_t GetCount(const char* key) const;
 
 #ifdef _WIN32
     // Pictures from the archive (skin_image_win.cpp).

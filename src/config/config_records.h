@@ -2,6 +2,7 @@
 // The records of "config/cg.txt": the [global] keys and one record per
 // numbered section. Text fields have fixed widths; a value always ends with
 // a zero inside its field.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,7 +79,11 @@ struct GamePicItem {
     int32_t interval = 0;
     int32_t count = 0;
 
-    int32_t PictureTop(int k) const { return y + k * (height + interval); }
+    // Worked out in 64 bits and held to 32: the settings may hold any values.
+    int32_t PictureTop(int k) const {
+        int64_t top = y + int64_t(k) * (int64_t(height) + interval);
+        return int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX));
+    }
 };
 
 // [gamebutton%d]: a title-bar button of the game window.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include <minizip/unzip.h>
 
@@ -40,6 +42,14 @@ long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int ZCALLBACK MemoryClose(voidpf, voidpf) { return 0; }
 int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 
+// The two methods a ZIP tool writes for us.
+constexpr uLong kStored = 0;
+constexpr uLong kDeflated = 8;
+// Deflate's best case: a 258-byte match costs at least two bits (one-bit
+// length and distance codes), so no stream inflates to more than 1032
+// times its own size.
+constexpr ZPOS64_T kMostDeflateRatio = 1032;
+
 }  // namespace
 
 ZipReader::~ZipReader() {
@@ -56,6 +66,26 @@ bool ZipReader::Open(const uint8_t* data, size_t size) {
     return handle_ != nullptr;
 }
 
+namespace {
+// Whether the member's stored data can give its declared size.
+bool IsProducibleSize(const unz_file_info64& info, ZPOS64_T dataStart, size_t archiveSize) {
+    // The stored data must lie inside the archive.
+    if (dataStart > archiveSize || info.compressed_size > archiveSize - dataStart) return false;
+    // The buffer is sized from the declared size: it must fit this
+    // machine's address space (a 32-bit size_t would cut it).
+    if (info.uncompressed_size > std::numeric_limits<size_t>::max()) return false;
+    switch (info.compression_method) {
+    case kStored:
+        return info.uncompressed_size == info.compressed_size;
+    case kDeflated:
+        // Divided rather than multiplied, so a huge size cannot overflow.
+        return info.uncompressed_size / kMostDeflateRatio <= info.compressed_size;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 std::optional<std::vector<uint8_t>> ZipReader::Read(const std::string& name) {
     if (!handle_) return std::nullopt;
     constexpr int kCaseSensitive = 1;
@@ -64,8 +94,22 @@ std::optional<std::vector<uint8_t>> ZipReader::Read(const std::string& name) {
     if (unzGetCurrentFileInfo64(handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         unzOpenCurrentFile(handle_) != UNZ_OK)
         return std::nullopt;
-
-    std::vector<uint8_t> bytes(size_t(info.uncompressed_size));
+    // The declared size comes from the archive, not from its data: a size
+    // the data cannot produce is a damaged or hostile member, and a buffer
+    // that cannot be had is a failed read, not the end of the program.
+    std::vector<uint8_t> bytes;
+    bool allocated = IsProducibleSize(info, unzGetCurrentFileZStreamPos64(handle_), memory_.size);
+    if (allocated) {
+        try {
+            bytes.resize(size_t(info.uncompressed_size));
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+        }
+    }
+    if (!allocated) {
+        unzCloseCurrentFile(handle_);
+        return std::nullopt;
+    }
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {

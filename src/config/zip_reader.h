@@ -18,7 +18,10 @@ public:
     bool Open(const uint8_t* data, size_t size);
 
     // The whole member, or nothing when it is absent or its data is damaged
-    // (bad checksum, truncated stream): garbage is never handed out.
+    // (bad checksum, truncated stream): garbage is never handed out. A
+    // declared size its data cannot produce (stored: not its stored size;
+    // deflated: beyond deflate's largest ratio), data reaching past the
+    // archive, another method, or a buffer that cannot be had count as damage.
     std::optional<std::vector<uint8_t>> Read(const std::string& name);
 
     // Names of all entries in archive order, directory entries included.

@@ -150,6 +150,20 @@ TEST_F(Settings, CountedSectionsThatAreAbsentGiveDefaultRecords) {
     EXPECT_EQ(config_.Menus()[1].shortCut, 0);
 }
 
+TEST_F(Settings, CountsAreCutToTheMostTheProgramReads) {
+    // The largest count once overflowed the loop; a huge one built
+    // billions of default records.
+    ASSERT_TRUE(Load("[global]\nlinkCount=2147483647\nmenuCount=1001\npicCount=99999999999\n"
+                     "gameButtonCount=1000\n[link1000]\ntype=4\n"));
+    EXPECT_EQ(config_.Links().size(), size_t(kMostNumberedSections));
+    EXPECT_EQ(config_.Links().back().type, 4) << "the last section read is the 1000th";
+    EXPECT_EQ(config_.Menus().size(), size_t(kMostNumberedSections));
+    EXPECT_EQ(config_.GamePics().size(), size_t(kMostNumberedSections));
+    EXPECT_EQ(config_.GameButtons().size(), size_t(kMostNumberedSections));
+    EXPECT_EQ(config_.GetCount("linkCount"), kMostNumberedSections);
+    EXPECT_EQ(config_.GetCount("menuCount"), kMostNumberedSections);
+}
+
 TEST_F(Settings, GameButtonsTakeTheSizeOfTheirPicture) {
     ASSERT_TRUE(Load("[global]\nlinkCount=1\npicCount=2\ngameButtonCount=3\n"
                      "[gamePic1]\nwidth=26\nheight=22\n[gamePic2]\nwidth=64\nheight=20\ny=35\ninterval=3\n"
@@ -174,6 +188,14 @@ TEST(GamePicItem, PicturesOfAPieceFollowOneAnother) {
     EXPECT_EQ(pic.PictureTop(0), 35);
     EXPECT_EQ(pic.PictureTop(1), 64);
     EXPECT_EQ(pic.PictureTop(2), 93);
+
+    // Settings may hold any 32-bit values: the place is held to 32 bits.
+    pic.y = INT_MAX - 10;
+    EXPECT_EQ(pic.PictureTop(2), INT_MAX);
+    pic.y = 0;
+    pic.height = INT_MIN;
+    pic.interval = -1;
+    EXPECT_EQ(pic.PictureTop(2), INT_MIN);
 }
 
 TEST_F(Settings, LongValuesAreCutToTheirFields) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "fixtures/test_files.h"
 #include "zip_folder.h"
 
@@ -87,6 +89,92 @@ TEST(ZipReader, DamagedMemberDataIsNotFound) {
         EXPECT_FALSE(reader.Read("config/cg.txt")) << writer;
         EXPECT_EQ(reader.Read("config/logo.png"), Source("config/logo.png")) << writer;
     }
+}
+
+// A ZIP archive written by hand, so that a member can declare any sizes in
+// its central entry (a ZIP64 extra field carries sizes beyond 32 bits).
+struct HandMember {
+    std::string name;
+    std::vector<uint8_t> data;  // as stored
+    uint16_t method;            // 0 stored, 8 deflated
+    uint64_t compressed;        // declared
+    uint64_t uncompressed;      // declared
+    bool zip64 = false;
+    uint32_t crc = 0;
+};
+
+void Put(std::vector<uint8_t>& out, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+std::vector<uint8_t> HandMadeZip(const std::vector<HandMember>& members) {
+    std::vector<uint8_t> zip, directory;
+    for (const HandMember& m : members) {
+        size_t local = zip.size();
+        Put(zip, 0x04034b50, 4), Put(zip, 45, 2), Put(zip, 0, 2), Put(zip, m.method, 2), Put(zip, 0, 4);
+        // The local header agrees with the central entry, as a crafted archive's would.
+        Put(zip, m.crc, 4), Put(zip, m.zip64 ? 0xFFFFFFFF : m.compressed, 4);
+        Put(zip, m.zip64 ? 0xFFFFFFFF : m.uncompressed, 4), Put(zip, m.name.size(), 2), Put(zip, 0, 2);
+        zip.insert(zip.end(), m.name.begin(), m.name.end());
+        zip.insert(zip.end(), m.data.begin(), m.data.end());
+
+        Put(directory, 0x02014b50, 4), Put(directory, 45, 2), Put(directory, 45, 2), Put(directory, 0, 2);
+        Put(directory, m.method, 2), Put(directory, 0, 4), Put(directory, m.crc, 4);
+        Put(directory, m.zip64 ? 0xFFFFFFFF : m.compressed, 4), Put(directory, m.zip64 ? 0xFFFFFFFF : m.uncompressed, 4);
+        Put(directory, m.name.size(), 2), Put(directory, m.zip64 ? 20 : 0, 2), Put(directory, 0, 2);
+        Put(directory, 0, 2), Put(directory, 0, 2), Put(directory, 0, 4), Put(directory, local, 4);
+        directory.insert(directory.end(), m.name.begin(), m.name.end());
+        if (m.zip64)
+            Put(directory, 1, 2), Put(directory, 16, 2), Put(directory, m.uncompressed, 8), Put(directory, m.compressed, 8);
+    }
+    size_t directoryAt = zip.size();
+    zip.insert(zip.end(), directory.begin(), directory.end());
+    Put(zip, 0x06054b50, 4), Put(zip, 0, 2), Put(zip, 0, 2), Put(zip, members.size(), 2);
+    Put(zip, members.size(), 2), Put(zip, directory.size(), 4), Put(zip, directoryAt, 4), Put(zip, 0, 2);
+    return zip;
+}
+
+HandMember Whole(const std::string& name, const std::string& text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    return {name, data, 0, data.size(), data.size(), false, uint32_t(crc32(0, data.data(), unsigned(data.size())))};
+}
+
+// A declared size the member's data cannot produce is refused before any
+// buffer is made: a buffer of the declared size once ended the program when
+// it could not be had, and a 32-bit build cut the size. A stored member must
+// declare its stored size, a deflated one at most deflate's largest ratio
+// (1032:1) of its data, and the data must lie inside the archive. The other
+// members still read. (The native test run makes any allocation of 1 GiB or
+// more fatal, so a reader that sizes a buffer first fails here.)
+TEST(ZipReader, ADeclaredSizeTheDataCannotProduceIsRefused) {
+    const std::vector<uint8_t> emptyDeflate = {0x03, 0x00};
+    const HandMember cases[] = {
+        {"stored, declares 4 GiB", emptyDeflate, 0, 2, 0xFFFFFFF0},
+        {"stored, data past the archive", emptyDeflate, 0, 0xFFFFFFF0, 0xFFFFFFF0},
+        {"deflated, 4 GiB from two bytes", emptyDeflate, 8, 2, 0xFFFFFFF0},
+        {"deflated, data past the archive", emptyDeflate, 8, 0xFFFFFF00, 0xFFFFFFF0},
+        {"ZIP64, declares 2^62", emptyDeflate, 8, 2, uint64_t(1) << 62, true},
+    };
+    for (const HandMember& bad : cases) {
+        HandMember member = bad;
+        member.name = "config/cg.txt";
+        std::vector<uint8_t> zip = HandMadeZip({member, Whole("config/other.txt", "whole")});
+        ZipReader reader;
+        ASSERT_TRUE(reader.Open(zip.data(), zip.size())) << bad.name;
+        EXPECT_FALSE(reader.Read("config/cg.txt")) << bad.name;
+        auto other = reader.Read("config/other.txt");
+        ASSERT_TRUE(other) << bad.name;
+        EXPECT_EQ(std::string(other->begin(), other->end()), "whole") << bad.name;
+    }
+}
+
+TEST(ZipReader, DeflateAtItsLargestRatioStillReads) {
+    // 4 MiB of one byte deflates near the 1032:1 limit, but within it.
+    std::vector<uint8_t> zeros(4u << 20, 0);
+    std::vector<uint8_t> zip = ZipMembers({{"config/zeros.bin", zeros}});
+    ZipReader reader;
+    ASSERT_TRUE(reader.Open(zip.data(), zip.size()));
+    EXPECT_EQ(reader.Read("config/zeros.bin"), zeros);
 }
 
 TEST(ZipReader, BytesThatAreNoArchiveDoNotOpen) {
