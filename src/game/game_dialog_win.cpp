@@ -21,6 +21,23 @@ HICON LoadProgramIcon(int size) {
 
 // The address of the platform's login pages: their completion reveals the game.
 std::string LoginMarker() { return std::string(".") + kLoginHost + "/login"; }
+
+// A function key for the shortcut table: F1 ... F12, and F10 without Alt,
+// which arrives as a system key.
+bool IsShortcutKey(const MSG& message) {
+    if (message.message == WM_KEYDOWN) return IsFunctionKey(UINT(message.wParam));
+    return message.message == WM_SYSKEYDOWN && message.wParam == VK_F10 && !(HIWORD(message.lParam) & KF_ALTDOWN);
+}
+
+// The game page's host: function keys pass by the control's own
+// accelerators (F5 would reload the page) to the window's shortcut table.
+class GamePageHost : public CWebBrowserEx {
+public:
+    BOOL PreTranslateMessage(MSG* message) override {
+        if (IsShortcutKey(*message)) return FALSE;
+        return CWebBrowserEx::PreTranslateMessage(message);
+    }
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -153,7 +170,7 @@ void CGameDialog::CutFramePieces(const CSkinImage& sheet) {
 
 bool CGameDialog::CreatePageHost() {
     browserRect_ = PageRectAtCreation(WorkArea(), pieces_);
-    browser_ = std::make_unique<CWebBrowserEx>();
+    browser_ = std::make_unique<GamePageHost>();
     if (!browser_->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGamePageHostId)) return false;
     // Collapsed and unpainted, so the area stays black until the game page is ready.
     browser_->put_Width(0);
@@ -246,21 +263,16 @@ BOOL CGameDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CGameDialog::PreTranslateMessage(MSG* message) {
     switch (message->message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
         // Enter and Escape go to the focused window (the page): they never
         // press the dialog's default button or cancel it. (An Enter the GM
         // chat window marks as its own takes the dialog route: with that
         // window.)
-        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE) return FALSE;
+        if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE))
+            return FALSE;
         // Function keys belong to the shortcut table; the page never sees one.
-        if (IsFunctionKey(UINT(message->wParam))) {
+        if (IsShortcutKey(*message)) {
             RunAction(shortcuts_.ForFunctionKey(UINT(message->wParam)));
-            return TRUE;
-        }
-        break;
-    case WM_SYSKEYDOWN:
-        // F10 alone arrives as a system key; it is a function key like the others.
-        if (message->wParam == VK_F10 && !(HIWORD(message->lParam) & KF_ALTDOWN)) {
-            RunAction(shortcuts_.ForFunctionKey(VK_F10));
             return TRUE;
         }
         break;

@@ -31,21 +31,57 @@ bool IsWebAddress(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-void SetTimeouts(HINTERNET session, DWORD milliseconds) {
+void SetTimeouts(HINTERNET handle, DWORD milliseconds) {
     if (milliseconds == 0) return;
     for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
-        InternetSetOptionA(session, option, &milliseconds, sizeof milliseconds);
+        InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds);
+}
+
+// The parts of an address WinINet connects and asks with.
+struct UrlParts {
+    std::string host, user, password, object;  // object: path and query, no fragment
+    INTERNET_PORT port = 0;
+    bool secure = false;
+};
+
+bool Crack(const std::string& url, UrlParts& parts) {
+    URL_COMPONENTSA c{};
+    c.dwStructSize = sizeof c;
+    c.dwHostNameLength = c.dwUserNameLength = c.dwPasswordLength = c.dwUrlPathLength = c.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlA(url.c_str(), DWORD(url.size()), 0, &c)) return false;
+    parts.host.assign(c.lpszHostName, c.dwHostNameLength);
+    if (c.lpszUserName) parts.user.assign(c.lpszUserName, c.dwUserNameLength);
+    if (c.lpszPassword) parts.password.assign(c.lpszPassword, c.dwPasswordLength);
+    std::string extra = c.lpszExtraInfo ? std::string(c.lpszExtraInfo, c.dwExtraInfoLength) : std::string();
+    extra = extra.substr(0, extra.find('#'));
+    parts.object = (c.lpszUrlPath && c.dwUrlPathLength ? std::string(c.lpszUrlPath, c.dwUrlPathLength) : "/") + extra;
+    parts.port = c.nPort;
+    parts.secure = c.nScheme == INTERNET_SCHEME_HTTPS;
+    return !parts.host.empty();
 }
 
 }  // namespace
 
 HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const BodyPieceHandler& onPiece) {
-    if (!IsWebAddress(url)) return Failed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    UrlParts parts;
+    if (!IsWebAddress(url) || !Crack(url, parts)) return Failed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     InternetHandle session(InternetOpenA("Launcher", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return Failed(GetLastError());
+    // The time-outs go on every handle: Windows passes them down from the
+    // session, Wine only from the connection to its requests.
     SetTimeouts(session.Get(), options.timeoutMs);
-    InternetHandle request(InternetOpenUrlA(session.Get(), url.c_str(), nullptr, 0, options.flags | INTERNET_FLAG_NO_UI, 1));
+    InternetHandle connection(InternetConnectA(session.Get(), parts.host.c_str(), parts.port,
+                                               parts.user.empty() ? nullptr : parts.user.c_str(),
+                                               parts.password.empty() ? nullptr : parts.password.c_str(),
+                                               INTERNET_SERVICE_HTTP, 0, 1));
+    if (!connection) return Failed(GetLastError());
+    SetTimeouts(connection.Get(), options.timeoutMs);
+    DWORD flags = options.flags | INTERNET_FLAG_NO_UI | (parts.secure ? INTERNET_FLAG_SECURE : 0);
+    InternetHandle request(
+        HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), nullptr, nullptr, nullptr, flags, 1));
     if (!request) return Failed(GetLastError());
+    SetTimeouts(request.Get(), options.timeoutMs);
+    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) return Failed(GetLastError());
 
     HttpReply reply;
     DWORD size = sizeof reply.status;

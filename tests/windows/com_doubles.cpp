@@ -14,6 +14,12 @@ HRESULT STDMETHODCALLTYPE GetDocument(StubObject* self, IDispatch** document) {
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE GetAnyDocument(StubObject* self, IDispatch** document) {
+    *document = static_cast<IDispatch*>(self->context);
+    if (*document) (*document)->AddRef();
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE GetScript(StubObject* self, IDispatch** script) {
     *script = static_cast<ScriptDouble*>(self->context);
     return S_OK;
@@ -51,6 +57,12 @@ FakeFrame::FakeFrame(FakeCustomDoc* document)
     : object_({IID_IUnknown, IID_IDispatch, IID_IWebBrowser, IID_IWebBrowserApp, IID_IWebBrowser2}) {
     object_.context = document;
     object_.Override(kWebBrowserGetDocument, reinterpret_cast<void*>(&GetDocument));
+}
+
+FakeDocumentFrame::FakeDocumentFrame(IDispatch* document)
+    : object_({IID_IUnknown, IID_IDispatch, IID_IWebBrowser, IID_IWebBrowserApp, IID_IWebBrowser2}) {
+    object_.context = document;
+    object_.Override(kWebBrowserGetDocument, reinterpret_cast<void*>(&GetAnyDocument));
 }
 
 FakeHtmlDocument::FakeHtmlDocument(ScriptDouble* script)

@@ -56,6 +56,17 @@ private:
     StubObject object_;
 };
 
+// A frame's browser object (IWebBrowser2) whose document is any object,
+// an HTML document double for instance.
+class FakeDocumentFrame {
+public:
+    explicit FakeDocumentFrame(IDispatch* document);
+    IDispatch* Dispatch() { return reinterpret_cast<IDispatch*>(object_.Get()); }
+
+private:
+    StubObject object_;
+};
+
 // A page's script object: records calls of the functions it defines.
 class ScriptDouble : public IDispatch {
 public:

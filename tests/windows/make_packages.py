@@ -50,6 +50,22 @@ def main(launcher, repo, pack, out):
     subprocess.run([pack, launcher, deployment, os.path.join(out, "good.exe")], check=True,
                    stdout=subprocess.DEVNULL)
     make_update_packages(launcher, deployment, pack, out)
+    make_game_package(launcher, deployment, pack, out)
+
+
+def make_game_package(launcher, deployment, pack, out):
+    """game.exe opens the game window at once (firstUrl); its page goes
+    nowhere (nothing listens on port 1) and it has no account interface."""
+    folder = os.path.join(out, "deployment-game")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(deployment, folder)
+    settings = os.path.join(folder, "config", "cg.txt")
+    with open(settings, "rb") as f:
+        text = f.read()
+    text = text.replace(b"firstUrl=\r\n", b"firstUrl=http://127.0.0.1:1/game/play?skey=7&lang=zh\r\n", 1)
+    with open(settings, "wb") as f:
+        f.write(text)
+    subprocess.run([pack, launcher, folder, os.path.join(out, "game.exe")], check=True, stdout=subprocess.DEVNULL)
 
 
 def set_global_keys(text, values):

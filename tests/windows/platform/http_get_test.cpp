@@ -72,6 +72,37 @@ TEST(HttpGetUrl, CutsABodyLongerThanTheLimit) {
     EXPECT_LE(reply.body.size(), 20000u);
 }
 
+TEST(HttpGetUrl, AsksForPathAndQueryWithoutTheFragment) {
+    LoopbackServer server(200, "{}");
+    HttpGetUrl(Address(server, "/api/?platform=p&gkey=g&skey=s7&type=1#top"));
+    ASSERT_EQ(server.RequestLines().size(), 1u);
+    EXPECT_EQ(server.RequestLines()[0], "GET /api/?platform=p&gkey=g&skey=s7&type=1 HTTP/1.1");
+}
+
+TEST(HttpGetUrl, AServerThatNeverAnswersEndsAfterTheTimeOut) {
+    // Connections wait in the listening socket's backlog and are never answered.
+    WSADATA sockets;
+    WSAStartup(MAKEWORD(2, 2), &sockets);
+    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    listen(silent, 4);
+    HttpOptions options;
+    options.timeoutMs = 1000;
+    DWORD start = GetTickCount();
+    HttpReply reply = HttpGetUrl("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", options);
+    DWORD elapsed = GetTickCount() - start;
+    closesocket(silent);
+    WSACleanup();
+    EXPECT_FALSE(reply.received);
+    EXPECT_NE(reply.error, 0u);
+    EXPECT_LT(elapsed, 10000u) << "WinINet's own time-outs are minutes";
+}
+
 TEST(HttpGetUrl, RefusesAddressesThatAreNotWebAddresses) {
     for (const char* url : {"file:///C:/windows/win.ini", "ftp://127.0.0.1/x", "C:\\x.exe", ""}) {
         HttpReply reply = HttpGetUrl(url);

@@ -1,0 +1,356 @@
+// The game window and its page: window.external called as script calls it,
+// right clicks handed to the page's script, completed documents revealing
+// the page, refresh, cache clearing, and the commands that end the window.
+// The server brings winsock2.h, which must come before <windows.h>.
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <wininet.h>
+
+#include <memory>
+
+#include "com_doubles.h"
+#include "game/game_dialog_callback_win.h"
+#include "game/game_window_fixture.h"
+#include "game/layout_win.h"
+#include "platform/shell_open_win.h"
+
+namespace {
+
+constexpr char kGameUrl[] = "http://127.0.0.1:1/game/play?skey=7&lang=zh";
+// "星辰传说", the sample's title, and "一区" in GBK (code page 936).
+const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
+const std::string kFirstZoneGbk = "\xD2\xBB\xC7\xF8";
+
+class GamePage : public testing::Test {
+protected:
+    void SetUp() override {
+        config_ = LoadSampleConfig();
+        recorder_ = RestartRecorder::Make(L"game-page");
+        dialog_ = std::make_unique<CGameDialog>(*config_);
+        dialog_->SetPageUrl(kGameUrl);
+        dialog_->SetRestartProgram(recorder_.path);
+    }
+
+    HWND Button(int type) const { return dialog_->FindButtonByType(type)->Hwnd(); }
+    HWND Host() const { return dialog_->Browser()->Hwnd(); }
+    void Command(int id) const { PostMessageW(dialog_->Hwnd(), WM_COMMAND, WPARAM(id), 0); }
+    IDispatch* External() const { return dialog_->Bridge(); }
+    // Attaches the script double's document through a completed login frame.
+    void AttachScriptDouble() {
+        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://passport.game.localhost/login?from=game");
+    }
+
+    std::unique_ptr<CClientConfig> config_;
+    RestartRecorder recorder_;
+    std::unique_ptr<CGameDialog> dialog_;
+    ScriptDouble script_;
+    FakeHtmlDocument document_{&script_};
+    FakeDocumentFrame frame_{document_.Dispatch()};
+};
+
+// --- window.external ---------------------------------------------------------------
+
+TEST_F(GamePage, ScriptFindsTheFourMethodsByTheirExactNames) {
+    IDispatch* external = External();
+    const std::pair<const wchar_t*, DISPID> methods[] = {
+        {L"JsCallClient", 100}, {L"getGsName", 101}, {L"getNewMsg", 102}, {L"Is360Game", 103}};
+    for (const auto& [name, expected] : methods) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID dispid = -1;
+        EXPECT_EQ(external->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid), S_OK) << name;
+        EXPECT_EQ(dispid, expected) << name;
+    }
+    for (const wchar_t* unknown : {L"jscallclient", L"JsCallClient2", L"close", L""}) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(unknown)};
+        DISPID dispid = -1;
+        EXPECT_EQ(external->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid), E_NOTIMPL) << "script reports its error";
+        EXPECT_EQ(dispid, -1) << "nothing written";
+    }
+    // IUnknown and IDispatch only; the count never frees the object.
+    void* object = nullptr;
+    EXPECT_EQ(external->QueryInterface(IID_IDispatch, &object), S_OK);
+    EXPECT_EQ(object, external);
+    EXPECT_EQ(external->QueryInterface(IID_IWebBrowser2, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    ULONG count = external->Release();
+    for (int i = 0; i < 5; ++i) count = external->Release();
+    EXPECT_EQ(count, 0u) << "never below zero";
+    EXPECT_EQ(external->AddRef(), 1u);
+}
+
+TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
+    ASSERT_EQ(GetOEMCP(), 936u) << "the players' code page";
+    PlayModal(*dialog_, {Do([&] {
+        ASSERT_EQ(dialog_->TitleText(), kTitleGbk);
+        // The number 6 (a script number), and the string 63 alone: nothing.
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {NumberArgument(6), TextArgument(L"S2")}), S_OK);
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {IntArgument(6), TextArgument(L"S2")}), S_OK);
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"63")}), S_OK);
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {}), S_OK);
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"6"), IntArgument(2)}), S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
+        // A text that does not fit 256 bytes: nothing.
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"6"), TextArgument(std::wstring(300, L'x').c_str())}),
+                  S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
+
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"6"), TextArgument(L"\u4e00\u533a")}), S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-" + kFirstZoneGbk);
+        // VT_INT counts as an integer.
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {IntArgument(6, VT_INT), TextArgument(L"S3")}), S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S3");
+    })});
+}
+
+TEST_F(GamePage, JsCallClientFourSetsTheServiceLinkToAnAddressOnly) {
+    std::string configured;
+    for (const GameButtonItem& item : config_->GameButtons())
+        if (item.type == 12) configured = item.url;
+    PlayModal(*dialog_, {Do([&] {
+        auto link = [&] { return dialog_->FindButtonByType(12)->GetLinkUrl(); };
+        ASSERT_EQ(link(), configured);
+        for (const wchar_t* refused : {L"file:///C:/windows/system32/calc.exe", L"C:\\Windows\\notepad.exe",
+                                       L"\\\\server\\share\\x.exe", L"calc.exe", L"shell:startup"}) {
+            EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"4"), TextArgument(refused)}), S_OK);
+            EXPECT_EQ(link(), configured) << "refused";
+        }
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient",
+                               {TextArgument(L"4"), TextArgument(L"http://kf.example.com/chat?uid=7;from=game")}),
+                  S_OK);
+        EXPECT_EQ(link(), "http://kf.example.com/chat?uid=7&from=game") << "semicolons become ampersands";
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient",
+                               {TextArgument(L"4"), TextArgument(L"tencent://message/?uin=10001")}),
+                  S_OK);
+        EXPECT_EQ(link(), "tencent://message/?uin=10001") << "a registered protocol";
+        // Other commands change nothing.
+        for (const wchar_t* other : {L"3", L"5", L"0", L"9", L"x"})
+            EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(other), TextArgument(L"http://a/")}), S_OK);
+        EXPECT_EQ(link(), "tencent://message/?uin=10001");
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
+        EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+    })});
+}
+
+TEST_F(GamePage, JsCallClientOneEndsAtOnceWithoutARestart) {
+    INT_PTR result = PlayModal(*dialog_, {Do([&] {
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"1")}), S_OK);
+        EXPECT_FALSE(FindMessageBox()) << "no confirmation";
+    })});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(recorder_.Recorded());
+}
+
+TEST_F(GamePage, JsCallClientTwoStartsANewInstanceByItsQuotedPathThenEnds) {
+    bool restartedBeforeTheEnd = false;
+    INT_PTR result = PlayModal(*dialog_, {Do([&] {
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"2")}), S_OK);
+        restartedBeforeTheEnd = recorder_.Recorded().has_value();
+    })});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(restartedBeforeTheEnd);
+    EXPECT_EQ(recorder_.Recorded(), L"\"" + recorder_.path + L"\"") << "quoted, no argument";
+    EXPECT_FALSE(recorder_.DecoyRan()) << "the blank in the folder name did not start another program";
+}
+
+TEST_F(GamePage, TheOtherMethodsActOnTheGameWindow) {
+    PlayModal(*dialog_, {Do([&] {
+        EXPECT_TRUE(dialog_->GmButtonWaiting());
+        // getGsName clears the waiting flag even without a GM chat window.
+        EXPECT_EQ(CallAsScript(External(), L"getGsName", {TextArgument(L"GM Lily")}), S_OK);
+        EXPECT_FALSE(dialog_->GmButtonWaiting());
+        EXPECT_EQ(CallAsScript(External(), L"getNewMsg", {}, DISPATCH_PROPERTYGET), S_OK) << "read as a property";
+
+        // Is360Game lays out again only once the window has been normal.
+        HWND close = Button(5);
+        MoveWindow(close, 5, 5, 26, 22, FALSE);
+        EXPECT_EQ(CallAsScript(External(), L"Is360Game", {}), S_OK);
+        EXPECT_EQ(ChildRectOf(close).left, 5) << "never normal yet: no relayout";
+        Command(180 + 10);  // restore, then maximise again
+        Command(180 + 6);
+    }),
+                         WaitUntil([&] { return dialog_->NormalRectComputed() && dialog_->IsMaximised(); }), Do([&] {
+                             HWND close = Button(5);
+                             RECT home = ChildRectOf(close);
+                             MoveWindow(close, 5, 5, 26, 22, FALSE);
+                             EXPECT_EQ(CallAsScript(External(), L"Is360Game", {}, DISPATCH_PROPERTYGET), S_OK);
+                             EXPECT_EQ(ChildRectOf(close).left, home.left) << "laid out again";
+                         })});
+}
+
+TEST(GameBridgeAlone, WithoutAGameWindowTheMethodsAnswerFalse) {
+    GameDialogCallback bridge([] { return static_cast<CGameDialog*>(nullptr); });
+    DISPPARAMS none{};
+    EXPECT_EQ(bridge.Invoke(100, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(bridge.Invoke(101, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_FALSE);
+    EXPECT_EQ(bridge.Invoke(102, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_FALSE);
+    EXPECT_EQ(bridge.Invoke(103, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_FALSE);
+    EXPECT_EQ(bridge.Invoke(104, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+}
+
+// --- Right clicks into the page ---------------------------------------------------------
+
+TEST_F(GamePage, RightButtonInThePageReachesClientCallJsThenIsReady) {
+    using Arguments = std::vector<std::wstring>;
+    PlayModal(*dialog_, {Do([&] {
+                             AttachScriptDouble();
+                             // The host lies at (0, H2) of the maximised window: its client point is the page's.
+                             PostMessageW(Host(), WM_RBUTTONDOWN, 0, MAKELPARAM(100, 50));
+                             PostMessageW(Host(), WM_RBUTTONUP, MK_SHIFT, MAKELPARAM(100, 50));
+                         }),
+                         WaitUntil([&] { return script_.calls.size() >= 4; }), Do([&] {
+                             ASSERT_EQ(script_.calls.size(), 4u);
+                             EXPECT_EQ(script_.calls[0].name, "clientCallJs");
+                             EXPECT_EQ(script_.calls[0].arguments, (Arguments{L"2", L"100", L"50", L"0"}));
+                             EXPECT_EQ(script_.calls[1].name, "isReady");
+                             EXPECT_TRUE(script_.calls[1].arguments.empty());
+                             EXPECT_EQ(script_.calls[2].arguments, (Arguments{L"3", L"100", L"50", L"1"}));
+                             EXPECT_EQ(script_.calls[3].name, "isReady");
+                             // In the title band nothing is sent.
+                             script_.calls.clear();
+                             PostMessageW(dialog_->Hwnd(), WM_RBUTTONDOWN, 0, MAKELPARAM(700, 20));
+                             PostMessageW(dialog_->Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(700, 20));
+                         }),
+                         WaitUntil([&] { return true; }), Do([&] { EXPECT_TRUE(script_.calls.empty()); })});
+}
+
+// --- Completed documents ------------------------------------------------------------------
+
+TEST_F(GamePage, TheLoginPagesCompletionRevealsThePage) {
+    PlayModal(*dialog_, {Do([&] {
+        HWND control = GetWindow(Host(), GW_CHILD);
+        EnableWindow(Button(15), FALSE);  // as the server list does while it switches
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://s1.example.com/game/play?skey=7&x=1");
+        EXPECT_FALSE(IsShown(Host())) << "no marker: still held back";
+        EXPECT_FALSE(IsWindowEnabled(Button(15)));
+
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://www.game.localhost/login?back=play");
+        EXPECT_TRUE(IsShown(Host()));
+        // The control takes the size of the page rectangle kept at creation.
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        LayoutRect created = PageRectAtCreation(FromRect(area), dialog_->Pieces());
+        RECT page = WindowRectOf(control);
+        EXPECT_EQ(page.right - page.left, created.Width());
+        EXPECT_EQ(page.bottom - page.top, created.Height());
+        EXPECT_TRUE(IsWindowEnabled(Button(15))) << "refresh enabled again";
+    })});
+}
+
+TEST_F(GamePage, ALocalTestServerShowsThePageButLeavesRefreshAlone) {
+    PlayModal(*dialog_, {Do([&] {
+        EnableWindow(Button(15), FALSE);
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://192.168.1.20/game/play");
+        EXPECT_TRUE(IsShown(Host()));
+        EXPECT_FALSE(IsWindowEnabled(Button(15)));
+    })});
+}
+
+TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
+    PlayModal(*dialog_, {Do([&] {
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_TRUE(script_.calls.empty()) << "no document yet";
+        // A frame of another address: not attached.
+        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://ads.example.com/frame");
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_TRUE(script_.calls.empty());
+        AttachScriptDouble();
+        dialog_->CallClientCallJs(7, "");
+        ASSERT_EQ(script_.calls.size(), 1u);
+        EXPECT_EQ(script_.calls[0].arguments, std::vector<std::wstring>{L"7"});
+    })});
+}
+
+// --- Refresh and cache ------------------------------------------------------------------------
+
+TEST_F(GamePage, RefreshNavigatesToTheGameUrlAgain) {
+    LoopbackServer server(200, "<html>game</html>");
+    std::string url = server.Address("/game/play?skey=7&lang=zh");
+    dialog_->SetPageUrl(url);
+    PlayModal(*dialog_, {WaitUntil([&] { return server.Requests() >= 1; }), Do([&] {
+                             EXPECT_FALSE(IsShown(Host()));
+                             Command(180 + 15);
+                         }),
+                         WaitUntil([&] { return server.Requests() >= 2; }), Do([&] {
+                             for (const std::string& path : server.RequestPaths())
+                                 EXPECT_EQ(path, "/game/play?skey=7&lang=zh");
+                             EXPECT_TRUE(IsShown(Host())) << "refresh draws the page area";
+                         })});
+}
+
+void AddCacheEntry(const char* url) {
+    char file[MAX_PATH] = {};
+    ASSERT_TRUE(CreateUrlCacheEntryA(url, 0, "js", file, 0)) << GetLastError();
+    HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, "var x;", 6, &written, nullptr);
+    CloseHandle(handle);
+    FILETIME none{};
+    ASSERT_TRUE(CommitUrlCacheEntryA(url, file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
+        << GetLastError();
+}
+
+bool InCache(const char* url) {
+    DWORD size = 0;
+    GetUrlCacheEntryInfoA(url, nullptr, &size);
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+TEST_F(GamePage, CacheClearingAsksAndDeletesOnlyAfterOk) {
+    const char* entries[] = {"http://cdn.example.com/game/main.js", "http://cdn.example.com/game/skin.js"};
+    for (const char* entry : entries) AddCacheEntry(entry);
+    ASSERT_TRUE(InCache(entries[0]));
+    const GlobalSettings& s = config_->Settings();
+    auto answer = [&](int button) {
+        return WaitUntil([&, button] {
+            auto box = FindMessageBox();
+            if (!box) return false;
+            wchar_t caption[64] = {}, text[128] = {};
+            MultiByteToWideChar(CP_ACP, 0, s.clearFlashTitle, -1, caption, 64);
+            MultiByteToWideChar(CP_ACP, 0, s.clearFlashMsg, -1, text, 128);
+            EXPECT_EQ(box->caption, caption);
+            EXPECT_EQ(box->text, text);
+            PostMessageW(box->window, WM_COMMAND, WPARAM(button), 0);
+            return true;
+        });
+    };
+    PlayModal(*dialog_, {Do([&] { Command(180 + 16); }), answer(IDCANCEL), WaitUntil([&] { return !FindMessageBox(); }),
+                         Do([&] {
+                             for (const char* entry : entries) EXPECT_TRUE(InCache(entry)) << "Cancel deletes nothing";
+                             Command(1527);  // the menu command
+                         }),
+                         answer(IDOK), WaitUntil([&] { return !FindMessageBox(); }), Do([&] {
+                             for (const char* entry : entries) EXPECT_FALSE(InCache(entry)) << entry;
+                             EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+                         })});
+}
+
+// --- Closing from inside the process ------------------------------------------------------------
+
+TEST_F(GamePage, TheCloseButtonAsksWithTheTitleCancelKeepsOkRestartsAndEnds) {
+    wchar_t title[128] = {}, message[64] = {};
+    MultiByteToWideChar(CP_ACP, 0, config_->Settings().title, -1, title, 128);
+    MultiByteToWideChar(CP_ACP, 0, config_->Settings().closeMsg, -1, message, 64);
+    auto answer = [&](int button) {
+        return WaitUntil([&, button] {
+            auto box = FindMessageBox();
+            if (!box) return false;
+            EXPECT_EQ(box->caption, title);
+            EXPECT_EQ(box->text, message);
+            PostMessageW(box->window, WM_COMMAND, WPARAM(button), 0);
+            return true;
+        });
+    };
+    INT_PTR result = PlayModal(*dialog_, {Do([&] { Command(180 + 5); }), answer(IDCANCEL),
+                                          WaitUntil([&] { return !FindMessageBox(); }), Do([&] {
+                                              EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+                                              EXPECT_FALSE(recorder_.DecoyRan());
+                                              Command(180 + 5);
+                                          }),
+                                          answer(IDOK)});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(recorder_.Recorded(), L"\"" + recorder_.path + L"\"");
+}
+
+}  // namespace

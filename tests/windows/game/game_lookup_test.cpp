@@ -1,0 +1,176 @@
+// The account and server-name lookups of the game window's set-up, against
+// a loopback server playing the platform's account interface.
+// The server brings winsock2.h, which must come before <windows.h>.
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/game_window_fixture.h"
+
+namespace {
+
+// "星辰传说" (the sample's title), "玩家一" and "晨曦" in GBK.
+const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
+const std::string kPlayerGbk = "\xCD\xE6\xBC\xD2\xD2\xBB";
+const std::string kDawnGbk = "\xB3\xBF\xEA\xD8";
+// The same names in UTF-8, as the interface sends them.
+const std::string kPlayerUtf8 = "\xE7\x8E\xA9\xE5\xAE\xB6\xE4\xB8\x80";
+const std::string kDawnUtf8 = "\xE6\x99\xA8\xE6\x9B\xA6";
+
+// platform=p, gkey=g, skey=s7 (from the game URL), type 1, signing key
+// "secretKEY": md5("pgs71#secretKEY").
+const std::string kAccountPath =
+    "/api/?platform=p&gkey=g&skey=s7&type=1&sign=635b3911267b80b05943f07442711829";
+const std::string kServerPath = "/api/7";
+
+class Lookups : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetOEMCP(), 936u) << "the players' code page";
+        config_ = LoadSampleConfig();
+        recorder_ = RestartRecorder::Make(L"game-lookups");
+    }
+
+    // Opens the window against `server` and returns once it is set up.
+    void Open(LoopbackServer& server, const std::string& gameUrl = "") {
+        Open(server.Address("/api/"), gameUrl.empty() ? server.Address("/game/play?skey=7&lang=zh") : gameUrl);
+    }
+    void Open(const std::string& urlplatform, const std::string& gameUrl) {
+        GlobalSettings& s = config_->Settings();
+        std::strcpy(s.urlplatform, urlplatform.c_str());
+        std::strcpy(s.platform, "p");
+        std::strcpy(s.gkey, "g");
+        std::strcpy(s.skey, "configured");
+        std::strcpy(s.sign, "secretKEY");
+        dialog_ = std::make_unique<CGameDialog>(*config_);
+        dialog_->SetPageUrl(gameUrl);
+        dialog_->SetRestartProgram(recorder_.path);
+        DWORD start = GetTickCount();
+        PlayModal(*dialog_, {Do([&] { setUpMs_ = GetTickCount() - start; })});
+    }
+
+    // The interface's requests, without the page host's own navigation.
+    static std::vector<std::string> InterfaceLines(LoopbackServer& server) {
+        std::vector<std::string> lines;
+        for (const std::string& line : server.RequestLines())
+            if (line.find(" /api/") != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+
+    std::unique_ptr<CClientConfig> config_;
+    RestartRecorder recorder_;
+    std::unique_ptr<CGameDialog> dialog_;
+    DWORD setUpMs_ = 0;
+};
+
+LoopbackReply Json(const std::string& body, int status = 200) { return {status, body, false}; }
+
+TEST_F(Lookups, SignedRequestsByteForByteAndNamesInTheOemCodePage) {
+    LoopbackServer server({{kAccountPath, Json(R"({"errno":"0","data":{"user_name":")" + kPlayerUtf8 + R"("}})")},
+                           {kServerPath, Json(R"({"servername":")" + kDawnUtf8 + R"(","error":0})")}});
+    Open(server);
+    EXPECT_EQ(InterfaceLines(server),
+              (std::vector<std::string>{"GET " + kAccountPath + " HTTP/1.1", "GET " + kServerPath + " HTTP/1.1"}));
+    EXPECT_EQ(dialog_->AccountName(), kPlayerGbk);
+    EXPECT_EQ(dialog_->ServerName(), kDawnGbk);
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + kDawnGbk);
+    EXPECT_STREQ(config_->Settings().skey, "s7") << "the game URL's server key replaces the configured one";
+    for (const std::string& line : server.RequestLines())
+        EXPECT_EQ(line.find("secretKEY"), std::string::npos) << "the signing key never travels";
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string accountReply;
+    bool named;
+};
+
+class AccountReplies : public Lookups, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(AccountReplies, CountByErrnoAndData) {
+    LoopbackServer server({{kAccountPath, Json(GetParam().accountReply)}, {kServerPath, Json("{}")}});
+    Open(server);
+    EXPECT_EQ(dialog_->AccountName(), GetParam().named ? "player1" : "") << GetParam().name;
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk) << "no servername: the title alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(, AccountReplies,
+                         testing::Values(ReplyCase{"errno the string 0", R"({"errno":"0","data":{"user_name":"player1"}})", true},
+                                         ReplyCase{"errno empty", R"({"errno":"","data":{"user_name":"player1"}})", true},
+                                         ReplyCase{"errno the number 0", R"({"errno":0,"data":{"user_name":"player1"}})", false},
+                                         ReplyCase{"data missing", R"({"errno":"0"})", false},
+                                         ReplyCase{"data not an object", R"({"errno":"0","data":"player1"})", false},
+                                         ReplyCase{"not JSON", "<html>502</html>", false}));
+
+TEST_F(Lookups, A404OnTheFirstRequestStillRunsTheSecond) {
+    LoopbackServer server({{kServerPath, Json(R"({"servername":"S1"})")}});  // the account path answers 404
+    Open(server);
+    EXPECT_EQ(InterfaceLines(server).size(), 2u);
+    EXPECT_EQ(dialog_->AccountName(), "");
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "S1");
+}
+
+TEST_F(Lookups, AGameUrlEndingWithItsKeyAsksTheBaseAlone) {
+    LoopbackServer server({{"/api/", Json(R"({"servername":"S1"})")}});
+    Open(server, server.Address("/game/play?lang=zh&skey=7"));
+    std::vector<std::string> lines = InterfaceLines(server);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("&skey=configured&type=1&sign="), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "GET /api/ HTTP/1.1");
+    EXPECT_STREQ(config_->Settings().skey, "configured");
+}
+
+TEST_F(Lookups, NoServerAtAllStillOpensTheWindow) {
+    unsigned short port;
+    {
+        LoopbackServer gone(200, "");
+        port = gone.Port();
+    }
+    std::string base = "http://127.0.0.1:" + std::to_string(port);
+    Open(base + "/api/", base + "/game/play?skey=7&lang=zh");
+    EXPECT_TRUE(dialog_->IsSetUpDone());
+    EXPECT_EQ(dialog_->AccountName(), "");
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
+}
+
+// A server that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        int length = sizeof address;
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        listen(socket_, 8);  // connections wait in the backlog, unanswered
+    }
+    ~SilentServer() {
+        closesocket(socket_);
+        WSACleanup();
+    }
+    std::string Address(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    SOCKET socket_;
+    unsigned short port_ = 0;
+};
+
+TEST_F(Lookups, AServerThatNeverAnswersDelaysTheWindowBySecondsOnly) {
+    SilentServer server;
+    Open(server.Address("/api/"), "http://127.0.0.1:1/game/play?skey=7&lang=zh");
+    EXPECT_TRUE(dialog_->IsSetUpDone());
+    EXPECT_EQ(dialog_->AccountName(), "");
+    // Two requests of at most 5 s each (WinINet's own limits are minutes).
+    EXPECT_LT(setUpMs_, 14000u);
+    RecordProperty("setUpMs", int(setUpMs_));
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "game/game_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/com_ptr.h"
+#include "platform/connection_point_win.h"
+#include "process_driver.h"
+
+namespace {
+
+std::shared_ptr<const uint8_t> SampleBytes(size_t& size) {
+    static std::shared_ptr<std::vector<uint8_t>> bytes = [] {
+        std::wstring path = PackagePath(L"good.exe");
+        std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+        return std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>());
+    }();
+    size = bytes->size();
+    return std::shared_ptr<const uint8_t>(bytes, bytes->data());
+}
+
+// The script being played, run by a thread timer.
+struct Player {
+    std::vector<Step> steps;
+    size_t next = 0;
+    DWORD stepStarted = 0;
+    bool running = false;
+    CGameDialog* dialog = nullptr;
+};
+thread_local Player* player = nullptr;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (!player || player->running) return;  // a step's own message loop
+    player->running = true;
+    if (player->next < player->steps.size()) {
+        Step& step = player->steps[player->next];
+        if (player->stepStarted == 0) player->stepStarted = GetTickCount();
+        bool done = step.run();
+        if (!done && GetTickCount() - player->stepStarted > step.timeoutMs) {
+            ADD_FAILURE() << "step " << player->next << " did not finish in time";
+            done = true;
+        }
+        if (done) {
+            ++player->next;
+            player->stepStarted = 0;
+        }
+    } else if (player->dialog->Hwnd()) {
+        player->dialog->EndDialog(IDCANCEL);
+    }
+    player->running = false;
+}
+
+}  // namespace
+
+std::unique_ptr<CClientConfig> LoadSampleConfig() {
+    auto config = std::make_unique<CClientConfig>();
+    size_t size = 0;
+    std::shared_ptr<const uint8_t> bytes = SampleBytes(size);
+    EXPECT_TRUE(config->OpenArchiveBytes(bytes, size) && config->LoadIni("config/cg.txt") && config->ReadSettings());
+    return config;
+}
+
+Step Do(std::function<void()> action) {
+    return {[action = std::move(action)] {
+                action();
+                return true;
+            },
+            10000};
+}
+
+Step WaitUntil(std::function<bool()> condition, DWORD timeoutMs) { return {std::move(condition), timeoutMs}; }
+
+INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps) {
+    Player play;
+    play.steps = std::move(steps);
+    play.dialog = &dialog;
+    Player* outer = player;
+    player = &play;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, &Tick);
+    Dialog::SetMainWindow(&dialog);
+    INT_PTR result = dialog.DoModal();
+    Dialog::SetMainWindow(nullptr);
+    KillTimer(nullptr, timer);
+    player = outer;
+    EXPECT_EQ(play.next, play.steps.size()) << "the window ended before every step had run";
+    return result;
+}
+
+std::optional<ShownBox> FindMessageBox() {
+    struct Search {
+        std::optional<ShownBox> box;
+    } search;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            if (!IsWindowVisible(window) || !GetDlgItem(window, 0xFFFF)) return TRUE;
+            ShownBox box;
+            box.window = window;
+            wchar_t text[1024] = {};
+            GetWindowTextW(window, text, 1024);
+            box.caption = text;
+            text[0] = L'\0';
+            GetDlgItemTextW(window, 0xFFFF, text, 1024);
+            box.text = text;
+            reinterpret_cast<Search*>(param)->box = box;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.box;
+}
+
+RestartRecorder RestartRecorder::Make(const wchar_t* scratchName) {
+    RestartRecorder recorder;
+    std::wstring scratch = MakeScratchFolder(scratchName);
+    recorder.folder = scratch + L"\\restart probe";
+    CreateDirectoryW(recorder.folder.c_str(), nullptr);
+    recorder.path = recorder.folder + L"\\probe.exe";
+    recorder.decoy = scratch + L"\\restart.exe";
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring probe = self;
+    probe = probe.substr(0, probe.rfind(L'\\')) + L"\\command_line_probe.exe";
+    EXPECT_TRUE(CopyFileW(probe.c_str(), recorder.path.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(probe.c_str(), recorder.decoy.c_str(), FALSE));
+    return recorder;
+}
+
+namespace {
+std::optional<std::wstring> ReadRecord(const std::wstring& exe, DWORD waitMs) {
+    std::wstring record = exe + L".txt";
+    for (DWORD waited = 0;; waited += 50) {
+        std::ifstream in(std::string(record.begin(), record.end()), std::ios::binary);  // ASCII test paths
+        if (in) {
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!bytes.empty() && bytes.back() == '\n') {
+                bytes.pop_back();
+                return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+            }
+        }
+        if (waited >= waitMs) return std::nullopt;
+        Sleep(50);
+    }
+}
+}  // namespace
+
+std::optional<std::wstring> RestartRecorder::Recorded() const { return ReadRecord(path, 10000); }
+bool RestartRecorder::DecoyRan() const { return ReadRecord(decoy, 500).has_value(); }
+
+WorkAreaOverride::WorkAreaOverride(RECT area) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0);
+}
+
+WorkAreaOverride::~WorkAreaOverride() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, 0); }
+
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+RECT ChildRectOf(HWND child) {
+    RECT r = WindowRectOf(child);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool IsShown(HWND window) { return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst) {
+    ComPtr<IConnectionPoint> point;
+    ASSERT_TRUE(SUCCEEDED(FindConnectionPoint(control, DIID_DWebBrowserEvents2, point)));
+    ComPtr<IEnumConnections> connections;
+    ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
+    CONNECTDATA connection;
+    while (connections->Next(1, &connection, nullptr) == S_OK) {
+        ComPtr<IDispatch> sink;
+        connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
+        connection.pUnk->Release();
+        DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
+        if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
+}
+
+void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url) {
+    VARIANT address;
+    VariantInit(&address);
+    address.vt = VT_BSTR;
+    address.bstrVal = SysAllocString(url.c_str());
+    VARIANT urlArgument;
+    VariantInit(&urlArgument);
+    urlArgument.vt = VT_VARIANT | VT_BYREF;
+    urlArgument.pvarVal = &address;
+    VARIANT frameArgument;
+    VariantInit(&frameArgument);
+    frameArgument.vt = VT_DISPATCH;
+    frameArgument.pdispVal = frame;
+    FireBrowserEvent(dialog.Browser()->GetControlUnknown(), 259 /* DocumentComplete */, {urlArgument, frameArgument});
+    VariantClear(&address);
+}
+
+IDispatch* TopLevelBrowser(CGameDialog& dialog) {
+    IDispatch* top = nullptr;
+    dialog.Browser()->GetControlUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top));
+    if (top) top->Release();  // the control keeps it alive
+    return top;
+}
+
+HRESULT CallAsScript(IDispatch* object, const wchar_t* name, std::vector<VARIANT> scriptOrder, WORD flags) {
+    DISPID dispid = 0;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid);
+    if (FAILED(hr)) return hr;
+    std::vector<VARIANT> lastFirst(scriptOrder.rbegin(), scriptOrder.rend());
+    DISPPARAMS params{lastFirst.data(), nullptr, UINT(lastFirst.size()), 0};
+    VARIANT result;
+    VariantInit(&result);
+    hr = object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &result, nullptr, nullptr);
+    EXPECT_EQ(result.vt, VT_EMPTY) << "nothing is returned to script";
+    VariantClear(&result);
+    for (VARIANT& argument : scriptOrder) VariantClear(&argument);
+    return hr;
+}
+
+VARIANT TextArgument(const wchar_t* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+VARIANT NumberArgument(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+VARIANT IntArgument(int value, VARTYPE type) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    v.intVal = value;
+    return v;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The game window made in the test process from the sample deployment,
+// run modally while a script of steps plays inside its loop, and the
+// things a test asks the real window about.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/client_config.h"
+#include "game/game_dialog_win.h"
+
+// The sample deployment's configuration, fresh for each test (the window
+// changes skey; tests change the account settings).
+std::unique_ptr<CClientConfig> LoadSampleConfig();
+
+// A step returns true when done; false runs it again on the next tick
+// (waiting for something), until `timeoutMs` have passed.
+struct Step {
+    std::function<bool()> run;
+    DWORD timeoutMs = 10000;
+};
+Step Do(std::function<void()> action);
+Step WaitUntil(std::function<bool()> condition, DWORD timeoutMs = 10000);
+
+// Runs `dialog` modally; the steps play inside its modal loop (and inside
+// any message box it opens), one per tick. When they are done the dialog
+// is ended, unless it ended itself. Returns DoModal's result.
+INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps);
+
+// The message box the thread shows now, if any.
+struct ShownBox {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring text;
+};
+std::optional<ShownBox> FindMessageBox();
+
+// A command line recorder started in the program's place by restarts: it
+// writes its command line next to itself (<path>.txt). Lies in a scratch
+// folder whose name has a blank.
+struct RestartRecorder {
+    std::wstring folder;  // "...\\restart probe"
+    std::wstring path;    // folder + "\\probe.exe"
+    std::wstring decoy;   // "...\\restart.exe": what an unquoted path would start
+    static RestartRecorder Make(const wchar_t* scratchName);
+    std::optional<std::wstring> Recorded() const;
+    bool DecoyRan() const;
+};
+
+// Screen and work area, restored when the object goes.
+class WorkAreaOverride {
+public:
+    explicit WorkAreaOverride(RECT area);
+    ~WorkAreaOverride();
+
+private:
+    RECT saved_{};
+};
+
+// Fires a DWebBrowserEvents2 event at every sink connected to the page
+// host's control, as the control does (Wine's has no HTML engine to).
+void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst);
+// DocumentComplete of `frame` (the top-level browser or a frame) at `url`.
+void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url);
+// The control's own IDispatch: what DocumentComplete names for the top level.
+IDispatch* TopLevelBrowser(CGameDialog& dialog);
+
+// Calls a method of a script-callable object as page script does:
+// arguments in script order, DISPPARAMS last first.
+HRESULT CallAsScript(IDispatch* object, const wchar_t* name, std::vector<VARIANT> scriptOrder,
+                     WORD flags = DISPATCH_METHOD);
+VARIANT TextArgument(const wchar_t* text);  // a VT_BSTR the caller frees with VariantClear
+VARIANT NumberArgument(double value);       // a script number (VT_R8)
+VARIANT IntArgument(int value, VARTYPE type = VT_I4);
+
+RECT WindowRectOf(HWND window);
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRectOf(HWND child);
+bool IsShown(HWND window);

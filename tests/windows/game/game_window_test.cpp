@@ -1,0 +1,463 @@
+// The game window made in the test process from the sample deployment, on
+// a 1920 x 1080 screen: where it opens and what it shows, its own states
+// and hit testing, full screen, function keys, the tray and the boss key.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/skin_image_win.h"
+#include "game/game_layout.h"
+#include "game/game_window_fixture.h"
+#include "game/layout_win.h"
+
+namespace {
+
+// Navigations of the page host go nowhere: nothing listens on port 1.
+constexpr char kGameUrl[] = "http://127.0.0.1:1/game/play?skey=7&lang=zh";
+
+bool ScreenIs1920x1080() { return GetSystemMetrics(SM_CXSCREEN) == 1920 && GetSystemMetrics(SM_CYSCREEN) == 1080; }
+
+class GameWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!ScreenIs1920x1080()) GTEST_SKIP() << "runs on a 1920 x 1080 screen (XVFB_SCREEN)";
+        config_ = LoadSampleConfig();
+        recorder_ = RestartRecorder::Make(L"game-window");
+        dialog_ = std::make_unique<CGameDialog>(*config_);
+        dialog_->SetPageUrl(kGameUrl);
+        dialog_->SetRestartProgram(recorder_.path);
+    }
+
+    HWND Button(int type) const {
+        CxSkinButton* button = dialog_->FindButtonByType(type);
+        return button ? button->Hwnd() : nullptr;
+    }
+    HWND Host() const { return dialog_->Browser()->Hwnd(); }
+    const GameButtonItem& Item(int type) const {
+        for (const GameButtonItem& item : config_->GameButtons())
+            if (item.type == type) return item;
+        static GameButtonItem none;
+        ADD_FAILURE() << "no button of type " << type;
+        return none;
+    }
+    // Where the portable layout puts a button in the window as it is now.
+    RECT ExpectedButtonRect(int type) const {
+        RECT window = WindowRectOf(dialog_->Hwnd());
+        const GameButtonItem& item = Item(type);
+        LayoutPoint at = ButtonPosition(item, window.right - window.left, dialog_->IsMaximised(), dialog_->Pieces());
+        return {at.x, at.y, at.x + item.width, at.y + item.height};
+    }
+    // A client point's screen point.
+    POINT OnScreen(int x, int y) const {
+        POINT p{x, y};
+        ClientToScreen(dialog_->Hwnd(), &p);
+        return p;
+    }
+    void Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, HWND target = nullptr) const {
+        PostMessageW(target ? target : dialog_->Hwnd(), message, wParam, lParam);
+    }
+    void Command(int id) const { Post(WM_COMMAND, WPARAM(id), 0); }
+
+    std::unique_ptr<CClientConfig> config_;
+    RestartRecorder recorder_;
+    std::unique_ptr<CGameDialog> dialog_;
+};
+
+void ExpectRect(const RECT& actual, const RECT& expected, const char* what) {
+    EXPECT_EQ(actual.left, expected.left) << what;
+    EXPECT_EQ(actual.top, expected.top) << what;
+    EXPECT_EQ(actual.right, expected.right) << what;
+    EXPECT_EQ(actual.bottom, expected.bottom) << what;
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+// A pixel of the sprite sheet, as the frame pieces are cut from it.
+COLORREF SheetPixel(CClientConfig& config, int x, int y) {
+    CSkinImage sheet;
+    EXPECT_TRUE(config.LoadSkinImage("config/style.png", sheet));
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, sheet.Get());
+    COLORREF colour = GetPixel(memory, x, y);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+// --- Opening ------------------------------------------------------------------
+
+class OpensMaximised : public GameWindow, public testing::WithParamInterface<RECT> {};
+
+TEST_P(OpensMaximised, OverTheWorkAreaWithItsButtonsInPlace) {
+    const RECT area = GetParam();
+    WorkAreaOverride workArea(area);
+    PlayModal(*dialog_, {Do([&] {
+        ExpectRect(WindowRectOf(dialog_->Hwnd()), area, "the window covers the work area");
+        EXPECT_TRUE(dialog_->IsMaximised());
+        EXPECT_TRUE(dialog_->IsSetUpDone());
+        for (int type : {kCloseButtonType, kMinimiseButtonType, kHideButtonType, kRestoreButtonType,
+                         kFullScreenButtonType, kRefreshButtonType, kServiceButtonType}) {
+            ExpectRect(ChildRectOf(Button(type)), ExpectedButtonRect(type), "button place");
+            EXPECT_TRUE(IsShown(Button(type))) << type;
+        }
+        // x=-34 counts from the right edge of the window (the work area's).
+        EXPECT_EQ(WindowRectOf(Button(kCloseButtonType)).left, area.right - 34);
+        EXPECT_EQ(WindowRectOf(Button(kServerListButtonType)).left, area.left + 480);
+        EXPECT_FALSE(IsShown(Button(kMaximiseButtonType))) << "maximised: no maximise button";
+        EXPECT_FALSE(IsShown(Button(kServerListButtonType))) << "until the window has been in full screen";
+        EXPECT_FALSE(IsShown(Button(kGmChatButtonType))) << "until the page names the GM";
+
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        ExpectRect(ChildRectOf(Host()), ToRect(PageRect(width, height, true, dialog_->Pieces())), "page area");
+        const GlobalSettings& s = config_->Settings();
+        RECT logo = ChildRectOf(GetDlgItem(dialog_->Hwnd(), kGameLogoId));
+        EXPECT_EQ(logo.left, s.logx);
+        EXPECT_EQ(logo.top, s.logy);
+        EXPECT_EQ(dialog_->TitleText(), s.title);
+        EXPECT_TRUE(GetWindowLongPtrW(dialog_->Hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    })});
+}
+
+INSTANTIATE_TEST_SUITE_P(, OpensMaximised,
+                         testing::Values(RECT{0, 0, 1920, 1040},   // taskbar at the bottom
+                                         RECT{60, 40, 1920, 1080}  // taskbar at the top and left
+                                         ));
+
+TEST_F(GameWindow, ThePageAreaStaysBlackUntilTheGamePageIsReady) {
+    PlayModal(*dialog_, {Do([&] {
+        // Redraw off leaves the host without WS_VISIBLE: the dialog paints black there.
+        EXPECT_FALSE(IsShown(Host()));
+        UpdateWindow(dialog_->Hwnd());
+        EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 700, 500), RGB(0, 0, 0));
+    })});
+}
+
+TEST_F(GameWindow, DrawsTheTitleBandMaximisedAndAllEightPiecesNormal) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    // Row 28 of the band and a corner pixel of each piece, from the sheet.
+    const COLORREF band = SheetPixel(*config_, 18, 28);
+    const COLORREF topLeft = SheetPixel(*config_, 2, 2);
+    const COLORREF bottomRight = SheetPixel(*config_, 39, 37);  // the last pixel of piece 8
+    PlayModal(*dialog_, {Do([&] {
+                             UpdateWindow(dialog_->Hwnd());
+                             EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 700, 28), band) << "the band stretched";
+                             EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 2, 900), RGB(0, 0, 0)) << "no left piece";
+                             Command(kTitleButtonCommandBase + kRestoreButtonType);
+                         }),
+                         WaitUntil([&] { return !dialog_->IsMaximised(); }), Do([&] {
+                             UpdateWindow(dialog_->Hwnd());
+                             EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 2, 2), topLeft);
+                             EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 700, 28), band);
+                             EXPECT_EQ(ScreenPixel(dialog_->Hwnd(), 999, 599), bottomRight) << "1000 x 600";
+                         })});
+}
+
+// --- The two own states -----------------------------------------------------------
+
+TEST_F(GameWindow, TheFirstRestoreCentresTheConfiguredSize) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    config_->Settings().minGameWidth = 1100;
+    config_->Settings().minGameHeight = 650;
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kRestoreButtonType); }),
+                         WaitUntil([&] { return !dialog_->IsMaximised(); }), Do([&] {
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {410, 195, 1510, 845}, "first restore");
+                             EXPECT_TRUE(IsShown(Button(kMaximiseButtonType)));
+                             EXPECT_FALSE(IsShown(Button(kRestoreButtonType)));
+                             for (int type : {kCloseButtonType, kServiceButtonType})
+                                 ExpectRect(ChildRectOf(Button(type)), ExpectedButtonRect(type), "normal place");
+                             EXPECT_EQ(ChildRectOf(Button(kCloseButtonType)).left, 1100 - 34 - 4)
+                                 << "inside the right piece";
+                             ExpectRect(ChildRectOf(Host()), ToRect(PageRect(1100, 650, false, dialog_->Pieces())),
+                                        "page inside the frame");
+                             // Moved and resized, the window still comes back to the same rectangle.
+                             MoveWindow(dialog_->Hwnd(), 100, 100, 1300, 700, TRUE);
+                             Command(kTitleButtonCommandBase + kMaximiseButtonType);
+                         }),
+                         WaitUntil([&] { return dialog_->IsMaximised(); }),
+                         Do([&] { Command(kTitleButtonCommandBase + kRestoreButtonType); }),
+                         WaitUntil([&] { return !dialog_->IsMaximised(); }), Do([&] {
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {410, 195, 1510, 845}, "same rectangle");
+                         })});
+}
+
+TEST_F(GameWindow, HitTestingCursorsAndTheSizingClamp) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    auto hit = [&](int x, int y) {
+        POINT p = OnScreen(x, y);
+        return int(dialog_->Send(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    };
+    PlayModal(*dialog_, {Do([&] {
+                             EXPECT_EQ(hit(1, 1), HTCLIENT) << "maximised: neither moved nor resized";
+                             EXPECT_EQ(hit(700, 10), HTCLIENT);
+                             Command(kTitleButtonCommandBase + kRestoreButtonType);
+                         }),
+                         WaitUntil([&] { return !dialog_->IsMaximised(); }), Do([&] {
+                             // The normal window 1000 x 600 (the sample's minimum size).
+                             EXPECT_EQ(hit(0, 0), HTTOPLEFT);
+                             EXPECT_EQ(hit(999, 0), HTTOPRIGHT);
+                             EXPECT_EQ(hit(0, 599), HTBOTTOMLEFT);
+                             EXPECT_EQ(hit(999, 599), HTBOTTOMRIGHT);
+                             EXPECT_EQ(hit(1, 300), HTLEFT);
+                             EXPECT_EQ(hit(998, 300), HTRIGHT);
+                             EXPECT_EQ(hit(500, 598), HTBOTTOM);
+                             EXPECT_EQ(hit(500, 0), HTCAPTION) << "the top edge drags";
+                             EXPECT_EQ(hit(500, 32), HTCAPTION) << "the band's lower line";
+                             EXPECT_EQ(hit(500, 33), HTCLIENT);
+
+                             EXPECT_TRUE(dialog_->Send(WM_SETCURSOR, WPARAM(dialog_->Hwnd()), MAKELPARAM(HTLEFT, WM_MOUSEMOVE)));
+                             EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+
+                             RECT dragged{300, 100, 700, 300};  // left edge dragged far right
+                             dialog_->Send(WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&dragged));
+                             ExpectRect(dragged, {300, 100, 1300, 700}, "right and bottom give way");
+                         })});
+}
+
+// The title-band double-click: maximised it is client area (strictly
+// inside the band toggles); normal it is the caption (its lower line too).
+struct DoubleClickCase {
+    const char* name;
+    bool maximised;
+    int y;           // client y of the click
+    bool onButton;   // at the close button's place
+    bool toggles;
+};
+
+const DoubleClickCase kDoubleClicks[] = {
+    {"maximised, inside the band", true, 16, false, true},
+    {"maximised, the band's first line below the top", true, 1, false, true},
+    {"maximised, the window's top line", true, 0, false, false},
+    {"maximised, the band's lower edge line", true, 32, false, false},
+    {"maximised, in the page", true, 300, false, false},
+    {"maximised, on a title button", true, 16, true, false},
+    {"normal, inside the band", false, 16, false, true},
+    {"normal, the band's lower edge line", false, 32, false, true},
+    {"normal, in the page", false, 300, false, false},
+    {"normal, on a title button", false, 16, true, false},
+};
+
+class TitleBandDoubleClick : public GameWindow, public testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(TitleBandDoubleClick, TogglesByStateAndPlace) {
+    const DoubleClickCase& c = GetParam();
+    WorkAreaOverride workArea({0, 40, 1920, 1080});  // not at (0, 0): placement and screen differ
+    std::vector<Step> steps;
+    if (!c.maximised) {
+        steps.push_back(Do([&] { Command(kTitleButtonCommandBase + kRestoreButtonType); }));
+        steps.push_back(WaitUntil([&] { return !dialog_->IsMaximised(); }));
+    }
+    steps.push_back(Do([&] {
+        int x = 606;  // between the link buttons and the title in both states
+        if (c.onButton) {
+            RECT button = ChildRectOf(Button(kCloseButtonType));
+            x = (button.left + button.right) / 2;
+        }
+        POINT screen = OnScreen(x, c.y);
+        if (c.maximised) {
+            // A client double-click, seen by the modal loop's pre-translation.
+            Post(WM_LBUTTONDBLCLK, 0, MAKELPARAM(x, c.y));
+        } else {
+            // The system's double-click on the non-client area, with its hit-test code.
+            LRESULT code = dialog_->Send(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+            if (code == HTCLIENT)
+                Post(WM_LBUTTONDBLCLK, 0, MAKELPARAM(x, c.y));
+            else
+                Post(WM_NCLBUTTONDBLCLK, WPARAM(code), MAKELPARAM(screen.x, screen.y));
+        }
+    }));
+    // Wait for the toggle; a case that must not toggle waits its time in vain.
+    bool toggled = false;
+    DWORD started = 0;
+    steps.push_back({[&] {
+                         if (!started) started = GetTickCount();
+                         toggled = dialog_->IsMaximised() != c.maximised;
+                         return toggled || GetTickCount() - started > 800;
+                     },
+                     5000});
+    PlayModal(*dialog_, steps);
+    EXPECT_EQ(toggled, c.toggles) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, TitleBandDoubleClick, testing::ValuesIn(kDoubleClicks));
+
+// --- Full screen ------------------------------------------------------------------
+
+TEST_F(GameWindow, FullScreenCoversTheScreenAndComesBackMaximised) {
+    WorkAreaOverride workArea({60, 40, 1920, 1080});
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kFullScreenButtonType); }),
+                         WaitUntil([&] { return dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] {
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {0, 0, 1920, 1080}, "full screen");
+                             ExpectRect(ChildRectOf(Host()), {0, 0, 1920, 1080}, "page over all of it");
+                             for (const auto& button : dialog_->Buttons())
+                                 EXPECT_FALSE(IsShown(button->Hwnd())) << int(button->GetTag());
+                             EXPECT_FALSE(IsShown(GetDlgItem(dialog_->Hwnd(), kGameLogoId)));
+                             POINT corner{0, 0};
+                             EXPECT_EQ(dialog_->Send(WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
+                             Command(kTitleButtonCommandBase + kFullScreenButtonType);
+                         }),
+                         WaitUntil([&] { return !dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] {
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {60, 40, 1920, 1080}, "back over the work area");
+                             EXPECT_TRUE(dialog_->IsMaximised());
+                             EXPECT_TRUE(IsShown(Button(kRestoreButtonType)));
+                             EXPECT_FALSE(IsShown(Button(kMaximiseButtonType)));
+                             EXPECT_TRUE(IsShown(Button(kServerListButtonType))) << "shown since full screen";
+                             EXPECT_FALSE(IsShown(Button(kGmChatButtonType))) << "still waiting for the GM";
+                             EXPECT_TRUE(IsShown(GetDlgItem(dialog_->Hwnd(), kGameLogoId)));
+                             ExpectRect(ChildRectOf(Host()), ToRect(PageRect(1860, 1040, true, dialog_->Pieces())),
+                                        "page laid out again");
+                         })});
+}
+
+TEST_F(GameWindow, FullScreenFromTheNormalStateReturnsToIt) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kRestoreButtonType); }),
+                         WaitUntil([&] { return !dialog_->IsMaximised(); }),
+                         Do([&] { Command(kTitleButtonCommandBase + kFullScreenButtonType); }),
+                         WaitUntil([&] { return dialog_->IsFullScreen(); }), Do([&] {
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {0, 0, 1920, 1080}, "full screen");
+                             Command(kTitleButtonCommandBase + kFullScreenButtonType);
+                         }),
+                         WaitUntil([&] { return !dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] {
+                             EXPECT_FALSE(dialog_->IsMaximised());
+                             ExpectRect(WindowRectOf(dialog_->Hwnd()), {460, 220, 1460, 820}, "the normal rectangle");
+                             EXPECT_TRUE(IsShown(Button(kMaximiseButtonType)));
+                             EXPECT_FALSE(IsShown(Button(kRestoreButtonType)));
+                         })});
+}
+
+// --- Keys ---------------------------------------------------------------------------
+
+// A child of the window that records the keys dispatched to it.
+class KeyRecorder : public Window {
+public:
+    explicit KeyRecorder(HWND parent) {
+        RECT r{700, 300, 800, 400};
+        CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r, parent, 4000);
+        OnMessage(WM_KEYDOWN, [this](WPARAM key, LPARAM) {
+            keys.push_back(UINT(key));
+            return LRESULT(0);
+        });
+    }
+    std::vector<UINT> keys;
+};
+
+TEST_F(GameWindow, FunctionKeysRunTheShortcutTableAndNeverReachThePage) {
+    std::unique_ptr<KeyRecorder> recorder;
+    PlayModal(*dialog_, {Do([&] {
+                             recorder = std::make_unique<KeyRecorder>(dialog_->Hwnd());
+                             // F5: the refresh button's type binds nothing; F9: never; 'A' goes through.
+                             for (UINT key : {UINT(VK_F5), UINT(VK_F9), UINT('A'), UINT(VK_RETURN), UINT(VK_ESCAPE)})
+                                 Post(WM_KEYDOWN, key, 1, recorder->Hwnd());
+                         }),
+                         WaitUntil([&] { return recorder->keys.size() >= 3; }), Do([&] {
+                             EXPECT_EQ(recorder->keys, (std::vector<UINT>{'A', VK_RETURN, VK_ESCAPE}))
+                                 << "function keys are swallowed; Enter and Escape reach the focused window";
+                             EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "Escape does not cancel";
+                             EXPECT_FALSE(FindMessageBox()) << "Enter presses nothing";
+                             EXPECT_FALSE(dialog_->IsFullScreen());
+                             // F8 is the full-screen button's shortCut, sent to the page's own window.
+                             Post(WM_KEYDOWN, VK_F8, 1, GetWindow(Host(), GW_CHILD));
+                         }),
+                         WaitUntil([&] { return dialog_->IsFullScreen(); }),
+                         Do([&] { Post(WM_KEYDOWN, VK_F8, 1, recorder->Hwnd()); }),
+                         WaitUntil([&] { return !dialog_->IsFullScreen(); }), Do([&] {
+                             // F6 is [menu1]: cache clearing with its confirmation.
+                             Post(WM_KEYDOWN, VK_F6, 1, recorder->Hwnd());
+                         }),
+                         WaitUntil([&] {
+                             auto box = FindMessageBox();
+                             if (!box) return false;
+                             PostMessageW(box->window, WM_COMMAND, IDCANCEL, 0);
+                             return true;
+                         })});
+}
+
+TEST_F(GameWindow, ALaterBindingPassTakesTheSlot) {
+    // The minimise button's pass comes after the full-screen button's: both on 8.
+    for (GameButtonItem& item : config_->GameButtons())
+        if (item.type == kMinimiseButtonType) item.shortCut = 8;
+    PlayModal(*dialog_, {Do([&] { Post(WM_KEYDOWN, VK_F8, 1); }),
+                         WaitUntil([&] { return IsIconic(dialog_->Hwnd()) != FALSE; }), Do([&] {
+                             EXPECT_FALSE(dialog_->IsFullScreen());
+                             ShowWindow(dialog_->Hwnd(), SW_RESTORE);
+                         })});
+}
+
+// --- Tray and boss key ---------------------------------------------------------------
+
+// Whether the notification area holds the window's icon (the shell
+// refuses to modify an icon it does not have).
+bool TrayHasIcon(HWND owner) {
+    NOTIFYICONDATAA probe{};
+    probe.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    probe.hWnd = owner;
+    probe.uID = kTrayIconId;
+    return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+}
+
+void PressAltD() {
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, 'D', 'D', VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+}
+
+TEST_F(GameWindow, AltDHidesToTheTrayAndBringsTheWindowBack) {
+    PlayModal(*dialog_, {Do([&] {
+                             EXPECT_FALSE(TrayHasIcon(dialog_->Hwnd()));
+                             SetForegroundWindow(dialog_->Hwnd());
+                             PressAltD();
+                         }),
+                         WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }), Do([&] {
+                             EXPECT_TRUE(TrayHasIcon(dialog_->Hwnd()));
+                             PressAltD();  // hidden: the same key shows the window again
+                         }),
+                         WaitUntil([&] { return IsWindowVisible(dialog_->Hwnd()) != FALSE; }),
+                         Do([&] { EXPECT_FALSE(TrayHasIcon(dialog_->Hwnd())); })});
+}
+
+class TrayClick : public GameWindow, public testing::WithParamInterface<UINT> {};
+
+TEST_P(TrayClick, OnlyIconOneTwentyEightsReleaseOrDoubleClickShowsTheWindow) {
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kHideButtonType); }),
+                         WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }), Do([&] {
+                             EXPECT_TRUE(TrayHasIcon(dialog_->Hwnd()));
+                             EXPECT_EQ(dialog_->Send(kTrayMessage, 127, GetParam()), 1) << "another icon";
+                             EXPECT_EQ(dialog_->Send(kTrayMessage, kTrayIconId, WM_MOUSEMOVE), 0);
+                             EXPECT_EQ(dialog_->Send(kTrayMessage, kTrayIconId, WM_LBUTTONDOWN), 0);
+                             EXPECT_FALSE(IsWindowVisible(dialog_->Hwnd())) << "moving or pressing does nothing";
+                             EXPECT_EQ(dialog_->Send(kTrayMessage, kTrayIconId, GetParam()), 0);
+                             EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+                             EXPECT_FALSE(TrayHasIcon(dialog_->Hwnd()));
+                         })});
+}
+
+INSTANTIATE_TEST_SUITE_P(, TrayClick, testing::Values(UINT(WM_LBUTTONUP), UINT(WM_LBUTTONDBLCLK), UINT(WM_RBUTTONUP)));
+
+TEST_F(GameWindow, ClosingTheWindowGivesBackTheIconAndTheHotKey) {
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kHideButtonType); }),
+                         WaitUntil([&] { return TrayHasIcon(dialog_->Hwnd()); })});
+    EXPECT_FALSE(dialog_->TrayIconShown());
+    // Alt+D is free again: another window can have it.
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(RegisterHotKey(other, 1, MOD_ALT, 'D'));
+    UnregisterHotKey(other, 1);
+    DestroyWindow(other);
+}
+
+}  // namespace
