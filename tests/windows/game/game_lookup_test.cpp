@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -66,7 +67,11 @@ protected:
     DWORD setUpMs_ = 0;
 };
 
-LoopbackReply Json(const std::string& body, int status = 200) { return {status, body, false}; }
+LoopbackReply Json(const std::string& body) {
+    LoopbackReply reply;
+    reply.body = body;
+    return reply;
+}
 
 TEST_F(Lookups, SignedRequestsByteForByteAndNamesInTheOemCodePage) {
     LoopbackServer server({{kAccountPath, Json(R"({"errno":"0","data":{"user_name":")" + kPlayerUtf8 + R"("}})")},
@@ -171,6 +176,52 @@ TEST_F(Lookups, AServerThatNeverAnswersDelaysTheWindowBySecondsOnly) {
     // Two requests of at most 5 s each (WinINet's own limits are minutes).
     EXPECT_LT(setUpMs_, 14000u);
     RecordProperty("setUpMs", int(setUpMs_));
+}
+
+// A certificate trusted by the current user of the test's own Wine prefix
+// while the object lives; a helper process adds and removes it (this
+// process must not have read the trusted roots before its first check).
+class TrustedCertificate {
+public:
+    explicit TrustedCertificate(const std::string& derFile) : derFile_(derFile) { trusted_ = Run("add"); }
+    ~TrustedCertificate() {
+        if (trusted_) Run("remove");
+    }
+    bool Trusted() const { return trusted_; }
+
+private:
+    bool Run(const char* action) const {
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string tool = self;
+        tool = tool.substr(0, tool.rfind('\\')) + "\\root_certificate_tool.exe";
+        std::string command = "\"" + tool + "\" " + action + " \"" + derFile_ + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return false;
+        WaitForSingleObject(process.hProcess, 30000);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code == 0;
+    }
+    std::string derFile_;
+    bool trusted_ = false;
+};
+
+TEST_F(Lookups, AnHttpsInterfaceIsReachedOnceItsCertificateIsTrusted) {
+    const char* port = std::getenv("GAME_TLS_PORT");
+    const char* certificate = std::getenv("GAME_TLS_CERTIFICATE");
+    if (!port || !certificate) GTEST_SKIP() << "needs the TLS account server of the test setup";
+    TrustedCertificate trust(certificate);
+    ASSERT_TRUE(trust.Trusted());
+    std::string base = std::string("https://127.0.0.1:") + port;
+    Open(base + "/api/", "http://127.0.0.1:1/game/play?skey=7&lang=zh");
+    EXPECT_EQ(dialog_->AccountName(), "tls-player");
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "TLS1");
 }
 
 }  // namespace
