@@ -73,6 +73,15 @@ bool CClientConfig::OpenArchiveBytes(std::shared_ptr<const uint8_t> file, size_t
     return true;
 }
 
+bool CClientConfig::OpenBareArchive(std::shared_ptr<const uint8_t> archive, size_t size) {
+    file_ = std::move(archive);
+    if (!archive_.Open(file_.get(), size)) {
+        Report(startup_text::kNotZip, startup_text::kCaption);
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<uint8_t>> CClientConfig::ReadMember(const char* name) {
     return archive_.Read(name);
 }
@@ -94,10 +103,12 @@ bool CClientConfig::LoadIni(const char* name) {
 }
 
 const char* CClientConfig::GetString(const char* section, const char* key, const char* defaultValue) const {
+    if (observeKey_) observeKey_({section, key, defaultValue, false});
     return GetValue(section, key, defaultValue);
 }
 
 int32_t CClientConfig::GetInt(const char* section, const char* key, int32_t defaultValue) const {
+    if (observeKey_) observeKey_({section, key, std::to_string(defaultValue), true});
     const char* value = GetValue(section, key, nullptr);
     return value ? AtoiValue(value) : defaultValue;
 }

@@ -46,6 +46,9 @@ public:
     // Opens the archive appended to the executable bytes `file`, which the
     // configuration keeps alive. Reports its failures.
     bool OpenArchiveBytes(std::shared_ptr<const uint8_t> file, size_t size);
+    // Opens a ZIP archive that is not appended to anything: the deployer's
+    // tools read a deployment before it is packed. Reports its failures.
+    bool OpenBareArchive(std::shared_ptr<const uint8_t> archive, size_t size);
     // The member's bytes, or nothing when the member is absent or damaged.
     std::optional<std::vector<uint8_t>> ReadMember(const char* name);
 
@@ -54,6 +57,17 @@ public:
 
     const char* GetString(const char* section, const char* key, const char* defaultValue) const;
     int32_t GetInt(const char* section, const char* key, int32_t defaultValue) const;
+
+    // Every key asked for through GetString and GetInt, with its default:
+    // the deployer's tools list and check the keys the program reads.
+    struct KeyRead {
+        std::string section;
+        std::string key;
+        std::string defaultText;
+        bool number;
+    };
+    using KeyObserver = std::function<void(const KeyRead&)>;
+    void SetKeyObserver(KeyObserver observer) { observeKey_ = std::move(observer); }
     // A count key of [global], cut to kMostNumberedSections.
     int32_t GetCount(const char* key) const;
 
@@ -87,6 +101,7 @@ private:
     GameButtonItem ReadGameButton(int n) const;
 
     FailureReporter report_;
+    KeyObserver observeKey_;
     std::shared_ptr<const uint8_t> file_;  // the executable bytes under the archive
     ZipReader archive_;
     char gameheader_[64] = {};

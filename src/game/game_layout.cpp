@@ -7,6 +7,26 @@ LayoutRect Sized(int x, int y, int width, int height) { return {x, y, x + width,
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Frame pieces
+
+std::optional<int> PiecePictureNumber(const std::vector<int32_t>& edgeImages, size_t pictureCount, int piece) {
+    if (piece < kTopLeft || piece > kBottomRight || size_t(piece) > edgeImages.size()) return std::nullopt;
+    int32_t number = edgeImages[size_t(piece - 1)];
+    if (number < 1 || size_t(number) > pictureCount) return std::nullopt;
+    return number;
+}
+
+FramePieces FramePiecesFrom(const std::vector<int32_t>& edgeImages, const std::vector<GamePicItem>& pictures) {
+    FramePieces pieces;
+    for (int n = kTopLeft; n <= kBottomRight; ++n)
+        if (std::optional<int> number = PiecePictureNumber(edgeImages, pictures.size(), n)) {
+            pieces.width[size_t(n)] = pictures[size_t(*number - 1)].width;
+            pieces.height[size_t(n)] = pictures[size_t(*number - 1)].height;
+        }
+    return pieces;
+}
+
+// ---------------------------------------------------------------------------
 // Painting
 
 std::vector<PieceDestination> FrameLayout(const FramePieces& p, int width, int height, bool maximised) {

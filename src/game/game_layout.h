@@ -49,6 +49,14 @@ struct FramePieces {
     int H(int piece) const { return height[size_t(piece)]; }
 };
 
+// The number of the [gamePic%d] section (1-based) that gives piece `piece`
+// its picture, when edgeImage n names one; nothing otherwise (the piece is
+// then left out).
+std::optional<int> PiecePictureNumber(const std::vector<int32_t>& edgeImages, size_t pictureCount, int piece);
+// The pieces' sizes from the settings: each piece takes the size of its
+// picture; a piece without one is 0 x 0.
+FramePieces FramePiecesFrom(const std::vector<int32_t>& edgeImages, const std::vector<GamePicItem>& pictures);
+
 // Title-button types with a meaning of their own to the window.
 enum TitleButtonType {
     kLinkButtonType = 1,

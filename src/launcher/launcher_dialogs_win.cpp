@@ -25,6 +25,8 @@ constexpr UINT kWebAreaIdBase = 150;  // + the number of web areas made before
 constexpr UINT_PTR kMakeElementsTimer = 1;
 constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
+RECT ToRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 bool IsKeyDown(const MSG* message) { return message->message == WM_KEYDOWN; }
 bool Held(int key) { return GetKeyState(key) < 0; }
 
@@ -143,7 +145,7 @@ bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
     auto button = std::make_unique<CxSkinButton>();
     CSkinImage normal, pressed, hover;
     if (!config.LoadSkinImage(PictureName(number, "n").c_str(), normal)) return false;
-    RECT place{link.x, link.y, link.x + normal.Width(), link.y + normal.Height()};
+    RECT place = ToRect(LinkButtonRect(link, normal.Width(), normal.Height()));
     if (!button->Create("", WS_CHILD | WS_VISIBLE, place, Hwnd(), kButtonIdBase + UINT(link.type))) return false;
     // The window exists from here: keep the button even if a picture is missing.
     CxSkinButton& made = *buttons_.emplace_back(std::move(button));
@@ -159,7 +161,7 @@ bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
 bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     UINT id = kWebAreaIdBase + UINT(webAreas_.size());
     CWebBrowserEx& area = *webAreas_.emplace_back(std::make_unique<CWebBrowserEx>());
-    webAreaRect_ = RECT{link.x, link.y, link.x + link.width, link.y + link.height};
+    webAreaRect_ = ToRect(LinkWebAreaRect(link));
     if (!area.Create("", WS_CHILD | WS_VISIBLE, webAreaRect_, Hwnd(), id)) return false;
     // Nothing of the page shows until its document has loaded: with the
     // control collapsed, the host paints itself black once (the key colour,

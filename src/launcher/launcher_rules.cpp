@@ -8,6 +8,14 @@ bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
     return url.find(gameHeader) != std::string::npos;
 }
 
+ScreenRect LinkButtonRect(const LinkItem& link, int pictureWidth, int pictureHeight) {
+    return {link.x, link.y, link.x + pictureWidth, link.y + pictureHeight};
+}
+
+ScreenRect LinkWebAreaRect(const LinkItem& link) {
+    return {link.x, link.y, link.x + link.width, link.y + link.height};
+}
+
 bool RevealsLoginPage(const std::string& url) {
     return url.find("about:blank") == std::string::npos && url.find("javascript") == std::string::npos;
 }

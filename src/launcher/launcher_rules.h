@@ -2,9 +2,18 @@
 // The launcher's decisions, free of the system.
 #include <string>
 
+#include "config/config_records.h"
+#include "skin/layered_geometry.h"
+
 // The login has led to the game page: the address contains the configured
 // game-page text (byte for byte; an empty text is in every address).
 bool ReachesGamePage(const std::string& url, const std::string& gameHeader);
+
+// Where a [link%d] element lies in the launcher's client area: a button at
+// the link's x and y with its normal picture's size, a web area with the
+// link's own width and height.
+ScreenRect LinkButtonRect(const LinkItem& link, int pictureWidth, int pictureHeight);
+ScreenRect LinkWebAreaRect(const LinkItem& link);
 
 // A completed document that is the login page itself, not the blank start
 // page or a script address: the web area may show it.

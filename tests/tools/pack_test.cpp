@@ -1,118 +1,166 @@
-// The deployer's packing tool: what it refuses and what it reports.
+// The deployer's packing tool: what its checks report, by file, section
+// and key, and what the command does with packages, settings texts in
+// either encoding, validation and previews.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <algorithm>
 
 #include "config/pe_image.h"
 #include "config/zip_reader.h"
 #include "deployment_check.h"
+#include "deployment_copy.h"
 #include "fixtures/test_files.h"
-#include "zip_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A private copy of the sample deployment that a case may break.
-class Deployment {
-public:
-    Deployment() : dir_(fs::temp_directory_path() / ("deployment-" + std::to_string(counter_++) + "-" +
-                                                       std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::copy(FixturePath("deployment"), dir_, fs::copy_options::recursive);
-    }
-    ~Deployment() { fs::remove_all(dir_); }
+// --- Checks ------------------------------------------------------------------
 
-    std::string Path(const std::string& name = "") const { return (dir_ / name).string(); }
-    void Replace(const std::string& from, const std::string& to) {
-        std::vector<uint8_t> bytes = ReadBytes(Path("config/cg.txt"));
-        std::string text(bytes.begin(), bytes.end());
-        size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        WriteBytes(Path("config/cg.txt"), {text.begin(), text.end()});
-    }
-    void Remove(const std::string& name) { ASSERT_TRUE(fs::remove(Path(name))) << name; }
-    void Truncate(const std::string& name, size_t size) { fs::resize_file(Path(name), size); }
-
-    std::vector<Finding> Check() const {
-        std::vector<uint8_t> file = Concat(ReadBytes(FixturePath("hello-x86_64.exe")), ZipFolder(dir_.string()));
-        size_t size = file.size();
-        return CheckPackage(Shared(std::move(file)), size);
-    }
-
-private:
-    static inline int counter_ = 0;
-    fs::path dir_;
-};
-
-std::string Describe(const std::vector<Finding>& findings) {
-    std::string text;
-    for (const Finding& f : findings)
-        text += (f.severity == Finding::kError ? "error: " : "warning: ") + f.where + ": " + f.message + "\n";
-    return text;
-}
-
-TEST(PackCheck, TheSampleDeploymentPassesWithItsCommentedMenu) {
-    std::vector<Finding> findings = Deployment().Check();
+TEST(PackCheck, TheSampleDeploymentPassesWithItsKnownWarnings) {
+    std::vector<Finding> findings = DeploymentCopy().Check();
     EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
-    ASSERT_EQ(findings.size(), 1u) << Describe(findings);
-    EXPECT_EQ(findings[0].where, "config/cg.txt [menu2]");
+    // The commented-out [menu2]; the refresh button's shortCut, which the
+    // window's binding passes never take.
+    for (const Finding& f : findings)
+        EXPECT_TRUE(f.where == "config/cg.txt [menu2]" || f.where == "config/cg.txt [gamebutton7] shortCut")
+            << Describe(findings);
+    EXPECT_TRUE(Has(findings, Finding::kWarning, "config/cg.txt [menu2]", "absent")) << Describe(findings);
 }
 
 struct BrokenCase {
     const char* name;
-    std::function<void(Deployment&)> breakIt;
+    std::function<void(DeploymentCopy&)> breakIt;
     Finding::Severity severity;
     const char* where;
     const char* message;  // part of the message
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+auto Set(const char* section, const char* key, std::string value) {
+    return [=](DeploymentCopy& d) { d.Set(section, key, value); };
+}
+
 const BrokenCase kBroken[] = {
-    {"no settings text", [](Deployment& d) { d.Remove("config/cg.txt"); }, Finding::kError, "config/cg.txt",
+    // The package as the program opens it.
+    {"no settings text", [](DeploymentCopy& d) { d.Remove("config/cg.txt"); }, Finding::kError, "config/cg.txt",
      "读取ini文件失败"},
-    {"no link", [](Deployment& d) { d.Replace("linkCount=7", "linkCount=0"); }, Finding::kError,
-     "config/cg.txt [global] linkCount", "at least 1"},
-    {"no launcher background", [](Deployment& d) { d.Remove("config/main1.png"); }, Finding::kError,
-     "config/main1.png", "missing"},
-    {"no hover picture of a button", [](Deployment& d) { d.Remove("config/3_o.png"); }, Finding::kError,
-     "config/3_o.png", "link3 is a button"},
-    {"broken sprite sheet", [](Deployment& d) { d.Truncate("config/style.png", 200); }, Finding::kError,
-     "config/style.png", "cannot be decoded"},
-    {"no logo", [](Deployment& d) { d.Remove("config/logo.png"); }, Finding::kError, "config/logo.png", "logo"},
-    {"button picture number out of range", [](Deployment& d) { d.Replace("image=9\r", "image=19\r"); },
-     Finding::kError, "config/cg.txt [gamebutton1] image", "names no [gamePic%d]"},
-    {"frame piece number out of range", [](Deployment& d) { d.Replace("edgeImage3=3", "edgeImage3=0"); },
-     Finding::kError, "config/cg.txt [global] edgeImage3", "frame piece"},
-    {"piece outside the sheet", [](Deployment& d) { d.Replace("[gamePic9]\r\nx=0\r\ny=60", "[gamePic9]\r\nx=0\r\ny=6000"); },
-     Finding::kError, "config/cg.txt [gamePic9]", "inside config/style.png"},
-    {"value longer than its field", [](Deployment& d) { d.Replace("closeMsg=", "closeMsg=" + std::string(70, 'x')); },
-     Finding::kWarning, "config/cg.txt [global] closeMsg", "the field holds 63"},
-    {"button tip longer than its field",
-     [](Deployment& d) { d.Replace("service\r\ntips=", "service\r\ntips=" + std::string(40, 't')); },
-     Finding::kWarning, "config/cg.txt [gamebutton9] tips", "the rest is cut"},
-    {"trusted host that is no host name",
-     [](Deployment& d) { d.Replace("linkCount=7", "linkCount=7\r\ntrustedHosts=s1.example.net, http://s2.example.net/"); },
+    {"no link", Set("global", "linkCount", "0"), Finding::kError, "config/cg.txt [global] linkCount", "at least 1"},
+    {"count beyond what the program reads", Set("global", "menuCount", "2147483647"), Finding::kWarning,
+     "config/cg.txt [global] menuCount", "only 1000 sections count"},
+    {"count naming an absent section", Set("global", "picCount", "19"), Finding::kWarning,
+     "config/cg.txt [gamePic19]", "absent"},
+    // Numbers and texts of [global].
+    {"a number in hexadecimal", Set("global", "titleColor", "0xFFFFFF"), Finding::kWarning,
+     "config/cg.txt [global] titleColor", "\"0xFFFFFF\" reads as 0: write numbers in decimal"},
+    {"a colour out of range", Set("global", "titleColor", "16777216"), Finding::kWarning,
+     "config/cg.txt [global] titleColor", "is no colour"},
+    {"no port", Set("global", "port", "0"), Finding::kError, "config/cg.txt [global] port", "is no TCP port"},
+    {"no smallest width", Set("global", "minGameWidth", ""), Finding::kError,
+     "config/cg.txt [global] minGameWidth", "without a width"},
+    {"empty gameheader", Set("global", "gameheader", ""), Finding::kWarning, "config/cg.txt [global] gameheader",
+     "every address contains it"},
+    {"title unfit for a file name", Set("global", "title", "Stars/Moon"), Finding::kWarning,
+     "config/cg.txt [global] title", "the desktop shortcut"},
+    {"firstUrl too short to count", Set("global", "firstUrl", "go"), Finding::kWarning,
+     "config/cg.txt [global] firstUrl", "ignored"},
+    {"empty close message", Set("global", "closeMsg", ""), Finding::kWarning, "config/cg.txt [global] closeMsg",
+     "empty"},
+    {"value longer than its field", Set("global", "closeMsg", std::string(70, 'x')), Finding::kWarning,
+     "config/cg.txt [global] closeMsg", "the field holds 63"},
+    {"trusted host that is no host name", Set("global", "trustedHosts", "s1.example.net, http://s2.example.net/"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "\"http://s2.example.net/\" is not a host name"},
-    {"document mode out of range", [](Deployment& d) { d.Replace("linkCount=7", "linkCount=7\r\ndocumentMode=12"); },
-     Finding::kError, "config/cg.txt [global] documentMode", "12 is no document mode"},
-    {"count naming an absent section", [](Deployment& d) { d.Replace("picCount=18", "picCount=19"); },
-     Finding::kWarning, "config/cg.txt [gamePic19]", "absent"},
+    {"document mode out of range", Set("global", "documentMode", "12"), Finding::kError,
+     "config/cg.txt [global] documentMode", "12 is no document mode"},
+    {"no update server", Set("global", "server", ""), Finding::kNote, "config/cg.txt [global] server",
+     "never looks for updates"},
+    {"update path without a slash", Set("global", "versionUrl", "update/version.txt"), Finding::kWarning,
+     "config/cg.txt [global] versionUrl", "starting with \"/\""},
+    {"version without a minor number", Set("global", "version", "2"), Finding::kWarning,
+     "config/cg.txt [global] version", "not \"major.minor\""},
+    {"account interface not over HTTP", Set("global", "urlplatform", "ftp://127.0.0.1/api?sid="),
+     Finding::kWarning, "config/cg.txt [global] urlplatform", "every lookup fails"},
+    {"no signing key", Set("global", "sign", ""), Finding::kWarning, "config/cg.txt [global] sign",
+     "cannot match the signed account requests"},
+    // The launcher.
+    {"no launcher background", [](DeploymentCopy& d) { d.Remove("config/main1.png"); }, Finding::kError,
+     "config/main1.png", "missing"},
+    {"no hover picture of a button", [](DeploymentCopy& d) { d.Remove("config/3_o.png"); }, Finding::kError,
+     "config/3_o.png", "link3 is a button"},
+    {"pressed picture of another size",
+     [](DeploymentCopy& d) { fs::copy_file(d.Path("config/3_n.png"), d.Path("config/1_d.png"),
+                                           fs::copy_options::overwrite_existing); },
+     Finding::kWarning, "config/1_d.png", "the button keeps the normal picture's size"},
+    {"button off the background", Set("link1", "x", "630"), Finding::kWarning, "config/cg.txt [link1] x",
+     "does not lie inside config/main1.png (640x420)"},
+    {"link button without an address", Set("link3", "url", ""), Finding::kWarning, "config/cg.txt [link3] url",
+     "opens nothing"},
+    {"unknown element type", Set("link2", "type", "9"), Finding::kWarning, "config/cg.txt [link2] type",
+     "makes no element"},
+    {"web area without room", Set("link5", "height", "0"), Finding::kError, "config/cg.txt [link5] height",
+     "no room"},
+    {"no web area", Set("link5", "type", "0"), Finding::kError, "config/cg.txt", "the launcher has no login page"},
+    // The game window.
+    {"broken sprite sheet", [](DeploymentCopy& d) { d.Truncate("config/style.png", 200); }, Finding::kError,
+     "config/style.png", "cannot be decoded"},
+    {"no logo", [](DeploymentCopy& d) { d.Remove("config/logo.png"); }, Finding::kError, "config/logo.png", "logo"},
+    {"button picture number out of range", Set("gamebutton1", "image", "19"), Finding::kError,
+     "config/cg.txt [gamebutton1] image", "names no [gamePic%d]"},
+    {"frame piece number out of range", Set("global", "edgeImage3", "0"), Finding::kError,
+     "config/cg.txt [global] edgeImage3", "frame piece"},
+    {"piece outside the sheet", Set("gamePic9", "y", "6000"), Finding::kError, "config/cg.txt [gamePic9] y",
+     "inside config/style.png"},
+    {"piece whose sum overflows", Set("gamePic9", "width", "2147483000"), Finding::kError,
+     "config/cg.txt [gamePic9] width",
+     "inside config/style.png"},
+    {"button tip longer than its field", Set("gamebutton9", "tips", std::string(40, 't')),
+     Finding::kWarning, "config/cg.txt [gamebutton9] tips", "the rest is cut"},
+    {"button counted from the left", Set("gamebutton1", "x", "34"), Finding::kWarning,
+     "config/cg.txt [gamebutton1] x", "count from the right edge"},
+    {"button beyond the smallest window", Set("gamebutton1", "x", "-2000"), Finding::kWarning,
+     "config/cg.txt [gamebutton1] x", "beyond the left edge of the smallest window"},
+    {"server-list button counted from the right", Set("gamebutton13", "x", "-480"), Finding::kWarning,
+     "config/cg.txt [gamebutton13] x", "counts from the left edge"},
+    {"button below the title band", Set("gamebutton1", "y", "20"), Finding::kWarning,
+     "config/cg.txt [gamebutton1] y", "out of the title band (32 high)"},
+    {"shortcut on a button that binds none", Set("gamebutton9", "shortCut", "3"), Finding::kWarning,
+     "config/cg.txt [gamebutton9] shortCut", "a button of type 12 binds no key"},
+    {"shortcut number beyond F12", Set("gamebutton5", "shortCut", "13"), Finding::kWarning,
+     "config/cg.txt [gamebutton5] shortCut", "binds no key"},
+    {"unknown button type", Set("gamebutton10", "type", "40"), Finding::kWarning,
+     "config/cg.txt [gamebutton10] type", "is no button type"},
+    {"a second restore button", Set("gamebutton4", "type", "10"), Finding::kWarning,
+     "config/cg.txt [gamebutton4] type", "only uses the first ([gamebutton3])"},
+    {"no close button", Set("gamebutton1", "type", "2"), Finding::kWarning,
+     "config/cg.txt [global] gameButtonCount", "cannot close the game window"},
+    {"no server-list button", Set("gamebutton13", "type", "9"), Finding::kWarning,
+     "config/cg.txt [global] gameButtonCount", "the account name"},
+    {"menu of a type that binds nothing", Set("menu1", "type", "5"), Finding::kWarning,
+     "config/cg.txt [menu1] type", "binds nothing"},
+    {"menu shortcut beyond F12", Set("menu1", "shortCut", "13"), Finding::kWarning,
+     "config/cg.txt [menu1] shortCut", "binds no key"},
+    {"logo below the title band", Set("global", "logy", "20"), Finding::kWarning, "config/cg.txt [global] logy",
+     "reaches out of the title band"},
+    {"title without a width", Set("global", "titleWidth", "0"), Finding::kWarning,
+     "config/cg.txt [global] titleWidth", "no title is shown"},
+    {"cache clearing without a question", Set("global", "clearFlashMsg", ""), Finding::kWarning,
+     "config/cg.txt [global] clearFlashMsg", "asks nothing"},
 };
 
 class BrokenDeployments : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenDeployments, AreReportedByFileSectionAndKey) {
-    Deployment deployment;
+    DeploymentCopy deployment;
     GetParam().breakIt(deployment);
     std::vector<Finding> findings = deployment.Check();
-    bool found = false;
-    for (const Finding& f : findings)
-        found |= f.severity == GetParam().severity && f.where == GetParam().where &&
-                 f.message.find(GetParam().message) != std::string::npos;
-    EXPECT_TRUE(found) << Describe(findings);
+    EXPECT_TRUE(Has(findings, GetParam().severity, GetParam().where, GetParam().message)) << Describe(findings);
     EXPECT_EQ(HasErrors(findings), GetParam().severity == Finding::kError) << Describe(findings);
 }
 
@@ -124,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(, BrokenDeployments, testing::ValuesIn(kBroken), [](con
 });
 
 TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
-    Deployment deployment;
-    deployment.Replace("linkCount=7", "linkCount=7\r\ntrustedHosts=s1.example.net, Games.Example.org\r\ndocumentMode=11");
+    DeploymentCopy deployment;
+    deployment.Set("global", "trustedHosts", "s1.example.net, Games.Example.org");
+    deployment.Set("global", "documentMode", "11");
     std::vector<Finding> findings = deployment.Check();
     EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
 }
@@ -147,54 +196,140 @@ TEST(PackCheck, BaseExecutableMustCarryNothing) {
     EXPECT_EQ(notExe[0].message, "not a Windows executable");
 }
 
-// The command itself: exit codes, the written package and --list.
+// --- The command ---------------------------------------------------------------
+
 class PackCommand : public testing::Test {
 protected:
     int Run(const std::string& args) {
-        std::string command = std::string(PACK_TOOL) + " " + args + " >" + Out() + ".log 2>&1";
+        std::string command = std::string(PACK_TOOL) + " " + args + " >" + Scratch("log") + " 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Out() const { return (fs::temp_directory_path() / ("packed-" + std::to_string(::getpid()))).string(); }
-    std::string Log() {
-        auto bytes = ReadBytes(Out() + ".log");
+    std::string Scratch(const std::string& name) const {
+        return (fs::temp_directory_path() / ("pack-command-" + std::to_string(::getpid())) / name).string();
+    }
+    std::string Log() const {
+        auto bytes = ReadBytes(Scratch("log"));
         return {bytes.begin(), bytes.end()};
     }
-    void TearDown() override {
-        fs::remove(Out());
-        fs::remove(Out() + ".log");
+    std::vector<uint8_t> Member(const std::string& package, const std::string& name) const {
+        std::vector<uint8_t> packed = ReadBytes(package);
+        ArchiveSpan span = FindAppendedArchive(packed.data(), packed.size());
+        ZipReader reader;
+        EXPECT_TRUE(reader.Open(packed.data() + span.offset, span.length));
+        return reader.Read(name).value_or(std::vector<uint8_t>{});
     }
+    void SetUp() override { fs::create_directories(Scratch("")); }
+    void TearDown() override { fs::remove_all(Scratch("")); }
+
+    const std::string base_ = FixturePath("hello-i686.exe");
 };
 
-TEST_F(PackCommand, WritesAPackageTheProgramCanRead) {
-    Deployment deployment;
-    ASSERT_EQ(Run(FixturePath("hello-i686.exe") + " " + deployment.Path() + " " + Out()), 0) << Log();
-    std::vector<uint8_t> packed = ReadBytes(Out());
-    std::vector<uint8_t> base = ReadBytes(FixturePath("hello-i686.exe"));
+TEST_F(PackCommand, WritesAPackageTheProgramCanReadAndListsItsMembersWithSizes) {
+    DeploymentCopy deployment;
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    std::vector<uint8_t> packed = ReadBytes(out);
+    std::vector<uint8_t> base = ReadBytes(base_);
     ASSERT_GT(packed.size(), base.size());
     EXPECT_TRUE(std::equal(base.begin(), base.end(), packed.begin()));
-    ArchiveSpan span = FindAppendedArchive(packed.data(), packed.size());
-    ZipReader reader;
-    ASSERT_TRUE(reader.Open(packed.data() + span.offset, span.length));
-    EXPECT_EQ(reader.Read("config/cg.txt"), ReadBytes(deployment.Path("config/cg.txt")));
+    EXPECT_EQ(Member(out, "config/cg.txt"), ReadBytes(deployment.Path("config/cg.txt")));
 
-    ASSERT_EQ(Run("--list " + Out()), 0);
-    EXPECT_NE(Log().find("config/main1.png\n"), std::string::npos) << Log();
+    ASSERT_EQ(Run("--list " + out), 0);
+    const std::string size = std::to_string(fs::file_size(deployment.Path("config/main1.png")));
+    EXPECT_NE(Log().find(size + "  config/main1.png\n"), std::string::npos) << Log();
 }
 
 TEST_F(PackCommand, RefusesBrokenInputsAndWritesNothing) {
-    Deployment deployment;
+    DeploymentCopy deployment;
     deployment.Remove("config/main1.png");
-    EXPECT_EQ(Run(FixturePath("hello-i686.exe") + " " + deployment.Path() + " " + Out()), 1);
+    const std::string out = Scratch("packed.exe");
+    EXPECT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 1);
     EXPECT_NE(Log().find("error: config/main1.png: missing"), std::string::npos) << Log();
-    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(out));
 
-    EXPECT_EQ(Run(FixturePath("appended-i686.exe") + " " + FixturePath("deployment") + " " + Out()), 1);
+    EXPECT_EQ(Run(FixturePath("appended-i686.exe") + " " + FixturePath("deployment") + " " + out), 1);
     EXPECT_NE(Log().find("already carries"), std::string::npos) << Log();
-    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Run("--list " + base_), 1);
+}
 
-    EXPECT_EQ(Run("--list " + FixturePath("hello-i686.exe")), 1);
+TEST_F(PackCommand, HelpPrintsTheUsageAndSucceedsWhereAWrongCallFails) {
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_EQ(Log().rfind("usage: pack", 0), 0u) << Log();
+    EXPECT_NE(Log().find("pack preview"), std::string::npos) << Log();
     EXPECT_EQ(Run(""), 2);
+    EXPECT_EQ(Run("--help extra"), 2);
+    EXPECT_EQ(Run("preview " + FixturePath("deployment") + " " + Scratch("p") + " --size 0x600"), 2);
+    EXPECT_NE(Log().find("not <width>x<height>"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(Scratch("p")));
+}
+
+// The sample saved by an editor as UTF-8, with and without the mark,
+// packs to the very bytes of the GBK original, and pack says so.
+TEST_F(PackCommand, TheSampleSavedAsUtf8PacksToTheSameBytes) {
+    DeploymentCopy gbk;
+    ASSERT_EQ(Run(base_ + " " + gbk.Path() + " " + Scratch("gbk.exe")), 0) << Log();
+    EXPECT_EQ(Log().find("UTF-8"), std::string::npos) << Log();
+    for (bool mark : {false, true}) {
+        DeploymentCopy utf8;
+        const std::string settings = utf8.Path("config/cg.txt");
+        std::string convert = (mark ? "(printf '\\357\\273\\277'; " : "(") + std::string("iconv -f GBK -t UTF-8 ") +
+                              gbk.Path("config/cg.txt") + ") >" + settings;
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        ASSERT_NE(ReadBytes(settings), ReadBytes(gbk.Path("config/cg.txt")));
+        ASSERT_EQ(Run(base_ + " " + utf8.Path() + " " + Scratch("utf8.exe")), 0) << Log();
+        EXPECT_NE(Log().find("note: config/cg.txt: saved as UTF-8: packed as GBK"), std::string::npos) << Log();
+        EXPECT_EQ(ReadBytes(Scratch("utf8.exe")), ReadBytes(Scratch("gbk.exe"))) << "mark " << mark;
+    }
+}
+
+TEST_F(PackCommand, RefusesASettingsTextItCannotReadNamingTheLine) {
+    DeploymentCopy deployment;
+    std::vector<uint8_t> text = ReadBytes(deployment.Path("config/cg.txt"));
+    auto title = std::search(text.begin(), text.end(), std::begin("\ntitle="), std::end("\ntitle=") - 1);
+    const std::string line = "line " + std::to_string(std::count(text.begin(), title, '\n') + 2);
+    deployment.Replace("title=", "title=\xFF\xFE");  // neither GBK nor UTF-8
+    const std::string out = Scratch("packed.exe");
+    EXPECT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 1);
+    EXPECT_NE(Log().find("error: config/cg.txt " + line + ": is neither GBK nor UTF-8"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Run("validate " + deployment.Path()), 1);
+    EXPECT_NE(Log().find(line), std::string::npos) << Log();
+}
+
+TEST_F(PackCommand, ValidatesFoldersAndPackagesWithoutWriting) {
+    DeploymentCopy deployment;
+    EXPECT_EQ(Run("validate " + deployment.Path()), 0) << Log();
+    EXPECT_NE(Log().find("no errors"), std::string::npos) << Log();
+    EXPECT_EQ(Run(base_ + " " + deployment.Path() + " " + Scratch("packed.exe")), 0) << Log();
+    EXPECT_EQ(Run("validate " + Scratch("packed.exe")), 0) << Log();
+
+    deployment.Set("gamebutton1", "image", "0");
+    EXPECT_EQ(Run("validate " + deployment.Path()), 1);
+    EXPECT_NE(Log().find("error: config/cg.txt [gamebutton1] image"), std::string::npos) << Log();
+    EXPECT_EQ(Run("validate " + base_), 1) << "no deployment behind the image";
+}
+
+TEST_F(PackCommand, PreviewWritesTheThreePicturesOfAGoodDeploymentOnly) {
+    DeploymentCopy deployment;
+    const std::string folder = Scratch("preview");
+    ASSERT_EQ(Run("preview " + deployment.Path() + " " + folder + " --size 1280x720"), 0) << Log();
+    for (const char* name : {"launcher.png", "game-maximised.png", "game-normal.png"}) {
+        std::vector<uint8_t> png = ReadBytes(folder + "/" + name);
+        ASSERT_GT(png.size(), 24u) << name;
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
+        auto big = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+        // The header chunk's width and height.
+        bool launcher = std::string(name) == "launcher.png";
+        EXPECT_EQ(big(16), launcher ? 640 : 1280) << name;
+        EXPECT_EQ(big(20), launcher ? 420 : 720) << name;
+    }
+    fs::remove_all(folder);
+    deployment.Remove("config/logo.png");
+    EXPECT_EQ(Run("preview " + deployment.Path() + " " + folder), 1);
+    EXPECT_NE(Log().find("no preview written"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace

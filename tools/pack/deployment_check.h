@@ -1,7 +1,8 @@
 #pragma once
-// What the deployer is told before a package ships: the package is read
-// back through the program's own configuration code, then every setting the
-// windows will act on is checked against the archive.
+// What the deployer is told before a package ships: the deployment is read
+// through the program's own configuration code, then every setting the
+// windows act on is checked for presence and range, against the pictures
+// of the archive and against where things would land in the windows.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,9 +10,13 @@
 #include <vector>
 
 struct Finding {
-    enum Severity { kError, kWarning };
+    enum Severity {
+        kError,    // the package would not work as meant: it is not written
+        kWarning,  // it works, likely not as meant
+        kNote,     // worth knowing: a choice the deployer may have made
+    };
     Severity severity;
-    std::string where;    // file, and section and key where they apply
+    std::string where;  // file, and section and key where they apply
     std::string message;
 };
 
@@ -19,7 +24,11 @@ struct Finding {
 // image (no archive yet, no symbol table).
 std::vector<Finding> CheckBaseExecutable(const uint8_t* bytes, size_t size);
 
-// Checks a packaged executable (base + archive).
+// Checks a packaged executable (base + archive), read exactly as the
+// program reads its own file.
 std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size);
+
+// Checks a deployment's archive on its own, before it is appended.
+std::vector<Finding> CheckArchive(std::shared_ptr<const uint8_t> bytes, size_t size);
 
 bool HasErrors(const std::vector<Finding>& findings);

@@ -1,0 +1,53 @@
+#pragma once
+// What the checks of a deployment share: the configuration read from it,
+// the keys the program asked for while reading it, the pictures decoded
+// once each, and the findings so far.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/client_config.h"
+#include "deployment_check.h"
+#include "picture.h"
+
+inline constexpr char kSettingsName[] = "config/cg.txt";
+
+// "config/cg.txt [section]", and " key" when one is given.
+std::string Where(const std::string& section, const std::string& key = "");
+// A numbered section's name: "link%d" and 3 give "link3".
+std::string Numbered(const char* format, int n);
+
+class CheckContext {
+public:
+    CheckContext(CClientConfig& config, std::vector<Finding>& findings) : config(config), findings_(findings) {}
+
+    CClientConfig& config;
+    // Every key ReadSettings asked for, in its order.
+    std::vector<CClientConfig::KeyRead> keysAsked;
+
+    void Error(const std::string& where, const std::string& message) { Add(Finding::kError, where, message); }
+    void Warn(const std::string& where, const std::string& message) { Add(Finding::kWarning, where, message); }
+    void Note(const std::string& where, const std::string& message) { Add(Finding::kNote, where, message); }
+
+    // The member decoded as the program would decode it; null when it is
+    // missing or broken (an error, saying `why` it is needed) or when this
+    // build cannot decode its format (a warning). Reported once per member.
+    const Picture* Decoded(const std::string& name, const std::string& why);
+
+    // The value text of a key as written, or nothing when it is absent.
+    std::optional<std::string> Written(const std::string& section, const char* key) const;
+
+private:
+    void Add(Finding::Severity severity, const std::string& where, const std::string& message) {
+        findings_.push_back({severity, where, message});
+    }
+
+    std::vector<Finding>& findings_;
+    std::map<std::string, std::optional<Picture>> decoded_;
+};
+
+// The groups of checks, run in this order.
+void CheckSettingValues(CheckContext& check);  // check_settings.cpp
+void CheckLauncher(CheckContext& check);       // check_launcher.cpp
+void CheckGameWindow(CheckContext& check);     // check_game_window.cpp

@@ -1,0 +1,209 @@
+// Checks of the game window: the sprite sheet and the pieces and buttons
+// it must hold, the logo, and where buttons, logo and title land in the
+// title band; the buttons and keys a player needs.
+#include <map>
+#include <set>
+#include <string>
+
+#include "check_context.h"
+#include "game/game_layout.h"
+#include "game/shortcut_table.h"
+
+namespace {
+
+std::string ButtonSection(size_t index) { return Numbered("gamebutton%d", int(index) + 1); }
+
+std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+class GameWindowCheck {
+public:
+    explicit GameWindowCheck(CheckContext& check) : check_(check), config_(check.config) {}
+
+    void Run() {
+        CheckPictureNumbers();
+        const Picture* sheet = check_.Decoded("config/style.png", "the game window's sprite sheet");
+        const Picture* logo = check_.Decoded("config/logo.png", "the game window's logo");
+        if (sheet) CheckPiecesInsideSheet(*sheet);
+        pieces_ = FramePiecesFrom(config_.EdgeImages(), config_.GamePics());
+        CheckButtonPlaces();
+        CheckButtonKeysAndLinks();
+        CheckButtonSet();
+        CheckMenus();
+        CheckTitleBand(logo);
+        CheckCacheConfirmation();
+    }
+
+private:
+    // Frame pieces and buttons name [gamePic%d] sections by number.
+    void CheckPictureNumbers() {
+        const int pictures = int(config_.GamePics().size());
+        const std::string range = " names no [gamePic%d] section (picCount is " + std::to_string(pictures) + ")";
+        for (int n = kTopLeft; n <= kBottomRight; ++n) {
+            if (std::optional<int> number = PiecePictureNumber(config_.EdgeImages(), size_t(pictures), n))
+                usedPictures_[*number] = std::max(usedPictures_[*number], 1);
+            else
+                check_.Error(Where("global", Numbered("edgeImage%d", n)),
+                             std::to_string(config_.EdgeImages()[size_t(n - 1)]) + range +
+                                 ": the game window would lack a frame piece");
+        }
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            int number = buttons[i].image;
+            if (number < 1 || number > pictures)
+                check_.Error(Where(ButtonSection(i), "image"),
+                             std::to_string(number) + range + ": the button would not be made");
+            else
+                usedPictures_[number] = 3;  // normal, pressed, hover
+        }
+    }
+
+    void CheckPiecesInsideSheet(const Picture& sheet) {
+        for (const auto& [number, pictures] : usedPictures_) {
+            const GamePicItem& pic = config_.GamePics()[size_t(number - 1)];
+            // In 64 bits: the settings may hold any 32-bit values.
+            int64_t bottom = pic.PictureTop(pictures - 1) + int64_t(pic.height);
+            const char* key = pic.x < 0 || pic.x >= sheet.width   ? "x"
+                              : pic.y < 0 || pic.y >= sheet.height ? "y"
+                              : pic.width <= 0 || int64_t(pic.x) + pic.width > sheet.width ? "width"
+                              : pic.height <= 0 || int64_t(pic.y) + pic.height > sheet.height ? "height"
+                              : bottom > sheet.height ? "interval"
+                                                      : nullptr;
+            if (key)
+                check_.Error(Where(Numbered("gamePic%d", number), key),
+                             "its " + std::to_string(pictures) + " picture(s) do not lie inside config/style.png (" +
+                                 SizeText(sheet.width, sheet.height) + ")");
+        }
+    }
+
+    // Buttons count from the right edge (the server-list button from the
+    // left) and should stay in the title band, in the smallest window too.
+    void CheckButtonPlaces() {
+        const GlobalSettings& s = config_.Settings();
+        const int band = pieces_.H(kTop);
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const GameButtonItem& item = buttons[i];
+            if (!Made(item)) continue;
+            const std::string where = Where(ButtonSection(i), "x");
+            if (item.type == kServerListButtonType) {
+                if (item.x < 0)
+                    check_.Warn(where, std::to_string(item.x) +
+                                           ": the server-list button counts from the left edge, so it lies outside");
+            } else if (item.x >= 0) {
+                check_.Warn(where, std::to_string(item.x) +
+                                       ": buttons count from the right edge, so 0 or more lies outside (write it "
+                                       "negative)");
+            } else if (ButtonPosition(item, s.minGameWidth, false, pieces_).x < 0) {
+                check_.Warn(where, std::to_string(item.x) + " lies beyond the left edge of the smallest window (" +
+                                       "minGameWidth " + std::to_string(s.minGameWidth) + ")");
+            }
+            if (item.y < 0 || int64_t(item.y) + item.height > band)
+                check_.Warn(Where(ButtonSection(i), "y"),
+                            std::to_string(item.y) + ": the button (" + std::to_string(item.height) +
+                                " high) reaches out of the title band (" + std::to_string(band) + " high)");
+        }
+    }
+
+    void CheckButtonKeysAndLinks() {
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const GameButtonItem& item = buttons[i];
+            if (item.shortCut >= 1 && item.shortCut <= 12 &&
+                ShortcutTable::Bind({item}, {}).Slot(item.shortCut) == GameAction::kNone)
+                check_.Warn(Where(ButtonSection(i), "shortCut"),
+                            "a button of type " + std::to_string(item.type) + " binds no key");
+            if ((item.type == kLinkButtonType || item.type == kServiceButtonType) && !item.url[0])
+                check_.Warn(Where(ButtonSection(i), "url"), "empty: the button opens nothing");
+        }
+    }
+
+    // The window finds its buttons by type: a second of a type it looks up
+    // is never reached; some types a player needs.
+    void CheckButtonSet() {
+        std::map<int, size_t> firstOfType;
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (!Made(buttons[i])) continue;
+            int type = buttons[i].type;
+            auto [first, isFirst] = firstOfType.emplace(type, i);
+            static const std::set<int> lookedUp = {kMaximiseButtonType, kRestoreButtonType, kServiceButtonType,
+                                                   kGmChatButtonType,   kRefreshButtonType, kCheckBoxButtonType};
+            if (!isFirst && lookedUp.count(type))
+                check_.Warn(Where(ButtonSection(i), "type"),
+                            "a second button of type " + std::to_string(type) + ": the window only uses the first ([" +
+                                ButtonSection(first->second) + "])");
+        }
+        auto has = [&](int type) { return firstOfType.count(type) > 0; };
+        bool closeMenu = false;
+        for (const MenuItem& menu : config_.Menus()) closeMenu |= menu.type == 1;
+        if (!has(kCloseButtonType) && !closeMenu)
+            check_.Warn(Where("global", "gameButtonCount"),
+                        "no close button (type 5) and no close shortcut ([menu%d] type 1): the player cannot close "
+                        "the game window");
+        if (has(kMaximiseButtonType) != has(kRestoreButtonType))
+            check_.Warn(Where("global", "gameButtonCount"),
+                        std::string("a ") + (has(kMaximiseButtonType) ? "maximise" : "restore") +
+                            " button without its partner (types 6 and 10): one state has no button to leave it");
+        if (!has(kServerListButtonType))
+            check_.Warn(Where("global", "gameButtonCount"),
+                        "no server-list button (type 13): the account name, drawn left of it, is out of sight");
+    }
+
+    void CheckMenus() {
+        const auto& menus = config_.Menus();
+        for (size_t i = 0; i < menus.size(); ++i) {
+            const std::string section = Numbered("menu%d", int(i) + 1);
+            if (config_.GetSectionSize(section.c_str()) < 0) continue;  // reported as absent
+            MenuItem anyKey = menus[i];
+            anyKey.shortCut = 1;
+            if (ShortcutTable::Bind({}, {anyKey}).Slot(1) == GameAction::kNone)
+                check_.Warn(Where(section, "type"), std::to_string(menus[i].type) +
+                                                        " binds nothing: 1 close, 2 clear the cache, 3 full screen");
+            else if (ShortcutTable::Bind({}, {menus[i]}).Slot(menus[i].shortCut) == GameAction::kNone)
+                check_.Warn(Where(section, "shortCut"), std::to_string(menus[i].shortCut) +
+                                                            " binds no key: 1 ... 12 are F1 ... F12, 9 is Alt+D");
+        }
+    }
+
+    void CheckTitleBand(const Picture* logo) {
+        const GlobalSettings& s = config_.Settings();
+        const int band = pieces_.H(kTop);
+        if (logo && (s.logx < 0 || s.logy < 0 || int64_t(s.logy) + logo->height > band))
+            check_.Warn(Where("global", s.logx < 0 ? "logx" : "logy"), "the logo (" + SizeText(logo->width, logo->height) + ") at " +
+                                                     std::to_string(s.logx) + ", " + std::to_string(s.logy) +
+                                                     " reaches out of the title band (" + std::to_string(band) +
+                                                     " high)");
+        if (s.titleWidth < 1 || s.titleHeight < 1)
+            check_.Warn(Where("global", s.titleWidth < 1 ? "titleWidth" : "titleHeight"),
+                        "the title rectangle is " + SizeText(s.titleWidth, s.titleHeight) + ": no title is shown");
+        else if (s.titlex < 0 || s.titley < 0 || int64_t(s.titley) + s.titleHeight > band)
+            check_.Warn(Where("global", s.titlex < 0 ? "titlex" : "titley"),
+                        "the title rectangle reaches out of the title band (" + std::to_string(band) + " high)");
+    }
+
+    // Cache clearing asks first, with these texts.
+    void CheckCacheConfirmation() {
+        bool clears = false;
+        for (const GameButtonItem& item : config_.GameButtons()) clears |= item.type == kClearCacheButtonType;
+        for (const MenuItem& menu : config_.Menus()) clears |= menu.type == 2;
+        if (!clears) return;
+        const GlobalSettings& s = config_.Settings();
+        if (!s.clearFlashTitle[0])
+            check_.Warn(Where("global", "clearFlashTitle"), "empty: the cache-clearing confirmation has no caption");
+        if (!s.clearFlashMsg[0])
+            check_.Warn(Where("global", "clearFlashMsg"), "empty: the cache-clearing confirmation asks nothing");
+    }
+
+    bool Made(const GameButtonItem& item) const {
+        return item.image >= 1 && size_t(item.image) <= config_.GamePics().size();
+    }
+
+    CheckContext& check_;
+    CClientConfig& config_;
+    FramePieces pieces_;
+    std::map<int, int> usedPictures_;  // [gamePic%d] number -> pictures used
+};
+
+}  // namespace
+
+void CheckGameWindow(CheckContext& check) { GameWindowCheck(check).Run(); }

@@ -1,0 +1,91 @@
+// Checks of the launcher: its background, the pictures of its buttons, and
+// whether its elements lie on the picture and make a login possible.
+#include <cstring>
+#include <string>
+
+#include "check_context.h"
+#include "launcher/launcher_rules.h"
+
+namespace {
+
+std::string ButtonPicture(int link, const char* state) {
+    return "config/" + std::to_string(link) + "_" + state + ".png";
+}
+
+// The key that puts an element outside the picture: "x" or "y" (or, for a
+// web area, its "width" or "height"); nothing when it lies inside.
+const char* KeyOutside(const ScreenRect& r, const Picture& picture, bool sized) {
+    if (r.left < 0 || r.left >= picture.width) return "x";
+    if (r.top < 0 || r.top >= picture.height) return "y";
+    if (r.right > picture.width) return sized ? "width" : "x";
+    if (r.bottom > picture.height) return sized ? "height" : "y";
+    return nullptr;
+}
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+bool HasNoAddress(const char* url) { return !url[0] || std::strcmp(url, "_blank") == 0; }
+
+// The three pictures of a button link, the normal one giving its size.
+void CheckButton(CheckContext& check, int number, const LinkItem& link, const Picture* background) {
+    const std::string why = "link" + std::to_string(number) + " is a button";
+    const Picture* normal = check.Decoded(ButtonPicture(number, "n"), why);
+    for (const char* state : {"d", "o"}) {
+        const Picture* other = check.Decoded(ButtonPicture(number, state), why);
+        if (normal && other && (other->width != normal->width || other->height != normal->height))
+            check.Warn(ButtonPicture(number, state),
+                       SizeText(other->width, other->height) + ", but " + ButtonPicture(number, "n") + " is " +
+                           SizeText(normal->width, normal->height) + ": the button keeps the normal picture's size");
+    }
+    const std::string section = "link" + std::to_string(number);
+    if (normal && background)
+        if (const char* key = KeyOutside(LinkButtonRect(link, normal->width, normal->height), *background, false))
+            check.Warn(Where(section, key), "the button does not lie inside config/main1.png (" +
+                                                SizeText(background->width, background->height) +
+                                                "): part of it is never seen");
+    if (link.type == LinkItem::kUrlButton && HasNoAddress(link.url))
+        check.Warn(Where(section, "url"), "no address: the link button opens nothing");
+}
+
+void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const Picture* background) {
+    const std::string section = "link" + std::to_string(number);
+    if (link.width < 1 || link.height < 1) {
+        check.Error(Where(section, link.width < 1 ? "width" : "height"),
+                    "the web area is " + SizeText(link.width, link.height) +
+                        ": the login page would have no room (set width and height)");
+        return;
+    }
+    if (background)
+        if (const char* key = KeyOutside(LinkWebAreaRect(link), *background, true))
+            check.Warn(Where(section, key), "the web area does not lie inside config/main1.png (" +
+                                                SizeText(background->width, background->height) + ")");
+    if (HasNoAddress(link.url))
+        check.Warn(Where(section, "url"), "no address: the web area shows no login page (unless one is given on "
+                                          "the command line)");
+}
+
+}  // namespace
+
+void CheckLauncher(CheckContext& check) {
+    const Picture* background = check.Decoded("config/main1.png", "the launcher background");
+    const auto& links = check.config.Links();
+    int firstWebArea = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const int number = int(i + 1);
+        const LinkItem& link = links[i];
+        if (link.type >= LinkItem::kUrlButton && link.type <= LinkItem::kCloseButton) {
+            CheckButton(check, number, link, background);
+        } else if (link.type == LinkItem::kWebArea) {
+            CheckWebArea(check, number, link, background);
+            if (!firstWebArea)
+                firstWebArea = number;
+            else
+                check.Warn(Where("link" + std::to_string(number)),
+                           "a second web area: only the first ([link" + std::to_string(firstWebArea) +
+                               "]) leads to the game");
+        }
+    }
+    // Without a web area the only way to the game is firstUrl.
+    if (!firstWebArea && std::strlen(check.config.Settings().firstUrl) <= 2)
+        check.Error(kSettingsName, "no [link%d] section is a web area (type 4): the launcher has no login page");
+}

@@ -1,0 +1,235 @@
+// Checks of the settings text on its own: numbers written as the program
+// reads them and in range, texts that fit their fields and are there when a
+// window needs them, counts and the sections they name.
+#include <climits>
+#include <cstring>
+#include <regex>
+#include <vector>
+
+#include "browser/external_trust.h"
+#include "check_context.h"
+#include "settings_encoding.h"
+#include "update/update_rules.h"
+
+namespace {
+
+// --- Numbers -----------------------------------------------------------------
+
+// The program reads numbers as C's atoi does: "0xFF" is 0, "12px" is 12.
+void CheckNumbersAreDecimal(CheckContext& check) {
+    static const std::regex decimal("[+-]?[0-9]+");
+    for (const CClientConfig::KeyRead& read : check.keysAsked) {
+        if (!read.number) continue;
+        std::optional<std::string> written = check.Written(read.section, read.key.c_str());
+        if (!written || std::regex_match(*written, decimal)) continue;
+        std::string reads = std::to_string(AtoiValue(written->c_str()));
+        check.Warn(Where(read.section, read.key),
+                   written->empty() ? "empty: reads as 0"
+                                    : "\"" + DisplayText(*written) + "\" reads as " + reads +
+                                          ": write numbers in decimal");
+    }
+}
+
+constexpr char kNoColour[] =
+    "is no colour: red + 256 x green + 65536 x blue, 0 ... 16777215, written in decimal";
+
+struct NumberRule {
+    const char* section;  // "global", or the format of numbered sections
+    const char* key;
+    int64_t least;
+    int64_t most;
+    Finding::Severity severity;
+    const char* outside;  // what a value outside the range means
+};
+
+const NumberRule kNumberRules[] = {
+    {"global", "port", 1, 65535, Finding::kError, "is no TCP port: the update server cannot be reached"},
+    {"global", "titleColor", 0, 0xFFFFFF, Finding::kWarning, kNoColour},
+    {"global", "minGameWidth", 1, INT32_MAX, Finding::kError, "leaves the normal game window without a width"},
+    {"global", "minGameHeight", 1, INT32_MAX, Finding::kError, "leaves the normal game window without a height"},
+    {"global", "menuCount", 0, INT32_MAX, Finding::kWarning, "reads no [menu%d] section"},
+    {"global", "picCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamePic%d] section"},
+    {"global", "gameButtonCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamebutton%d] section"},
+    {"link%d", "type", 1, 4, Finding::kWarning,
+     "makes no element: 1 link button, 2 minimise button, 3 close button, 4 web area"},
+    {"gamebutton%d", "type", 1, 18, Finding::kWarning, "is no button type: the button does nothing"},
+    {"gamebutton%d", "shortCut", 0, 12, Finding::kWarning, "binds no key: 1 ... 12 are F1 ... F12, 9 is Alt+D"},
+    {"gamebutton%d", "color", 0, 0xFFFFFF, Finding::kWarning, kNoColour},
+};
+
+// Whether `section` is "global" or one of the numbered sections of `format`.
+bool SectionMatches(const char* format, const std::string& section) {
+    const char* number = std::strstr(format, "%d");
+    if (!number) return section == format;
+    size_t prefix = size_t(number - format);
+    return section.size() > prefix && section.compare(0, prefix, format, prefix) == 0 &&
+           section.find_first_not_of("0123456789", prefix) == std::string::npos;
+}
+
+void CheckNumberRanges(CheckContext& check) {
+    for (const CClientConfig::KeyRead& read : check.keysAsked)
+        for (const NumberRule& rule : kNumberRules) {
+            if (read.key != rule.key || !SectionMatches(rule.section, read.section)) continue;
+            // An absent numbered section is reported as such, not key by key.
+            if (check.config.GetSectionSize(read.section.c_str()) < 0) continue;
+            int32_t value = check.config.GetInt(read.section.c_str(), read.key.c_str(), AtoiValue(read.defaultText.c_str()));
+            if (value < rule.least || value > rule.most) {
+                std::string where = Where(read.section, read.key);
+                std::string message = std::to_string(value) + " " + rule.outside;
+                rule.severity == Finding::kError ? check.Error(where, message) : check.Warn(where, message);
+            }
+        }
+    int mode = check.config.Settings().documentMode;
+    if (mode != 0 && (mode < 7 || mode > 11))
+        check.Error(Where("global", "documentMode"),
+                    std::to_string(mode) + " is no document mode: 7 ... 11, or 0 to leave the browser's own");
+}
+
+// --- Texts -------------------------------------------------------------------
+
+// A fixed-width field and the key it is read from.
+struct FieldWidth {
+    const char* key;
+    size_t capacity;
+};
+
+const std::vector<FieldWidth> kGlobalFields = {
+    {"gameheader", 64},
+    {"title", sizeof GlobalSettings::title},
+    {"firstUrl", sizeof GlobalSettings::firstUrl},
+    {"notityTitle", sizeof GlobalSettings::notityTitle},
+    {"notifyCloseTitle", sizeof GlobalSettings::notifyCloseTitle},
+    {"clearFlashTitle", sizeof GlobalSettings::clearFlashTitle},
+    {"clearFlashMsg", sizeof GlobalSettings::clearFlashMsg},
+    {"closeMsg", sizeof GlobalSettings::closeMsg},
+    {"versionUrl", sizeof GlobalSettings::versionUrl},
+    {"exeUrl", sizeof GlobalSettings::exeUrl},
+    {"server", sizeof GlobalSettings::server},
+    {"version", sizeof GlobalSettings::version},
+    {"urlplatform", sizeof GlobalSettings::urlplatform},
+    {"platform", sizeof GlobalSettings::platform},
+    {"gkey", sizeof GlobalSettings::gkey},
+    {"skey", sizeof GlobalSettings::skey},
+    {"sign", sizeof GlobalSettings::sign},
+};
+const std::vector<FieldWidth> kLinkFields = {{"url", sizeof LinkItem::url}};
+const std::vector<FieldWidth> kMenuFields = {{"title", sizeof MenuItem::title}};
+const std::vector<FieldWidth> kButtonFields = {
+    {"title", sizeof GameButtonItem::title},
+    {"url", sizeof GameButtonItem::url},
+    {"tips", sizeof GameButtonItem::tips},
+};
+
+void CheckFieldWidths(CheckContext& check, const std::string& section, const std::vector<FieldWidth>& fields) {
+    for (const FieldWidth& field : fields) {
+        size_t length = check.Written(section, field.key).value_or("").size();
+        if (length >= field.capacity)
+            check.Warn(Where(section, field.key), std::to_string(length) + " bytes; the field holds " +
+                                                      std::to_string(field.capacity - 1) + ", the rest is cut");
+    }
+}
+
+void CheckGlobalTexts(CheckContext& check) {
+    const GlobalSettings& s = check.config.Settings();
+    if (!check.config.GameHeader()[0])
+        check.Warn(Where("global", "gameheader"),
+                   "empty: every address contains it, so the launcher's first page (about:blank) already ends "
+                   "the login");
+    if (!s.title[0])
+        check.Warn(Where("global", "title"), "empty: the windows have no title, the desktop shortcut is \".lnk\"");
+    else if (std::strpbrk(s.title, "\\/:*?\"<>|"))
+        check.Warn(Where("global", "title"),
+                   "holds a character file names cannot: the desktop shortcut, named after the title, is not made");
+    size_t firstUrl = std::strlen(s.firstUrl);
+    if (firstUrl > 0 && firstUrl <= 2)
+        check.Warn(Where("global", "firstUrl"),
+                   "ignored: only an address longer than 2 bytes opens the game window without the launcher");
+    if (!s.closeMsg[0]) check.Warn(Where("global", "closeMsg"), "empty: the close confirmations ask nothing");
+    if (!s.notityTitle[0]) check.Warn(Where("global", "notityTitle"), "empty: the tray icon has no tip");
+    for (const std::string& host : s.trustedHosts)
+        if (!IsHostName(host))
+            check.Error(Where("global", "trustedHosts"),
+                        "\"" + DisplayText(host) +
+                            "\" is not a host name (letters, digits, hyphens and dots): it would trust nothing");
+}
+
+// The update server: http://server:port/versionUrl and .../exeUrl.
+void CheckUpdateSettings(CheckContext& check) {
+    const GlobalSettings& s = check.config.Settings();
+    if (!s.server[0]) {
+        check.Note(Where("global", "server"), "empty: the program never looks for updates");
+        return;
+    }
+    for (const char* key : {"versionUrl", "exeUrl"}) {
+        std::string path = check.Written("global", key).value_or("");
+        if (path.empty() || path[0] != '/')
+            check.Warn(Where("global", key), "must be a path starting with \"/\": it follows the port directly");
+    }
+    static const std::regex majorMinor("[0-9]+\\.[0-9]+");
+    if (!std::regex_match(std::string(s.version), majorMinor))
+        check.Warn(Where("global", "version"),
+                   "\"" + DisplayText(s.version) + "\" is not \"major.minor\": it reads as " +
+                       std::to_string(ParseVersion(s.version).major) + "." +
+                       std::to_string(ParseVersion(s.version).minor));
+}
+
+// The account interface of the game platform, asked by the game window.
+void CheckAccountSettings(CheckContext& check) {
+    const GlobalSettings& s = check.config.Settings();
+    std::string address = s.urlplatform;
+    if (address.empty()) {
+        check.Note(Where("global", "urlplatform"), "empty: the game window looks up no account or server names");
+        return;
+    }
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+        check.Warn(Where("global", "urlplatform"), "not an http:// or https:// address: every lookup fails");
+    const std::pair<const char*, const char*> signedValues[] = {
+        {"platform", s.platform}, {"gkey", s.gkey}, {"sign", s.sign}};
+    for (const auto& [key, value] : signedValues)
+        if (!value[0]) check.Warn(Where("global", key), "empty: the platform cannot match the signed account requests");
+}
+
+// --- Counts and numbered sections --------------------------------------------
+
+// The count the program reads: a larger one is cut to the most it reads.
+int CheckedCount(CheckContext& check, const char* countKey) {
+    int written = check.config.GetInt("global", countKey, 0);
+    int count = check.config.GetCount(countKey);
+    if (written > count)
+        check.Warn(Where("global", countKey), std::to_string(written) + " is more than the program reads: only " +
+                                                  std::to_string(count) + " sections count");
+    return count;
+}
+
+// Numbered sections the counts name; an absent one reads as defaults.
+void CheckNumbered(CheckContext& check, const char* format, const char* countKey,
+                   const std::vector<FieldWidth>& fields) {
+    int count = CheckedCount(check, countKey);
+    for (int n = 1; n <= count; ++n) {
+        std::string section = Numbered(format, n);
+        if (check.config.GetSectionSize(section.c_str()) < 0)
+            check.Warn(Where(section), std::string("absent, though ") + countKey + " is " + std::to_string(count) +
+                                           ": its defaults apply");
+        else
+            CheckFieldWidths(check, section, fields);
+    }
+}
+
+void CheckSections(CheckContext& check) {
+    CheckNumbered(check, "link%d", "linkCount", kLinkFields);
+    CheckNumbered(check, "menu%d", "menuCount", kMenuFields);
+    CheckNumbered(check, "gamePic%d", "picCount", {});
+    CheckNumbered(check, "gamebutton%d", "gameButtonCount", kButtonFields);
+}
+
+}  // namespace
+
+void CheckSettingValues(CheckContext& check) {
+    CheckNumbersAreDecimal(check);
+    CheckNumberRanges(check);
+    CheckFieldWidths(check, "global", kGlobalFields);
+    CheckGlobalTexts(check);
+    CheckUpdateSettings(check);
+    CheckAccountSettings(check);
+    CheckSections(check);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Where the launcher and the game window put what they show, worked out
+// with the windows' own layout code (launcher/launcher_rules.h,
+// game/game_layout.h) from a deployment's settings and picture sizes. The
+// preview draws from it; the checks of where things land read it too.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "config/client_config.h"
+#include "game/game_layout.h"
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// --- Launcher ------------------------------------------------------------------
+
+struct LauncherLayout {
+    LayoutRect window;  // at (0, 0), the background picture's size
+    struct Button {
+        int link;  // the [link%d] number; its pictures are "config/<link>_n.png" ...
+        LayoutRect rect;
+    };
+    std::vector<Button> buttons;
+    std::vector<LayoutRect> webAreas;
+};
+
+// `normalPicture(link)` is the size of the link's normal button picture.
+LauncherLayout LayOutLauncher(const std::vector<LinkItem>& links, PictureSize background,
+                              const std::function<PictureSize(int link)>& normalPicture);
+
+// --- Game window ---------------------------------------------------------------
+
+// A rectangle of the sprite sheet drawn into a rectangle of the window.
+struct SheetBlit {
+    LayoutRect source;
+    LayoutRect destination;
+};
+
+struct GameWindowLayout {
+    int width = 0;
+    int height = 0;
+    bool maximised = false;
+    std::vector<SheetBlit> frame;  // stretched, in the window's drawing order
+    // How the player first sees a button in this state.
+    enum Visibility {
+        kShown,
+        kLater,       // appears later: the server-list and GM chat buttons
+        kOtherState,  // belongs to the other state: maximise or restore
+    };
+    struct Button {
+        size_t record;      // index of its [gamebutton%d] record
+        int type;
+        SheetBlit picture;  // the normal picture, at its place (same size)
+        Visibility visibility;
+    };
+    std::vector<Button> buttons;
+    std::optional<LayoutRect> checkBox;  // of the first type-18 button
+    LayoutRect page;
+    LayoutRect logo;
+    LayoutRect title;
+    LayoutRect accountName;
+};
+
+// The game window of width x height, maximised over a work area of that
+// size or in its normal state at that size. `logo` is the logo picture's size.
+GameWindowLayout LayOutGameWindow(const CClientConfig& config, PictureSize logo, int width, int height,
+                                  bool maximised);

@@ -1,0 +1,73 @@
+#include "preview_render.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const Rgba kBlack{0, 0, 0, 255};
+
+// Copies `from` of `source` into `to` of `target`, stretched by taking the
+// nearest source pixel (as the window's stretching copy does), and sets
+// each pixel's alpha to opaque. Pixels outside either picture are skipped.
+// With `keyBlack`, black source pixels are not copied.
+void Copy(Picture& target, LayoutRect to, const Picture& source, LayoutRect from, bool keyBlack = false) {
+    if (to.Width() <= 0 || to.Height() <= 0 || from.Width() <= 0 || from.Height() <= 0) return;
+    for (int y = std::max(to.top, 0); y < std::min(to.bottom, target.height); ++y) {
+        int sy = from.top + int((2 * int64_t(y - to.top) + 1) * from.Height() / (2 * int64_t(to.Height())));
+        for (int x = std::max(to.left, 0); x < std::min(to.right, target.width); ++x) {
+            int sx = from.left + int((2 * int64_t(x - to.left) + 1) * from.Width() / (2 * int64_t(to.Width())));
+            if (!source.Contains(sx, sy)) continue;
+            Rgba pixel = source.At(sx, sy);
+            if (keyBlack && pixel.r == 0 && pixel.g == 0 && pixel.b == 0) continue;
+            pixel.a = 255;
+            target.At(x, y) = pixel;
+        }
+    }
+}
+
+LayoutRect Whole(const Picture& picture) { return {0, 0, picture.width, picture.height}; }
+
+// A one-pixel line just inside the rectangle's edges.
+void Outline(Picture& target, LayoutRect r, Rgba colour) {
+    auto plot = [&](int x, int y) {
+        if (target.Contains(x, y)) target.At(x, y) = colour;
+    };
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    for (int x = r.left; x < r.right; ++x) {
+        plot(x, r.top);
+        plot(x, r.bottom - 1);
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        plot(r.left, y);
+        plot(r.right - 1, y);
+    }
+}
+
+}  // namespace
+
+Picture RenderLauncher(const LauncherLayout& layout, const Picture& background,
+                       const std::vector<const Picture*>& buttonPictures) {
+    Picture picture = background;
+    for (size_t i = 0; i < layout.buttons.size() && i < buttonPictures.size(); ++i)
+        if (buttonPictures[i]) Copy(picture, layout.buttons[i].rect, *buttonPictures[i], Whole(*buttonPictures[i]), true);
+    for (const LayoutRect& area : layout.webAreas) Outline(picture, area, preview_colour::kPageArea);
+    return picture;
+}
+
+Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, const Picture& logo) {
+    Picture picture(layout.width, layout.height, kBlack);
+    for (const SheetBlit& piece : layout.frame) Copy(picture, piece.destination, sheet, piece.source);
+    for (const GameWindowLayout::Button& button : layout.buttons)
+        if (button.visibility == GameWindowLayout::kShown) Copy(picture, button.picture.destination, sheet, button.picture.source);
+    Copy(picture, layout.logo, logo, Whole(logo));
+
+    Outline(picture, layout.page, preview_colour::kPageArea);
+    Outline(picture, layout.logo, preview_colour::kLogo);
+    Outline(picture, layout.title, preview_colour::kTitle);
+    Outline(picture, layout.accountName, preview_colour::kAccountName);
+    for (const GameWindowLayout::Button& button : layout.buttons)
+        if (button.visibility == GameWindowLayout::kLater) Outline(picture, button.picture.destination, preview_colour::kLater);
+    if (layout.checkBox) Outline(picture, *layout.checkBox, preview_colour::kLater);
+    return picture;
+}
