@@ -47,6 +47,7 @@ def main(launcher, repo, pack, out):
     write("no-ini.exe", zip_of(deployment, skip={"config/cg.txt"}))
     write("no-links.exe", zip_of(deployment, replace={"config/cg.txt": (b"linkCount=7", b"linkCount=0")}))
     write("no-background.exe", zip_of(deployment, skip={"config/main1.png"}))
+    write("no-logo.exe", zip_of(deployment, skip={"config/logo.png"}))
     subprocess.run([pack, launcher, deployment, os.path.join(out, "good.exe")], check=True,
                    stdout=subprocess.DEVNULL)
     make_update_packages(launcher, deployment, pack, out)

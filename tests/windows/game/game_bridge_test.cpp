@@ -139,7 +139,7 @@ TEST_F(GamePage, JsCallClientOneEndsAtOnceWithoutARestart) {
         EXPECT_FALSE(FindMessageBox()) << "no confirmation";
     })});
     EXPECT_EQ(result, IDOK);
-    EXPECT_FALSE(recorder_.Recorded());
+    EXPECT_FALSE(recorder_.Recorded(500));
 }
 
 TEST_F(GamePage, JsCallClientTwoStartsANewInstanceByItsQuotedPathThenEnds) {

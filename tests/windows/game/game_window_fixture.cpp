@@ -11,13 +11,11 @@
 
 namespace {
 
-std::shared_ptr<const uint8_t> SampleBytes(size_t& size) {
-    static std::shared_ptr<std::vector<uint8_t>> bytes = [] {
-        std::wstring path = PackagePath(L"good.exe");
-        std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
-        return std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                      std::istreambuf_iterator<char>());
-    }();
+std::shared_ptr<const uint8_t> PackageBytes(const wchar_t* package, size_t& size) {
+    std::wstring path = PackagePath(package);
+    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
     size = bytes->size();
     return std::shared_ptr<const uint8_t>(bytes, bytes->data());
 }
@@ -55,10 +53,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-std::unique_ptr<CClientConfig> LoadSampleConfig() {
+std::unique_ptr<CClientConfig> LoadSampleConfig(const wchar_t* package) {
     auto config = std::make_unique<CClientConfig>();
     size_t size = 0;
-    std::shared_ptr<const uint8_t> bytes = SampleBytes(size);
+    std::shared_ptr<const uint8_t> bytes = PackageBytes(package, size);
     EXPECT_TRUE(config->OpenArchiveBytes(bytes, size) && config->LoadIni("config/cg.txt") && config->ReadSettings());
     return config;
 }
@@ -146,7 +144,7 @@ std::optional<std::wstring> ReadRecord(const std::wstring& exe, DWORD waitMs) {
 }
 }  // namespace
 
-std::optional<std::wstring> RestartRecorder::Recorded() const { return ReadRecord(path, 10000); }
+std::optional<std::wstring> RestartRecorder::Recorded(DWORD waitMs) const { return ReadRecord(path, waitMs); }
 bool RestartRecorder::DecoyRan() const { return ReadRecord(decoy, 500).has_value(); }
 
 WorkAreaOverride::WorkAreaOverride(RECT area) {

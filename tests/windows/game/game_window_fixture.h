@@ -13,9 +13,9 @@
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
 
-// The sample deployment's configuration, fresh for each test (the window
-// changes skey; tests change the account settings).
-std::unique_ptr<CClientConfig> LoadSampleConfig();
+// The sample deployment's configuration (or another test package's), fresh
+// for each test (the window changes skey; tests change the account settings).
+std::unique_ptr<CClientConfig> LoadSampleConfig(const wchar_t* package = L"good.exe");
 
 // A step returns true when done; false runs it again on the next tick
 // (waiting for something), until `timeoutMs` have passed.
@@ -47,7 +47,8 @@ struct RestartRecorder {
     std::wstring path;    // folder + "\\probe.exe"
     std::wstring decoy;   // "...\\restart.exe": what an unquoted path would start
     static RestartRecorder Make(const wchar_t* scratchName);
-    std::optional<std::wstring> Recorded() const;
+    // The command line the recorder was started with, waiting up to `waitMs` for it.
+    std::optional<std::wstring> Recorded(DWORD waitMs = 10000) const;
     bool DecoyRan() const;
 };
 

@@ -160,6 +160,25 @@ TEST_F(GameWindow, DrawsTheTitleBandMaximisedAndAllEightPiecesNormal) {
                          })});
 }
 
+TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
+    // Without "config/logo.png" set-up ends after the title buttons.
+    config_ = LoadSampleConfig(L"no-logo.exe");
+    dialog_ = std::make_unique<CGameDialog>(*config_);
+    dialog_->SetPageUrl(kGameUrl);
+    dialog_->SetRestartProgram(recorder_.path);
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    PlayModal(*dialog_, {Do([&] {
+        EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "the window runs";
+        EXPECT_FALSE(dialog_->IsSetUpDone());
+        EXPECT_FALSE(dialog_->IsMaximised()) << "not maximised by set-up";
+        ExpectRect(WindowRectOf(dialog_->Hwnd()), area, "moved onto the work area before the failing step");
+        EXPECT_NE(Host(), nullptr);
+        EXPECT_NE(Button(kCloseButtonType), nullptr);
+        EXPECT_EQ(GetDlgItem(dialog_->Hwnd(), kGameLogoId), nullptr) << "no logo";
+    })});
+}
+
 // --- The two own states -----------------------------------------------------------
 
 TEST_F(GameWindow, TheFirstRestoreCentresTheConfiguredSize) {
@@ -392,6 +411,32 @@ TEST_F(GameWindow, ALaterBindingPassTakesTheSlot) {
                              EXPECT_FALSE(dialog_->IsFullScreen());
                              ShowWindow(dialog_->Hwnd(), SW_RESTORE);
                          })});
+}
+
+TEST_F(GameWindow, TheMenuCommandsComeBeforeTheRouting) {
+    // 1525 + the [menu%d] type: 1 close, 2 cache, 3 full screen, 5 hide; 1529 nothing.
+    auto answer = [](int button) {
+        return WaitUntil([button] {
+            auto box = FindMessageBox();
+            if (!box) return false;
+            PostMessageW(box->window, WM_COMMAND, WPARAM(button), 0);
+            return true;
+        });
+    };
+    PlayModal(*dialog_, {Do([&] { Command(1528); }), WaitUntil([&] { return dialog_->IsFullScreen(); }),
+                         Do([&] { Command(1528); }), WaitUntil([&] { return !dialog_->IsFullScreen(); }),
+                         Do([&] { Command(1530); }), WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] {
+                             EXPECT_TRUE(dialog_->TrayIconShown());
+                             dialog_->Send(kTrayMessage, kTrayIconId, WM_LBUTTONUP);
+                             Command(1529);
+                             Command(1526);
+                         }),
+                         answer(IDCANCEL), Do([&] {
+                             EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+                             EXPECT_FALSE(recorder_.DecoyRan());
+                         })});
+    EXPECT_FALSE(recorder_.Recorded(500)) << "Cancel starts nothing";
 }
 
 // --- Tray and boss key ---------------------------------------------------------------
