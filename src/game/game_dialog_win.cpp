@@ -209,8 +209,8 @@ bool CGameDialog::CreateLogo() {
 void CGameDialog::RunAction(GameAction action) {
     switch (action) {
     case GameAction::kCloseButton:
-        // The GM chat window goes first (when it exists), even if the
-        // player then cancels.
+        // The GM chat window is to be deleted first, even when the player
+        // then cancels; it comes with that window's own change.
         ConfirmClose();
         break;
     case GameAction::kConfirmClose:
