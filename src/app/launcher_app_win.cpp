@@ -20,6 +20,7 @@
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
 #include "browser/document_mode_win.h"
+#include "config/startup_messages.h"
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
 #include "platform/message_box.h"
@@ -94,6 +95,8 @@ BOOL LauncherApp::InitInstance() {
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
     EnsureDesktopLink(config_.Settings().title);
+    // Before the first browser control is made, the launcher's included.
+    WriteDocumentMode(config_.Settings().documentMode);
 
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     if (phase.window == StartPhase::kLauncher) {
@@ -115,7 +118,6 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 }
 
 void LauncherApp::RunGameWindow(const std::string& url) {
-    WriteDocumentMode(config_.Settings().documentMode);
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
     game->SetPageUrl(url);
@@ -128,8 +130,16 @@ void LauncherApp::RunGameWindow(const std::string& url) {
 
 bool LauncherApp::LoadConfiguration() {
     config_.SetFailureReporter(ShowMessage);
-    return config_.OpenArchive() && config_.LoadIni("config/cg.txt") && config_.ReadSettings() &&
-           config_.LoadSkinBitmap("config/main1.png", &background_);
+    if (!config_.OpenArchive() || !config_.LoadIni("config/cg.txt") || !config_.ReadSettings() ||
+        !config_.LoadSkinBitmap("config/main1.png", &background_))
+        return false;
+    // A background that does not decode would make a launcher of no size,
+    // which no player could see or close: it fails like a missing one.
+    if (background_->GetLastStatus() != Gdiplus::Ok || background_->GetWidth() == 0 || background_->GetHeight() == 0) {
+        ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
+        return false;
+    }
+    return true;
 }
 
 int LauncherApp::ExitInstance() {
