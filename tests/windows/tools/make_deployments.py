@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Deployments for the tests of pack.exe, made from the sample.
+
+    make_deployments.py <repository> <output folder>
+
+gbk/        the sample as it is (settings saved in GBK)
+utf8/       the same, settings saved as UTF-8
+utf8-mark/  the same, settings saved as UTF-8 with a byte-order mark
+部署/        the sample under a folder name outside the ANSI code pages' common ground
+unreadable/ settings whose title line is neither GBK nor UTF-8 (its number in
+            unreadable-line.txt)
+jpeg-logo/  the logo is a JPEG under its .png name (the program's decoder reads it)
+broken-sheet/ the sprite sheet cut short
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def main(repo, out):
+    shutil.rmtree(out, ignore_errors=True)
+    sample = os.path.join(out, "gbk")
+    subprocess.run([sys.executable, os.path.join(repo, "demo", "make_skins.py"),
+                    os.path.join(repo, "demo", "deployment"), sample], check=True, stdout=subprocess.DEVNULL)
+    settings = os.path.join("config", "cg.txt")
+    with open(os.path.join(sample, settings), "rb") as f:
+        gbk = f.read()
+
+    def variant(name, text=None):
+        folder = os.path.join(out, name)
+        shutil.copytree(sample, folder)
+        if text is not None:
+            with open(os.path.join(folder, settings), "wb") as f:
+                f.write(text)
+        return folder
+
+    utf8 = gbk.decode("gbk").encode("utf-8")
+    assert utf8 != gbk
+    variant("utf8", utf8)
+    variant("utf8-mark", b"\xef\xbb\xbf" + utf8)
+    variant("部署")
+    lines = gbk.split(b"\r\n")
+    title = next(i for i, line in enumerate(lines) if line.startswith(b"title="))
+    lines[title] = b"title=\xff\xfe"
+    variant("unreadable", b"\r\n".join(lines))
+    with open(os.path.join(out, "unreadable-line.txt"), "w") as f:
+        f.write(str(title + 1))
+    jpeg = variant("jpeg-logo")
+    logo = os.path.join(jpeg, "config", "logo.png")
+    subprocess.run(["convert", logo, "jpeg:" + logo + ".jpg"], check=True)
+    os.replace(logo + ".jpg", logo)
+    sheet = os.path.join(variant("broken-sheet"), "config", "style.png")
+    with open(sheet, "r+b") as f:
+        f.truncate(200)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])

@@ -1,0 +1,179 @@
+// pack.exe, the deployer's tool as a Windows console program, driven from
+// outside as a deployer runs it: the same packages as the native tool,
+// settings saved in either encoding, folder names in any script, pictures
+// checked with the program's own decoder (GDI+), and previews.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "process_driver.h"
+
+namespace {
+
+// A path of the build tree (Unix) as the Windows side sees it.
+std::wstring FromBuildTree(const char* unixPath) {
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
+    return path;
+}
+
+const std::wstring kPack = FromBuildTree(PACK_EXE);
+const std::wstring kLauncher = FromBuildTree(LAUNCHER_EXE);
+const std::wstring kDeployments = FromBuildTree(TOOL_DEPLOYMENTS);
+
+struct PackRun {
+    DWORD exitCode = DWORD(-1);
+    std::string output;  // stdout and stderr, UTF-8
+};
+
+// Runs pack.exe with `arguments` and waits for it, collecting its output.
+PackRun RunPack(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    PackRun run;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring commandLine = L"\"" + kPack + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (started) {
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) run.output.append(buffer, read);
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    return run;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> Bytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::vector<uint8_t> bytes;
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty()) ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool Says(const PackRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+class PackExe : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
+    static inline ULONG_PTR token_ = 0;
+
+    void SetUp() override { scratch_ = MakeScratchFolder(L"pack-exe"); }
+    std::wstring Deployment(const wchar_t* name) const { return kDeployments + L"\\" + name; }
+    std::wstring Out(const wchar_t* name) const { return scratch_ + L"\\" + name; }
+    PackRun Pack(const std::wstring& deployment, const std::wstring& output) {
+        return RunPack(Quoted(kLauncher) + L" " + Quoted(deployment) + L" " + Quoted(output));
+    }
+
+    std::wstring scratch_;
+};
+
+TEST_F(PackExe, PrintsItsUsageAndListsMembersWithTheirSizes) {
+    PackRun help = RunPack(L"--help");
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_EQ(help.output.rfind("usage: pack", 0), 0u) << help.output;
+    EXPECT_EQ(RunPack(L"").exitCode, 2u);
+
+    PackRun list = RunPack(L"--list " + Quoted(PackagePath(L"good.exe")));
+    EXPECT_EQ(list.exitCode, 0u) << list.output;
+    const std::string settings = std::to_string(Bytes(Deployment(L"gbk\\config\\cg.txt")).size());
+    EXPECT_TRUE(Says(list, settings + "  config/cg.txt")) << list.output;
+}
+
+TEST_F(PackExe, WritesTheVeryPackageOfTheNativeTool) {
+    // good.exe: the native pack, the same Launcher.exe, the same folder.
+    PackRun run = Pack(PackagesFolder() + L"\\deployment", Out(L"good.exe"));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Says(run, "pack: wrote")) << run.output;
+    EXPECT_EQ(Bytes(Out(L"good.exe")), Bytes(PackagePath(L"good.exe")));
+}
+
+TEST_F(PackExe, PacksTheSampleSavedAsUtf8ToTheBytesOfTheGbkOriginal) {
+    PackRun gbk = Pack(Deployment(L"gbk"), Out(L"gbk.exe"));
+    ASSERT_EQ(gbk.exitCode, 0u) << gbk.output;
+    EXPECT_FALSE(Says(gbk, "UTF-8")) << gbk.output;
+    for (const wchar_t* name : {L"utf8", L"utf8-mark"}) {
+        PackRun utf8 = Pack(Deployment(name), Out(L"utf8.exe"));
+        ASSERT_EQ(utf8.exitCode, 0u) << utf8.output;
+        EXPECT_TRUE(Says(utf8, "note: config/cg.txt: saved as UTF-8: packed as GBK")) << utf8.output;
+        EXPECT_EQ(Bytes(Out(L"utf8.exe")), Bytes(Out(L"gbk.exe")));
+    }
+}
+
+TEST_F(PackExe, RefusesASettingsTextInNeitherEncodingNamingItsLine) {
+    std::vector<uint8_t> line = Bytes(kDeployments + L"\\unreadable-line.txt");
+    PackRun run = Pack(Deployment(L"unreadable"), Out(L"unreadable.exe"));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(Says(run, "error: config/cg.txt line " + std::string(line.begin(), line.end()) +
+                              ": is neither GBK nor UTF-8"))
+        << run.output;
+    EXPECT_FALSE(FileExists(Out(L"unreadable.exe")));
+}
+
+TEST_F(PackExe, TakesFolderAndFileNamesInAnyScript) {
+    ASSERT_EQ(Pack(Deployment(L"gbk"), Out(L"gbk.exe")).exitCode, 0u);
+    const std::wstring output = Out(L"星辰传说.exe");
+    PackRun run = Pack(Deployment(L"部署"), output);
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Says(run, "星辰传说.exe")) << "UTF-8 output: " << run.output;
+    EXPECT_EQ(Bytes(output), Bytes(Out(L"gbk.exe")));
+    PackRun validate = RunPack(L"validate " + Quoted(output));
+    EXPECT_EQ(validate.exitCode, 0u) << validate.output;
+}
+
+TEST_F(PackExe, ChecksPicturesWithTheProgramsOwnDecoder) {
+    // GDI+ reads a JPEG under a .png name, as the program will: no warning.
+    PackRun jpeg = RunPack(L"validate " + Quoted(Deployment(L"jpeg-logo")));
+    EXPECT_EQ(jpeg.exitCode, 0u) << jpeg.output;
+    EXPECT_FALSE(Says(jpeg, "config/logo.png")) << jpeg.output;
+    PackRun broken = RunPack(L"validate " + Quoted(Deployment(L"broken-sheet")));
+    EXPECT_EQ(broken.exitCode, 1u);
+    EXPECT_TRUE(Says(broken, "error: config/style.png: cannot be decoded")) << broken.output;
+}
+
+TEST_F(PackExe, PreviewWritesPicturesOfTheChosenSize) {
+    const std::wstring folder = Out(L"preview");
+    PackRun run = RunPack(L"preview " + Quoted(Deployment(L"gbk")) + L" " + Quoted(folder) + L" --size 1280x720");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const struct {
+        const wchar_t* name;
+        UINT width, height;
+    } pictures[] = {{L"launcher.png", 640, 420}, {L"game-maximised.png", 1280, 720}, {L"game-normal.png", 1280, 720}};
+    for (const auto& expected : pictures) {
+        Gdiplus::Bitmap picture((folder + L"\\" + expected.name).c_str());
+        ASSERT_EQ(picture.GetLastStatus(), Gdiplus::Ok) << "decodes";
+        EXPECT_EQ(picture.GetWidth(), expected.width);
+        EXPECT_EQ(picture.GetHeight(), expected.height);
+    }
+}
+
+}  // namespace
