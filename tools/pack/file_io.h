@@ -3,6 +3,7 @@
 // script work on Windows as well (the system's wide calls underneath).
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // Throws std::runtime_error naming the file when it cannot be read.

@@ -90,7 +90,7 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
         source = ReadDeployment(deployment);
         findings.insert(findings.end(), source.findings.begin(), source.findings.end());
     }
-    std::vector<uint8_t> archive = source.archive;
+    const std::vector<uint8_t>& archive = source.archive;
     auto packaged = std::make_shared<std::vector<uint8_t>>(std::move(image));
     if (!HasErrors(findings)) {
         packaged->insert(packaged->end(), archive.begin(), archive.end());
@@ -114,13 +114,20 @@ int Validate(const fs::path& deployment) {
     return 0;
 }
 
-// "<width>x<height>", both at least 1.
+// Preview sizes: at least a pixel, at most what a picture viewer takes.
+constexpr int kLargestPreview = 16384;
+bool IsPreviewSize(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kLargestPreview && height <= kLargestPreview;
+}
+
+// "<width>x<height>".
 std::pair<int, int> ParseSize(const std::string& text) {
     int width = 0, height = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' || width < 1 ||
-        height < 1 || width > 16384 || height > 16384)
-        throw UsageError("the size \"" + text + "\" is not <width>x<height> (1 ... 16384 each)");
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+        !IsPreviewSize(width, height))
+        throw UsageError("the size \"" + text + "\" is not <width>x<height> (1 ... " +
+                         std::to_string(kLargestPreview) + " each)");
     return {width, height};
 }
 
@@ -137,6 +144,8 @@ int Preview(const fs::path& deployment, const fs::path& folder, std::optional<st
         throw std::runtime_error("the settings cannot be read");
     const GlobalSettings& s = config.Settings();
     auto [width, height] = size.value_or(std::pair<int, int>{s.minGameWidth, s.minGameHeight});
+    if (!IsPreviewSize(width, height))
+        throw std::runtime_error("minGameWidth x minGameHeight is too large a picture: give --size");
     for (const fs::path& file : WritePreview(config, folder, width, height))
         std::printf("pack: wrote %s\n", Shown(file).c_str());
     return 0;
