@@ -21,6 +21,7 @@ uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buffer, uLong size) {
     size_t count = size < available ? size : available;
     std::memcpy(buffer, m->data + m->position, count);
     m->position += count;
+    m->lastReadShort = count < size;
     return uLong(count);
 }
 
@@ -40,7 +41,10 @@ long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 }
 
 int ZCALLBACK MemoryClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
+// minizip asks after a read that came up short whether the stream failed;
+// for a number it reads that way "no" would mean a zero read past the end
+// (a cut end record would open as an empty archive). Past the end is an error.
+int ZCALLBACK MemoryError(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->lastReadShort ? 1 : 0; }
 
 // The two methods a ZIP tool writes for us.
 constexpr uLong kStored = 0;

@@ -32,6 +32,7 @@ public:
         const uint8_t* data = nullptr;
         size_t size = 0;
         size_t position = 0;
+        bool lastReadShort = false;  // the latest read reached past the end
     };
 
 private:

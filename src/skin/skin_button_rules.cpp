@@ -11,6 +11,15 @@ ButtonKind ButtonKindFromStyle(uint32_t style) {
 
 int ClampDrawMode(int mode) { return std::clamp(mode, 0, 2); }
 
+std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight) {
+    std::vector<Tile> tiles;
+    if (tileWidth <= 0 || tileHeight <= 0) return tiles;
+    for (int y = 0; y < height; y += tileHeight)
+        for (int x = 0; x < width; x += tileWidth)
+            tiles.push_back({x, y, std::min(tileWidth, width - x), std::min(tileHeight, height - y)});
+    return tiles;
+}
+
 int ClampFocusMargin(int margin) { return margin < 0 ? 0 : margin; }
 
 std::string LinkFromSetting(const std::string& text) {

@@ -259,10 +259,8 @@ void CxSkinButton::DrawPicture(HDC dc, HBITMAP picture, const RECT& r) {
     UniqueMemoryDc source(CreateCompatibleDC(dc));
     SelectedObject selected(source.Get(), picture);
     if (drawMode_ == 2) {
-        for (int y = r.top; y < r.bottom; y += size.cy)
-            for (int x = r.left; x < r.right; x += size.cx)
-                BitBlt(dc, x, y, std::min<int>(size.cx, r.right - x), std::min<int>(size.cy, r.bottom - y),
-                       source.Get(), 0, 0, SRCCOPY);
+        for (const Tile& tile : TileArea(width, height, size.cx, size.cy))
+            BitBlt(dc, r.left + tile.x, r.top + tile.y, tile.width, tile.height, source.Get(), 0, 0, SRCCOPY);
         return;
     }
     if (!mask_) {

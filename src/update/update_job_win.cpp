@@ -93,7 +93,7 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     std::string versionAddress = BuildServerUrl(job.server, job.port, job.versionUrl);
     std::string versionPath = DownloadPath(job.workingDirectory, tick, versionAddress).value_or("");
     HttpDownload versionFile;
-    versionFile.SetTarget(versionAddress, versionPath);
+    versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes);
     if (!versionFile.Download()) return kUpdateVersionUnavailable;
 
     bool opened = false;
@@ -105,7 +105,7 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     std::string exeAddress = BuildServerUrl(job.server, job.port, job.exeUrl);
     std::string exePath = DownloadPath(job.workingDirectory, tick, exeAddress).value_or("");
     HttpDownload executable;
-    executable.SetTarget(exeAddress, exePath);
+    executable.SetTarget(exeAddress, exePath, kMostExecutableBytes);
     if (!executable.Download()) return kUpdateExecutableRefused;
     return HandOver(exePath);
 }
@@ -134,6 +134,8 @@ bool HttpDownload::Download() {
     bool written = true;
     HttpOptions options;
     options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY;
+    options.timeoutMs = kDownloadTimeoutMs;
+    options.maxBody = mostBytes_;
     HttpReply reply = HttpGetUrl(url_, options, [&](const char* bytes, size_t size) {
         DWORD wrote = 0;
         written = WriteFile(file.Get(), bytes, DWORD(size), &wrote, nullptr) && wrote == size;

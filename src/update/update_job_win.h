@@ -32,19 +32,22 @@ unsigned __stdcall UpdateThreadProc(void* job);
 // Returns the status to report; a successful hand-over never returns.
 UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick);
 
-// One download of one address into one file. A failed download leaves no
-// file behind.
+// One download of one address into one file, of at most `mostBytes`. A
+// failed download (a stalled, cut or refused transfer, a body beyond the
+// bound, a file that cannot be written) leaves no file behind.
 class HttpDownload {
 public:
-    void SetTarget(const std::string& url, const std::string& localPath) {
+    void SetTarget(const std::string& url, const std::string& localPath, size_t mostBytes) {
         url_ = url;
         localPath_ = localPath;
+        mostBytes_ = mostBytes;
     }
     bool Download();
 
 private:
     std::string url_;
     std::string localPath_;
+    size_t mostBytes_ = 0;
     bool done_ = false;
 };
 

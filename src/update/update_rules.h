@@ -2,6 +2,7 @@
 // The decisions of the self-update, free of the system: where the update
 // server's files are, which version is newer, where downloads go, and what
 // the hand-over batch file says.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,15 @@ bool IsNewer(const Version& server, const Version& current);
 // The first line of a version file: at most 126 characters, cut at the
 // first carriage return or line feed.
 std::string FirstLine(const std::string& text);
+
+// Bounds of the two downloads: a version file is one short line and the
+// program about a megabyte; a body far larger than that is not what was
+// asked for and fails the download.
+inline constexpr size_t kMostVersionFileBytes = 64 * 1024;
+inline constexpr size_t kMostExecutableBytes = 64 * 1024 * 1024;
+// Each connect, send and receive of a download waits at most this long, so a
+// stalled server ends the check (and its half-written file) in seconds.
+inline constexpr unsigned long kDownloadTimeoutMs = 20000;
 
 // Longest path the downloads may have (MAX_PATH without its zero).
 inline constexpr size_t kMostPathLength = 259;

@@ -177,6 +177,21 @@ TEST(ZipReader, DeflateAtItsLargestRatioStillReads) {
     EXPECT_EQ(reader.Read("config/zeros.bin"), zeros);
 }
 
+// Reading past the end is an error, not zeros: an archive cut anywhere in
+// its end record (after its signature) once opened as an empty archive.
+TEST(ZipReader, AnArchiveCutInItsEndRecordDoesNotOpen) {
+    std::vector<uint8_t> zip = Writer("deflated");
+    const uint8_t signature[] = {'P', 'K', 5, 6};
+    size_t end = size_t(std::find_end(zip.begin(), zip.end(), std::begin(signature), std::end(signature)) - zip.begin());
+    for (size_t field : {4, 6, 8, 10, 12, 16, 20, 21}) {
+        std::vector<uint8_t> cut(zip.begin(), zip.begin() + long(end + field));
+        ZipReader reader;
+        EXPECT_FALSE(reader.Open(cut.data(), cut.size())) << "cut at " << field;
+    }
+    ZipReader whole;
+    EXPECT_TRUE(whole.Open(zip.data(), zip.size()));
+}
+
 TEST(ZipReader, BytesThatAreNoArchiveDoNotOpen) {
     std::vector<uint8_t> junk(4096);
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7 + 3);

@@ -14,10 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same text as a game URL: its key goes into both requests.
     if (std::optional<std::string> key = ServerKeyOfGameUrl(text)) {
         if (key->find('&') != std::string::npos || key->size() >= size) __builtin_trap();
-        AccountInterface account{"http://platform/api", "p", "g", "s" + *key, "secret"};
+        AccountInterface account{"http://platform/api", "p", "g", "s" + *key, "first key"};
+        AccountInterface rekeyed = account;
+        rekeyed.sign = "second key";
+        // The signing key never travels: two keys give the same request up
+        // to the signature at its end.
         std::string request = SignedRequestUrl(account, "1");
-        if (request.find("secret") != std::string::npos && key->find("secret") == std::string::npos)
-            __builtin_trap();  // the signing key never travels
+        std::string other = SignedRequestUrl(rekeyed, "1");
+        size_t signature = request.rfind("&sign=");
+        if (signature == std::string::npos || request.size() != signature + 6 + 32 ||
+            request.compare(0, signature, other, 0, signature) != 0)
+            __builtin_trap();
         ServerNameRequestUrl(account, *key);
     }
     return 0;

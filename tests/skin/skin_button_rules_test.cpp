@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+bool operator==(const Tile& a, const Tile& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 namespace {
 
 struct KindCase {
@@ -29,6 +33,22 @@ TEST(ClampDrawMode, KeepsZeroToTwo) {
     EXPECT_EQ(ClampDrawMode(5), 2);
     EXPECT_EQ(ClampFocusMargin(-3), 0);
     EXPECT_EQ(ClampFocusMargin(4), 4);
+}
+
+TEST(TileArea, FillsRowByRowAndCutsTheLastColumnAndRow) {
+    std::vector<Tile> expected = {{0, 0, 10, 8}, {10, 0, 10, 8}, {20, 0, 5, 8},
+                                  {0, 8, 10, 4}, {10, 8, 10, 4}, {20, 8, 5, 4}};
+    EXPECT_EQ(TileArea(25, 12, 10, 8), expected);
+    EXPECT_EQ(TileArea(10, 8, 10, 8), (std::vector<Tile>{{0, 0, 10, 8}}));
+    EXPECT_EQ(TileArea(4, 3, 10, 8), (std::vector<Tile>{{0, 0, 4, 3}})) << "a picture larger than the area";
+}
+
+TEST(TileArea, APictureWithoutAreaGivesNoTiles) {
+    // Drawing once stepped by the picture's size: a picture of width or
+    // height 0 never left the first row.
+    for (auto [w, h] : {std::pair{0, 0}, {0, 8}, {10, 0}, {-3, 8}})
+        EXPECT_TRUE(TileArea(40, 20, w, h).empty()) << w << " x " << h;
+    EXPECT_TRUE(TileArea(0, 0, 10, 8).empty()) << "nor does an area without size";
 }
 
 TEST(LinkFromSetting, SemicolonsBecomeAmpersands) {

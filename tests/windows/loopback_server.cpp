@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
+
 LoopbackServer::LoopbackServer(int status, std::string body) : everyPath_(true) {
     fixed_.status = status;
     fixed_.body = std::move(body);
@@ -59,12 +61,39 @@ void LoopbackServer::SetRoute(const std::string& path, LoopbackReply reply) {
     routes_[path] = std::move(reply);
 }
 
+void LoopbackServer::SetEveryReply(LoopbackReply reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fixed_ = std::move(reply);
+}
+
 LoopbackReply LoopbackServer::ReplyFor(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (everyPath_) return fixed_;
     auto route = routes_.find(path);
     if (route != routes_.end()) return route->second;
     return LoopbackReply{404, "not found", false};
+}
+
+void LoopbackServer::Answer(SOCKET client, const LoopbackReply& answer) {
+    size_t length = answer.repeatTo ? answer.repeatTo : answer.body.size();
+    bool half = answer.cutShort || answer.stall || answer.resetMidBody;
+    size_t sending = half ? length / 2 : length;
+    std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
+                       " Status\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(length) + "\r\n";
+    if (!answer.location.empty()) head += "Location: " + answer.location + "\r\n";
+    head += "\r\n";
+    if (send(client, head.data(), int(head.size()), 0) <= 0) return;
+    // The body in pieces, so a huge one is never held whole.
+    std::string piece = answer.body;
+    if (piece.empty()) piece = " ";
+    while (piece.size() < 65536 && answer.repeatTo) piece += answer.body.empty() ? " " : answer.body;
+    for (size_t sent = 0; sent < sending && !stopping_;) {
+        size_t offset = sent % piece.size();
+        int count = int(std::min(piece.size() - offset, sending - sent));
+        int done = send(client, piece.data() + offset, count, 0);
+        if (done <= 0) return;  // the client gave up
+        sent += size_t(done);
+    }
 }
 
 void LoopbackServer::Serve() {
@@ -87,13 +116,20 @@ void LoopbackServer::Serve() {
             ++requests_;
             size_t start = line.find(' ') + 1;
             LoopbackReply answer = ReplyFor(line.substr(start, line.rfind(' ') - start));
-            bool half = answer.cutShort || answer.stall;
-            std::string body = half ? answer.body.substr(0, answer.body.size() / 2) : answer.body;
-            std::string reply = "HTTP/1.0 " + std::to_string(answer.status) +
-                                " Status\r\nContent-Type: text/html\r\nContent-Length: " +
-                                std::to_string(answer.body.size()) + "\r\n\r\n" + body;
-            send(client, reply.data(), int(reply.size()), 0);
-            for (int waited = 0; answer.stall && !stopping_ && waited < 30000; waited += 50) Sleep(50);
+            if (answer.closeAtOnce) {
+                closesocket(client);
+                continue;
+            }
+            bool wait = answer.stall || answer.silent;
+            if (!answer.silent) Answer(client, answer);
+            for (int waited = 0; wait && !stopping_ && waited < 30000; waited += 50) Sleep(50);
+            if (answer.resetMidBody) {
+                // No orderly close: linger 0 makes closing send a reset.
+                linger reset{1, 0};
+                setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+                closesocket(client);
+                continue;
+            }
         }
         shutdown(client, SD_BOTH);
         closesocket(client);

@@ -15,6 +15,12 @@ struct LoopbackReply {
     std::string body;
     bool cutShort = false;  // announce the whole length, send half the body, close
     bool stall = false;     // announce the whole length, send half the body, then wait until the server ends
+    // Misbehaving servers:
+    bool resetMidBody = false;       // announce the whole length, send half the body, then reset the connection
+    bool silent = false;             // take the request, answer nothing until the server ends
+    bool closeAtOnce = false;        // take the request, close without a word
+    size_t repeatTo = 0;             // the body repeated to this many bytes (announced), sent in pieces
+    std::string location;            // a Location header (for redirects)
 };
 
 class LoopbackServer {
@@ -39,10 +45,13 @@ public:
     // The paths (with query) of the requests, in order.
     std::vector<std::string> RequestPaths();
     void SetRoute(const std::string& path, LoopbackReply reply);
+    // For a server made to answer every request alike: the answer.
+    void SetEveryReply(LoopbackReply reply);
 
 private:
     void Listen(unsigned short port);
     void Serve();
+    void Answer(SOCKET client, const LoopbackReply& answer);
     LoopbackReply ReplyFor(const std::string& path);
     SOCKET listener_ = INVALID_SOCKET;
     unsigned short port_ = 0;

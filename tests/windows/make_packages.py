@@ -10,9 +10,11 @@ import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 
 
 def zip_of(folder, skip=(), replace=None):
@@ -52,6 +54,92 @@ def main(launcher, repo, pack, out):
                    stdout=subprocess.DEVNULL)
     make_update_packages(launcher, deployment, pack, out)
     make_game_package(launcher, deployment, pack, out)
+    make_broken_packages(write, deployment)
+
+
+def member_bytes(deployment):
+    """The sample's members, by name, as zip_of packs them."""
+    folder = os.path.join(deployment, "config")
+    members = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            members["config/" + name] = f.read()
+    return members
+
+
+def zip_members(members, method=zipfile.ZIP_DEFLATED):
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", method) as z:
+        for name, content in members:
+            z.writestr(name, content)
+    return data.getvalue()
+
+
+def declaring_zip64(members, huge, declared):
+    """An archive whose member `huge` declares `declared` bytes in a ZIP64
+    field of its central entry (and its local header), whatever its data."""
+    out, directory = b"", b""
+    for name, content in members:
+        name = name.encode()
+        data = zlib.compress(content, 9)[2:-4]  # raw deflate
+        crc = zlib.crc32(content)
+        local = len(out)
+        big = name.decode() == huge
+        sizes = struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) if big else struct.pack("<II", len(data), len(content))
+        out += struct.pack("<IHHHHHI", 0x04034B50, 45, 0, 8, 0, 0, crc) + sizes
+        out += struct.pack("<HH", len(name), 0) + name + data
+        extra = struct.pack("<HHQQ", 1, 16, declared, len(data)) if big else b""
+        directory += struct.pack("<IHHHHHHI", 0x02014B50, 45, 45, 0, 8, 0, 0, crc) + sizes
+        directory += struct.pack("<HHHHHII", len(name), len(extra), 0, 0, 0, 0, local) + name + extra
+    return out + directory + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members),
+                                         len(directory), len(out), 0)
+
+
+def make_broken_packages(write, deployment):
+    """The broken-package table of the start-up tests: broken-<case>.exe."""
+    members = member_bytes(deployment)
+    good = zip_members(sorted(members.items()))
+
+    # Cut at each field of the end-of-directory record, inside the central
+    # directory and inside the first local header.
+    end = good.rfind(b"PK\x05\x06")
+    directory = struct.unpack_from("<I", good, end + 16)[0]
+    fields = {"signature": 0, "disk": 4, "directory-disk": 6, "disk-entries": 8, "entries": 10,
+              "directory-size": 12, "directory-offset": 16, "comment-length": 20}
+    for field, offset in fields.items():
+        write(f"broken-cut-end-{field}.exe", good[:end + offset])
+    write("broken-cut-central-directory.exe", good[:directory + 23])
+    write("broken-cut-local-header.exe", good[:10])
+
+    # Sizes and counts beyond reason.
+    ordered = sorted(members.items())
+    write("broken-huge-settings.exe", declaring_zip64(ordered, "config/cg.txt", 1 << 62))
+    write("broken-huge-background.exe", declaring_zip64(ordered, "config/main1.png", 1 << 62))
+    bomb = dict(members)
+    bomb["config/main1.png"] = bytes(256 << 20)  # 256 MiB of zeros, about 250 KiB deflated
+    write("broken-bomb-background.exe", zip_members(sorted(bomb.items())))
+    long_name = ordered + [("config/" + "n" * (65535 - len("config/")), b"a long name")]
+    write("broken-long-name.exe", zip_members(long_name))
+    many = ordered + [(f"extra/{n:05}.txt", b"x") for n in range(5000)]
+    write("broken-many-members.exe", zip_members(many))
+
+    # Settings and pictures that are not what they claim.
+    text = members["config/cg.txt"]
+    utf16 = dict(members)
+    utf16["config/cg.txt"] = b"\xff\xfe" + text.decode("gbk").encode("utf-16-le")
+    write("broken-settings-utf16.exe", zip_members(sorted(utf16.items())))
+    utf8 = dict(members)
+    utf8["config/cg.txt"] = text.decode("gbk").encode("utf-8")
+    write("broken-settings-utf8.exe", zip_members(sorted(utf8.items())))
+    # Titles that name no usable shortcut file: the start goes on without one.
+    for case, title in (("empty", b""), ("unfit", b"a<b>|c?")):
+        titled = dict(members)
+        titled["config/cg.txt"] = re.sub(rb"\ntitle=[^\r\n]*", b"\ntitle=" + title, text, count=1)
+        write(f"broken-title-{case}.exe", zip_members(sorted(titled.items())))
+    for member, case in (("config/main1.png", "background"), ("config/1_n.png", "button")):
+        fake = dict(members)
+        fake[member] = b"this is no picture\r\n" * 40
+        write(f"broken-text-as-{case}.exe", zip_members(sorted(fake.items())))
 
 
 def make_game_package(launcher, deployment, pack, out):

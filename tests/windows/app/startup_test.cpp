@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "process_driver.h"
 #include "platform/com_ptr.h"
 
@@ -72,6 +74,24 @@ const BrokenPackage kBroken[] = {
     {L"junk.exe", L"OpenZip失败"},
     {L"no-ini.exe", L"读取ini文件失败"},
     {L"no-background.exe", L"读取图片失败"},
+    // The archive cut at each field of its end record, in its directory, in its first header.
+    {L"broken-cut-end-signature.exe", L"OpenZip失败"},
+    {L"broken-cut-end-disk.exe", L"OpenZip失败"},
+    {L"broken-cut-end-directory-disk.exe", L"OpenZip失败"},
+    {L"broken-cut-end-disk-entries.exe", L"OpenZip失败"},
+    {L"broken-cut-end-entries.exe", L"OpenZip失败"},
+    {L"broken-cut-end-directory-size.exe", L"OpenZip失败"},
+    {L"broken-cut-end-directory-offset.exe", L"OpenZip失败"},
+    {L"broken-cut-end-comment-length.exe", L"OpenZip失败"},
+    {L"broken-cut-central-directory.exe", L"OpenZip失败"},
+    {L"broken-cut-local-header.exe", L"OpenZip失败"},
+    // Members that declare 2^62 bytes (a buffer of that size once ended the program).
+    {L"broken-huge-settings.exe", L"读取ini文件失败"},
+    {L"broken-huge-background.exe", L"读取图片失败"},
+    // 256 MiB of zeros, deflated, as the background; and text as the
+    // background (either would make a launcher of no size).
+    {L"broken-bomb-background.exe", L"读取图片失败"},
+    {L"broken-text-as-background.exe", L"读取图片失败"},
 };
 
 class BrokenPackages : public testing::TestWithParam<BrokenPackage> {};
@@ -92,14 +112,98 @@ TEST_P(BrokenPackages, StopTheStartWithTheirMessage) {
 
 INSTANTIATE_TEST_SUITE_P(, BrokenPackages, testing::ValuesIn(kBroken));
 
-TEST(Startup, NoLinksEndsWithoutAnyWindow) {
-    ClearDesktopShortcuts();
-    std::wstring exe = Install(L"no-links.exe", L"no-links");
-    ChildProcess launcher(exe, FolderOf(exe));
-    EXPECT_EQ(launcher.WaitForExit(), 0u);
-    EXPECT_FALSE(launcher.ShowedAWindow()) << "the good package opens its launcher here";
-    EXPECT_EQ(CountDesktopShortcuts(), 0);
+bool IsLauncherPair(HWND window) { return GetWindow(window, GW_OWNER) == nullptr && !GetDlgItem(window, 0xFFFF); }
+
+// How long the good package takes to show its launcher here: a package that
+// shows nothing for several times as long shows nothing at all.
+DWORD GoodPackageTimeToLauncher() {
+    static DWORD measured = [] {
+        ClearDesktopShortcuts();
+        std::wstring exe = Install(L"good.exe", L"time-to-launcher");
+        DWORD start = GetTickCount();
+        ChildProcess launcher(exe, FolderOf(exe));
+        HWND pair = launcher.WaitForWindow(IsLauncherPair);
+        DWORD elapsed = GetTickCount() - start;
+        EXPECT_TRUE(pair) << "the good package did not open its launcher";
+        if (pair) PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+        launcher.WaitForExit();
+        return elapsed;
+    }();
+    return measured;
 }
+
+// Packages whose settings name no link: the start ends without a window
+// and without a message, where the good package's launcher opens.
+TEST(Startup, NoLinksEndsWithoutAWindowWhereTheGoodPackageOpensOne) {
+    DWORD watch = std::max<DWORD>(5000, 4 * GoodPackageTimeToLauncher());
+    for (const wchar_t* package : {L"no-links.exe", L"broken-settings-utf16.exe"}) {
+        ClearDesktopShortcuts();
+        std::wstring exe = Install(package, L"no-links");
+        ChildProcess launcher(exe, FolderOf(exe));
+        ASSERT_TRUE(launcher.Started());
+        // Watched for several times the good package's time to its launcher.
+        EXPECT_FALSE(launcher.WaitForWindow([](HWND) { return true; }, watch)) << "a window appeared";
+        EXPECT_EQ(launcher.WaitForExit(), 0u);
+        EXPECT_FALSE(launcher.ShowedAWindow());
+        EXPECT_EQ(CountDesktopShortcuts(), 0) << "the start ends before the shortcut";
+    }
+}
+
+// Packages odd enough to look broken that still start normally.
+class OddPackages : public testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(OddPackages, StartTheLauncher) {
+    ClearDesktopShortcuts();
+    std::wstring exe = Install(GetParam(), L"odd");
+    ChildProcess launcher(exe, FolderOf(exe));
+    ASSERT_TRUE(launcher.Started());
+    HWND pair = launcher.WaitForWindow(IsLauncherPair);
+    ASSERT_TRUE(pair) << "no launcher";
+    EXPECT_TRUE(launcher.Running());
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneNone) {
+    struct Case {
+        const wchar_t* package;
+        int shortcuts;
+    } cases[] = {{L"broken-title-empty.exe", 1}, {L"broken-title-unfit.exe", 0}};
+    for (const Case& c : cases) {
+        ClearDesktopShortcuts();
+        std::wstring exe = Install(c.package, L"titles");
+        ChildProcess launcher(exe, FolderOf(exe));
+        HWND pair = launcher.WaitForWindow(IsLauncherPair);
+        ASSERT_TRUE(pair) << "the start goes on";
+        PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(launcher.WaitForExit(), 0u);
+        EXPECT_EQ(CountDesktopShortcuts(), c.shortcuts);
+        if (c.shortcuts) EXPECT_EQ(ShortcutTarget(DesktopFolder() + L"\\.lnk"), exe);
+    }
+}
+
+// Leftovers of an update go before the package is even read: a package
+// that stops at its first check has already removed them.
+TEST(Startup, RemovesUpdateLeftoversBeforeReadingThePackage) {
+    std::wstring exe = Install(L"junk.exe", L"leftovers first");
+    std::wstring folder = FolderOf(exe);
+    TouchFile(folder + L"\\Launcher_back_up.exe");
+    TouchFile(folder + L"\\Launcher_update.bat");
+    ChildProcess launcher(exe, folder);
+    auto box = launcher.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, L"OpenZip失败");
+    EXPECT_FALSE(FileExists(folder + L"\\Launcher_back_up.exe"));
+    EXPECT_FALSE(FileExists(folder + L"\\Launcher_update.bat"));
+    ChildProcess::PressOk(*box);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, OddPackages,
+                         testing::Values(L"broken-long-name.exe",       // a member name of 64 KiB
+                                         L"broken-many-members.exe",    // 5000 more members
+                                         L"broken-settings-utf8.exe",   // the title reads as other characters
+                                         L"broken-text-as-button.exe"));  // that button is not made
 
 // --- A good package -----------------------------------------------------
 

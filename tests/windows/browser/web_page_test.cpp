@@ -48,11 +48,34 @@ TEST_F(PageCalls, HandsBackTheResult) {
     VariantClear(&result);
 }
 
+const std::string kNoSystemText = "FormatMessage Netive Error";
+
+// The system's own text for a code, asked directly.
+std::string SystemText(HRESULT code) {
+    char text[1024] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(code),
+                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT), text, sizeof text, nullptr);
+    return std::string(text, length);
+}
+
 TEST_F(PageCalls, AnUndefinedFunctionRecordsTheSystemText) {
     EXPECT_FALSE(page_.CallPageFunction("noSuchFunction", nullptr, "1"));
     EXPECT_TRUE(script_.calls.empty());
-    EXPECT_EQ(page_.ErrorText(), "JSCall Error:\n" + CWebPage::FormatSystemError(DISP_E_UNKNOWNNAME));
-    EXPECT_GT(page_.ErrorText().size(), std::string("JSCall Error:\n").size());
+    // Wine has no text for this code; Windows has.
+    std::string expected = SystemText(DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(page_.ErrorText(), "JSCall Error:\n" + (expected.empty() ? kNoSystemText : expected));
+}
+
+TEST(FormatSystemError, GivesTheSystemTextOrTheFallback) {
+    int withText = 0;
+    for (HRESULT code : {HRESULT(ERROR_FILE_NOT_FOUND), HRESULT(ERROR_ACCESS_DENIED), E_OUTOFMEMORY,
+                         DISP_E_UNKNOWNNAME, HRESULT(0xA0F1F1F1) /* a customer code no system defines */}) {
+        std::string system = SystemText(code);
+        withText += system.empty() ? 0 : 1;
+        EXPECT_EQ(CWebPage::FormatSystemError(code), system.empty() ? kNoSystemText : system) << std::hex << code;
+    }
+    EXPECT_GE(withText, 2) << "the system's own texts are passed on";
+    EXPECT_TRUE(SystemText(HRESULT(0xA0F1F1F1)).empty());
 }
 
 TEST_F(PageCalls, AThrowingFunctionFailsAndLeavesTheErrorText) {

@@ -127,4 +127,16 @@ TEST_F(SkinPictures, MissingPictureIsReportedAndUndecodableIsNot) {
     EXPECT_EQ(reports_.size(), 2u);
 }
 
+// A member that is there but no picture still makes a bitmap: GDI+ tells
+// by its status, which the caller examines (the start-up does).
+TEST_F(SkinPictures, AMemberThatDoesNotDecodeStillMakesABitmapThatSaysSo) {
+    Gdiplus::Bitmap* bitmap = nullptr;
+    ASSERT_TRUE(config_.LoadSkinBitmap("config/cg.txt", &bitmap));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(bitmap->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(bitmap->GetWidth(), 0u);
+    EXPECT_TRUE(reports_.empty()) << "not reported as missing";
+    delete bitmap;
+}
+
 }  // namespace

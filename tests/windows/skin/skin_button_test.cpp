@@ -174,6 +174,17 @@ TEST_F(SkinButton, DrawModesPlaceThePicture) {
     EXPECT_EQ(tiled.At(37, 17), kGreen);  // (7, 2) of the last
 }
 
+TEST_F(SkinButton, TilingAPictureWhoseSizeCannotBeReadDrawsNoTileAndReturns) {
+    auto button = Make();
+    // A handle that names no bitmap: the system reports no size for it.
+    // Tiling once stepped by that size and never left the first row.
+    auto noSize = reinterpret_cast<HBITMAP>(uintptr_t(0x0BAD0000));
+    BITMAP info{};
+    ASSERT_EQ(GetObject(noSize, sizeof info, &info), 0);
+    button->ApplySkin(noSize, nullptr, nullptr, nullptr, nullptr, nullptr, 2, 0, 0);
+    EXPECT_EQ(Snapshot(*button, 0).At(20, 10), RGB(128, 128, 128)) << "what lies under the button stays";
+}
+
 // A mask: magenta top row (outside the button), black left half (the
 // picture shows), white right half (what lies under the button stays).
 HBITMAP Mask(int width, int height) {

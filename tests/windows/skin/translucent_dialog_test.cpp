@@ -59,9 +59,16 @@ Gdiplus::Bitmap* MakePicture() {
 
 class TestWidget : public CTranslucentWnd {
 public:
-    void DrawOn(Gdiplus::Graphics&) override { ++draws; }
+    TestWidget(std::vector<TestWidget*>* drawn = nullptr) : drawn_(drawn) {}
+    void DrawOn(Gdiplus::Graphics&) override {
+        ++draws;
+        if (drawn_) drawn_->push_back(this);
+    }
     void Change() { NotifyChanged(); }
     int draws = 0;
+
+private:
+    std::vector<TestWidget*>* drawn_;
 };
 
 class TestPair : public CTranslucentDialog {
@@ -123,14 +130,14 @@ TEST_F(LayeredPair, TakesThePictureSizeCentredInTheWorkArea) {
     EXPECT_EQ(window.bottom - window.top, kHeight);
     RECT companion = WindowRect(pair.ControlDialog()->Hwnd());
     EXPECT_TRUE(EqualRect(&window, &companion));
-    // Centred for the framed size, so off by at most the frame.
+    // Centred for the size the picture has with the frame of the template's
+    // style (an overlapped dialog gets a caption), though the frame then goes.
+    RECT framed{0, 0, kWidth, kHeight};
+    AdjustWindowRect(&framed, WS_CAPTION | WS_SYSMENU, FALSE);
+    ASSERT_GT(framed.bottom - framed.top, kHeight) << "the frame adds to the size";
     RECT work = WorkArea();
-    int centredLeft = work.left + (work.right - work.left - kWidth) / 2;
-    int centredTop = work.top + (work.bottom - work.top - kHeight) / 2;
-    EXPECT_LE(window.left, centredLeft);
-    EXPECT_GT(window.left, centredLeft - 12);
-    EXPECT_LE(window.top, centredTop);
-    EXPECT_GT(window.top, centredTop - 40);
+    EXPECT_EQ(window.left, work.left + (work.right - work.left - (framed.right - framed.left)) / 2);
+    EXPECT_EQ(window.top, work.top + (work.bottom - work.top - (framed.bottom - framed.top)) / 2);
     // A caption-less popup now.
     LONG_PTR style = GetWindowLongPtrW(pair.Hwnd(), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
@@ -231,19 +238,26 @@ TEST_F(LayeredPair, ABatchOfWidgetChangesCostsOneRender) {
 }
 
 TEST_F(LayeredPair, DrawsVisibleWidgetsInOrderOncePerRegistration) {
-    TestWidget shown, hidden;
+    std::vector<TestWidget*> drawn;
+    TestWidget shown(&drawn), hidden(&drawn), last(&drawn);
     TestPair pair;
     pair.onInitWidgets = [&](TestPair& self) {
         RECT r{0, 0, 10, 10};
         ASSERT_TRUE(shown.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r, self.Hwnd(), 1));
         ASSERT_TRUE(hidden.CreateEx(0, L"STATIC", L"", WS_CHILD, r, self.Hwnd(), 2));
+        ASSERT_TRUE(last.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r, self.Hwnd(), 3));
         self.AddWidget(&shown);
+        self.AddWidget(&last);
         self.AddWidget(&shown);
         self.AddWidget(&hidden);
     };
     ASSERT_TRUE(pair.Create());
+    // Registration order, later ones over earlier ones; hidden ones skipped.
+    EXPECT_EQ(drawn, (std::vector<TestWidget*>{&shown, &last, &shown}));
     EXPECT_EQ(shown.draws, 2);
     EXPECT_EQ(hidden.draws, 0);
+    drawn.clear();
+    pair.RemoveWidget(&last);
 
     ShowWindow(hidden.Hwnd(), SW_SHOW);
     ShowWindow(shown.Hwnd(), SW_HIDE);

@@ -1,0 +1,142 @@
+// The game window's account and server-name lookups against an account
+// interface that misbehaves on purpose: the window still opens, within the
+// lookups' time-outs, and a name stays empty unless a reply gave one.
+// (The GM chat window's page lookup joins these when that window exists.)
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/game_window_fixture.h"
+
+namespace {
+
+// "星辰传说", the sample's title, in GBK.
+const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
+// Two requests of at most 5 s (connect, send and receive each) and the window's own set-up.
+constexpr DWORD kMostSetUpMs = 14000;
+
+struct Opened {
+    std::string accountName;
+    std::string serverName;
+    std::string titleText;
+    bool setUp = false;
+    DWORD setUpMs = 0;
+};
+
+// Opens the game window with `urlplatform` as the account interface and a
+// page that goes nowhere, and returns what its set-up found.
+Opened OpenGameWindow(const std::string& urlplatform) {
+    std::unique_ptr<CClientConfig> config = LoadSampleConfig();
+    GlobalSettings& s = config->Settings();
+    std::strcpy(s.urlplatform, urlplatform.c_str());
+    std::strcpy(s.platform, "p");
+    std::strcpy(s.gkey, "g");
+    std::strcpy(s.sign, "secretKEY");
+    CGameDialog dialog(*config);
+    dialog.SetPageUrl("http://127.0.0.1:1/game/play?skey=7&lang=zh");
+    dialog.SetRestartProgram(L"C:\\no such folder\\restart.exe");  // nothing here restarts
+    Opened opened;
+    DWORD start = GetTickCount();
+    PlayModal(dialog, {Do([&] { opened.setUpMs = GetTickCount() - start; })});
+    opened.accountName = dialog.AccountName();
+    opened.serverName = dialog.ServerName();
+    opened.titleText = dialog.TitleText();
+    opened.setUp = dialog.IsSetUpDone();
+    return opened;
+}
+
+void ExpectOpenedWithoutNames(const Opened& opened, const std::string& why) {
+    EXPECT_TRUE(opened.setUp) << why;
+    EXPECT_EQ(opened.accountName, "") << why;
+    EXPECT_EQ(opened.serverName, "") << why;
+    EXPECT_EQ(opened.titleText, kTitleGbk) << why;
+    EXPECT_LT(opened.setUpMs, kMostSetUpMs) << why;
+}
+
+struct FaultCase {
+    const char* name;
+    void (*misbehave)(LoopbackReply&);
+    bool holdsTheServer = false;  // the test server serves no second request meanwhile
+};
+
+const FaultCase kFaults[] = {
+    {"reset in the middle of the body", [](LoopbackReply& r) { r.resetMidBody = true; }},
+    {"half the body, then silence past the time-outs", [](LoopbackReply& r) { r.stall = true; }, true},
+    {"no answer at all", [](LoopbackReply& r) { r.silent = true; }, true},
+    {"closed without a word", [](LoopbackReply& r) { r.closeAtOnce = true; }},
+    {"500", [](LoopbackReply& r) { r.status = 500; }},
+    {"a body far larger than any reply", [](LoopbackReply& r) { r.repeatTo = 4 << 20; }},
+    {"invalid JSON", [](LoopbackReply& r) { r.body = R"({"errno":"0","data":{"user_name":"p1"},"servername":"S1")"; }},
+    {"not UTF-8, not JSON", [](LoopbackReply& r) { r.body = "\xFF\xFE\x00\xC0\x80<html>"; }},
+};
+
+class MisbehavingAccountInterface : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(MisbehavingAccountInterface, StillOpensTheWindowWithEmptyNames) {
+    // Both requests get the same treatment; each reply would name the player and the server.
+    LoopbackReply reply{200, R"({"errno":"0","data":{"user_name":"p1"},"servername":"S1"})"};
+    GetParam().misbehave(reply);
+    LoopbackServer server(reply.status, reply.body);
+    server.SetEveryReply(reply);
+    ExpectOpenedWithoutNames(OpenGameWindow(server.Address("/api/")), GetParam().name);
+    // The second request runs after a failed first (a stalled test server
+    // leaves it waiting unanswered in its queue).
+    EXPECT_EQ(server.Requests(), GetParam().holdsTheServer ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MisbehavingAccountInterface, testing::ValuesIn(kFaults), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+TEST(LookupFaults, NoServerListeningOpensTheWindowAtOnce) {
+    unsigned short port;
+    {
+        LoopbackServer gone(200, "");
+        port = gone.Port();
+    }
+    Opened opened = OpenGameWindow("http://127.0.0.1:" + std::to_string(port) + "/api/");
+    ExpectOpenedWithoutNames(opened, "refused");
+    EXPECT_LT(opened.setUpMs, 5000u) << "a refused connection fails at once";
+}
+
+TEST(LookupFaults, NamesThatAreNotUtf8AreShownWithoutTheirBrokenBytes) {
+    LoopbackServer server(200, "{\"errno\":\"0\",\"data\":{\"user_name\":\"ab\xFF\xFE" "cd\"},\"servername\":\"S\xC0\x80" "1\"}");
+    Opened opened = OpenGameWindow(server.Address("/api/"));
+    EXPECT_TRUE(opened.setUp);
+    // The readable parts stay; the broken bytes never reach the title band
+    // as they came (GBK would read them as other characters).
+    EXPECT_EQ(opened.accountName.substr(0, 2), "ab");
+    EXPECT_EQ(opened.accountName.substr(opened.accountName.size() - 2), "cd");
+    for (const std::string& name : {opened.accountName, opened.serverName})
+        for (unsigned char c : name) EXPECT_LT(c, 0x80) << "a raw byte of the reply";
+}
+
+TEST(LookupFaults, ARedirectToAnotherHostIsFollowed) {
+    // The other host: "localhost" rather than 127.0.0.1, on its own port.
+    LoopbackServer other(200, R"({"errno":"0","data":{"user_name":"p2"},"servername":"S2"})");
+    LoopbackReply redirect{302, ""};
+    redirect.location = "http://localhost:" + std::to_string(other.Port()) + "/elsewhere";
+    LoopbackServer server(302, "");
+    server.SetEveryReply(redirect);
+    Opened opened = OpenGameWindow(server.Address("/api/"));
+    EXPECT_TRUE(opened.setUp);
+    EXPECT_EQ(opened.accountName, "p2");
+    EXPECT_EQ(opened.titleText, kTitleGbk + "S2");
+    EXPECT_EQ(other.Requests(), 2);
+}
+
+TEST(LookupFaults, ARedirectToAFileIsNotFollowed) {
+    LoopbackReply redirect{302, ""};
+    redirect.location = "file:///C:/windows/win.ini";
+    LoopbackServer server(302, "");
+    server.SetEveryReply(redirect);
+    ExpectOpenedWithoutNames(OpenGameWindow(server.Address("/api/")), "redirected to a file");
+}
+
+}  // namespace
