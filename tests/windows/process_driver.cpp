@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 std::wstring PackagePath(const wchar_t* name) { return PackagesFolder() + L"\\" + name; }
@@ -34,6 +36,24 @@ std::wstring MakeScratchFolder(const wchar_t* name) {
     CreateDirectoryW((std::wstring(temp) + L"client-tests").c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    std::ifstream in(Narrow(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

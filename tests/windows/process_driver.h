@@ -16,6 +16,12 @@ std::wstring PackagePath(const wchar_t* name);
 std::wstring MakeScratchFolder(const wchar_t* name);
 bool FileExists(const std::wstring& path);
 void TouchFile(const std::wstring& path);
+// The names in a folder (not "." and ".."), in the order the system lists them.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// A file's whole content; empty when it cannot be read.
+std::string ReadWholeFile(const std::wstring& path);
+// An ASCII path or text as bytes (the test folders' names are ASCII).
+inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 struct MessageBoxSeen {
     HWND window = nullptr;

@@ -17,26 +17,6 @@ namespace {
 
 constexpr unsigned short kUpdatePort = 47181;  // in the update packages' settings
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(Narrow(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 std::string Doubled(const std::string& path) {
     std::string doubled;
     for (char c : path) {
@@ -94,7 +74,7 @@ Installed Install(const wchar_t* package, const wchar_t* scratch) {
 
 std::map<std::string, LoopbackReply> UpdateServer(const wchar_t* newExecutable) {
     return {{"/version.txt", {200, "2.0\r\n", false}},
-            {"/Launcher.exe", {200, ReadFile(PackagePath(newExecutable)), false}}};
+            {"/Launcher.exe", {200, ReadWholeFile(PackagePath(newExecutable)), false}}};
 }
 
 TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
@@ -108,10 +88,10 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
     std::wstring batchPath = old.folder + L"\\Launcher_update.bat";
     std::string batch;
     for (int i = 0; i < 6000 && launcher.Running(); ++i) {
-        if (FileExists(batchPath)) batch = ReadFile(batchPath);
+        if (FileExists(batchPath)) batch = ReadWholeFile(batchPath);
         Sleep(10);
     }
-    if (batch.empty()) batch = ReadFile(batchPath);
+    if (batch.empty()) batch = ReadWholeFile(batchPath);
     ASSERT_EQ(launcher.WaitForExit(1000), 0u) << "the hand-over ends the program";
 
     std::string own = Doubled(Narrow(old.exe));
@@ -136,7 +116,7 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
     DWORD started = 0;
     for (int i = 0; i < 600 && !started; ++i, Sleep(50)) started = FindProcessOf(old.exe);
     ASSERT_NE(started, 0u) << "the new version did not start";
-    EXPECT_EQ(ReadFile(old.exe), ReadFile(PackagePath(L"update-2.0-a.exe")));
+    EXPECT_EQ(ReadWholeFile(old.exe), ReadWholeFile(PackagePath(L"update-2.0-a.exe")));
     bool backupGone = false;
     for (int i = 0; i < 100 && !backupGone; ++i, Sleep(50))
         backupGone = !FileExists(old.folder + L"\\Launcher_back_up.exe");

@@ -19,26 +19,6 @@
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(Narrow(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 class UpdateCheck : public testing::Test {
 protected:
     void SetUp() override { folder_ = MakeScratchFolder(L"update check"); }
@@ -159,7 +139,7 @@ TEST(Signer, OnlyTheSameCertificateCounts) {
 TEST(Signer, ADamagedSignedFileIsRefused) {
     std::wstring folder = MakeScratchFolder(L"damaged");
     std::wstring copy = folder + L"\\damaged.exe";
-    std::string bytes = ReadFile(PackagePath(L"update-2.0-a.exe"));
+    std::string bytes = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
     bytes[0x400] ^= 0x5A;  // a byte of the code
     std::ofstream(Narrow(copy), std::ios::binary) << bytes;
     EXPECT_TRUE(VerifiedSignerCertificate(Narrow(copy)).empty());
