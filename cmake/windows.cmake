@@ -80,6 +80,12 @@ add_subdirectory(tools)
 add_executable(bare_start WIN32 tests/app/bare_start_win.cpp)
 target_link_libraries(bare_start PRIVATE gdiplus ole32 comctl32 ws2_32 user32 gdi32)
 add_executable(startup_probe tests/app/startup_probe_win.cpp)
+# Idle processor time and private bytes of an opened window; GDI+ decoding
+# of the sample's pictures.
+add_executable(idle_probe tests/app/idle_probe_win.cpp)
+target_link_libraries(idle_probe PRIVATE psapi)
+add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
+target_link_libraries(picture_decode_benchmark PRIVATE gdiplus shlwapi ole32)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
   # The demo's driver along the road of one run (demo/run_road.sh).

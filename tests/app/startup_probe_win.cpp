@@ -17,6 +17,10 @@ struct Search {
     bool found;
 };
 
+// The launcher's first window is its layered picture; the game window is
+// an ordinary one ("--any-window").
+bool anyWindow = false;
+
 BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD owner = 0;
@@ -24,7 +28,7 @@ BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
     // The picture's own window: layered, visible, owned by nobody (the
     // launcher's companion dialog shows earlier, before the picture is drawn).
     bool layered = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    if (owner == search->processId && layered && !GetWindow(window, GW_OWNER) && IsWindowVisible(window))
+    if (owner == search->processId && (layered || anyWindow) && !GetWindow(window, GW_OWNER) && IsWindowVisible(window))
         search->found = true;
     return !search->found;
 }
@@ -70,17 +74,24 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--any-window") {
+        anyWindow = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_probe <runs> <program> <yardstick> [argument]\n");
+        std::fprintf(stderr, "usage: startup_probe [--any-window] <runs> <program> <yardstick> [argument] "
+                             "[yardstick argument]\n");
         return 2;
     }
     int runs = std::atoi(argv[1]);
     std::string program = argv[2], yardstick = argv[3], argument = argc > 4 ? argv[4] : "";
+    std::string yardstickArgument = argc > 5 ? argv[5] : "";
     TimeToWindow(program, argument);  // warm the caches
-    TimeToWindow(yardstick, "");
+    TimeToWindow(yardstick, yardstickArgument);
     std::vector<double> measured, bare, ratios;
     for (int i = 0; i < runs; ++i) {
-        double a = TimeToWindow(program, argument), b = TimeToWindow(yardstick, "");
+        double a = TimeToWindow(program, argument), b = TimeToWindow(yardstick, yardstickArgument);
         if (a < 0 || b < 0) continue;
         measured.push_back(a);
         bare.push_back(b);
