@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,34 @@ TEST_F(SkinButton, AClickOpensTheLinkAndStillReachesTheParent) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "http://127.0.0.1:18080/pay?from=launcher&lang=zh");
     EXPECT_EQ(parent_.clicks, std::vector<UINT>{kButtonId});
+}
+
+// Once through the real shell, not the recorder: a link naming a batch
+// file (in a folder with a blank) that leaves a marker when it runs.
+TEST_F(SkinButton, AClickOpensTheLinkWithTheRealShell) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"skin button shell";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring marker = folder + L"\\opened.txt";
+    DeleteFileW(marker.c_str());
+    std::string batch = std::string(folder.begin(), folder.end()) + "\\open link.bat";
+    FILE* file = std::fopen(batch.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fprintf(file, "@echo opened> \"%s\"\n", std::string(marker.begin(), marker.end()).c_str());
+    std::fclose(file);
+
+    SetShellOpener(nullptr);  // the shell itself
+    auto button = Make();
+    button->SetLinkUrl(batch.c_str());
+    button->Send(BM_CLICK);
+    Pump();
+    for (int waited = 0; GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES && waited < 10000; waited += 100)
+        Sleep(100);
+    EXPECT_NE(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the shell did not run the link";
+    EXPECT_EQ(parent_.clicks, std::vector<UINT>{kButtonId});
+    DeleteFileW(marker.c_str());
+    DeleteFileA(batch.c_str());
 }
 
 TEST_F(SkinButton, WithoutALinkNothingIsOpened) {
