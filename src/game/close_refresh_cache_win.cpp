@@ -48,6 +48,10 @@ void CGameDialog::OnCancel() {
 void CGameDialog::OnOK() { OnCancel(); }
 
 void CGameDialog::RestartProgram(const std::string& argument) {
+    // The new instance registers Alt+D early in its set-up: let go of it
+    // first, or the new game window could be left without its boss key.
+    bossKey_.Unregister();
+    tray_.Remove();
     // A failed start is not reported: the window closes all the same.
     StartProgram(restartProgram_, argument);
 }

@@ -48,8 +48,8 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
       config_(config),
       findGameWindow_(findGameWindow ? std::move(findGameWindow) : GameWindowFinder([this] { return this; })),
       restartProgram_(OwnExecutablePath()),
-      browserEvents_(DIID_DWebBrowserEvents2),
       bridge_(std::make_unique<GameDialogCallback>([this] { return findGameWindow_(); })),
+      browserEvents_(DIID_DWebBrowserEvents2),
       bigIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON))) {
     OnMessage(WM_PAINT, [this](WPARAM, LPARAM) {

@@ -164,6 +164,7 @@ private:
     CSERVERLISTDLG* serverList_ = nullptr;
     HWND rememberedFocus_ = nullptr;
     bool gmButtonWaiting_ = true;
+    std::unique_ptr<GameDialogCallback> bridge_;  // declared first: it outlives the page that holds it
     std::unique_ptr<CWebBrowserEx> browser_;
     EventSink browserEvents_;
     std::string gameUrl_;
@@ -173,7 +174,6 @@ private:
     UniqueGdiObject logoBitmap_;  // the static control shows it, the window owns it
     std::vector<std::unique_ptr<CxSkinButton>> buttons_;
     HWND checkBox_ = nullptr;
-    std::unique_ptr<GameDialogCallback> bridge_;
     ShortcutTable shortcuts_;
     std::string titleText_;
     LayoutRect titleRect_;

@@ -45,7 +45,14 @@ bool IsAcceptableServiceLink(const std::string& text) {
     if (colon == std::string::npos || colon < 2 || !IsAsciiAlpha(text[0])) return false;
     if (!std::all_of(text.begin(), text.begin() + long(colon), IsSchemeCharacter)) return false;
     std::string scheme = Lower(text.substr(0, colon));
-    if (scheme == "file" || scheme == "shell") return false;
+    // Schemes through which the shell runs local programs, searches or opens
+    // shares, or through which script runs: never from page script.
+    static const char* const kRefused[] = {"file",      "shell",        "javascript", "vbscript", "mk",
+                                           "its",       "ms-its",       "hcp",        "ms-msdt",  "search",
+                                           "search-ms", "ms-officecmd", "ms-word",    "ms-excel", "ms-powerpoint",
+                                           "ms-access", "ms-visio",     "ms-project", "ms-publisher"};
+    for (const char* refused : kRefused)
+        if (scheme == refused) return false;
     // Something must follow the scheme, and no control character may hide in it.
     if (colon + 1 >= text.size()) return false;
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });

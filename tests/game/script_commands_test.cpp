@@ -66,6 +66,14 @@ const LinkCase kLinks[] = {
     {"1http://x/", false},
     {"ht tp://x/", false},
     {"http://x/\nC:\\x.exe", false},
+    // Protocols through which the shell runs programs, searches shares or runs script.
+    {"ms-msdt:/id PCWDiagnostic /skip force", false},
+    {"search-ms:query=setup&crumb=location:\\\\host\\share", false},
+    {"ms-officecmd:{\"id\":3}", false},
+    {"ms-excel:ofe|u|\\\\host\\x.xlsx", false},
+    {"javascript:alert(1)", false},
+    {"VBScript:msgbox", false},
+    {"ms-its:mhtml:file://C:\\x.mht", false},
 };
 
 class ServiceLinks : public testing::TestWithParam<LinkCase> {};
