@@ -6,14 +6,7 @@
 #include "platform/com_types_win.h"
 #include "platform/text.h"
 
-namespace {
-// DISPIDs of IWebBrowser2 members in the control's type library.
-constexpr DISPID kNavigate = 104;
-constexpr DISPID kDocument = 203;
-constexpr DISPID kWidth = 208;
-constexpr DISPID kHeight = 209;
-constexpr DISPID kSilent = 551;
-}  // namespace
+using namespace web_browser_dispid;
 
 CWebBrowser::CWebBrowser() {
     // Black while the control's windows are sized to nothing or unpainted.

@@ -11,6 +11,16 @@
 #include "platform/handles.h"
 #include "platform/ole_control_host_win.h"
 
+// DISPIDs of the IWebBrowser2 members the wrapper calls, as the control's
+// type library gives them.
+namespace web_browser_dispid {
+constexpr DISPID kNavigate = 104;
+constexpr DISPID kDocument = 203;
+constexpr DISPID kWidth = 208;
+constexpr DISPID kHeight = 209;
+constexpr DISPID kSilent = 551;
+}  // namespace web_browser_dispid
+
 class CWebBrowser : public OleControlHost {
 public:
     CWebBrowser();

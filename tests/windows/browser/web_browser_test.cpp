@@ -90,17 +90,28 @@ TEST_F(BrowserHost, WithoutCancelTheServerIsAsked) {
 
 TEST_F(BrowserHost, AttachControllerClearsFlagsAndConnects) {
     CWebUIController& controller = host_.Controller();
+    // The controller's reference count, as the connection holds it.
+    auto references = [&] {
+        ULONG count = controller.AddRef();
+        controller.Release();
+        return count - 1;
+    };
+    ULONG start = references();
     EXPECT_TRUE(controller.BorderFlag());
     EXPECT_TRUE(controller.ScrollFlag());
     ASSERT_TRUE(host_.AttachController(TRUE));
     EXPECT_FALSE(controller.BorderFlag());
     EXPECT_TRUE(controller.ScrollFlag()) << "TRUE keeps the scroll bars";
     EXPECT_TRUE(controller.Connected());
+    ULONG connected = references();
+    EXPECT_GT(connected, start) << "the connection holds the controller";
     ASSERT_TRUE(host_.AttachController(FALSE));  // reconnects
     EXPECT_FALSE(controller.ScrollFlag());
     EXPECT_TRUE(controller.Connected());
+    EXPECT_EQ(references(), connected) << "the first connection was released";
     host_.DetachController();
     EXPECT_FALSE(controller.Connected());
+    EXPECT_EQ(references(), start);
 }
 
 TEST(BrowserHostAlone, DetachWithoutAttachDoesNothingAndAttachNeedsAControl) {
@@ -124,6 +135,32 @@ TEST_F(BrowserHost, SizeAndSilenceReachTheControl) {
     host_.put_Silent(FALSE);
     browser->get_Silent(&silent);
     EXPECT_EQ(silent, VARIANT_FALSE);
+}
+
+// The control itself says which DISPIDs its members have.
+TEST_F(BrowserHost, TheWrappersDispidsAreTheControlsOwn) {
+    ComPtr<IDispatch> control;
+    ASSERT_HRESULT_SUCCEEDED(host_.GetControlUnknown()->QueryInterface(IID_IDispatch, control.PutVoid()));
+    struct Member {
+        const wchar_t* name;
+        DISPID wrapped;
+    } members[] = {{L"Navigate", web_browser_dispid::kNavigate}, {L"Document", web_browser_dispid::kDocument},
+                   {L"Width", web_browser_dispid::kWidth},       {L"Height", web_browser_dispid::kHeight},
+                   {L"Silent", web_browser_dispid::kSilent}};
+    for (const Member& member : members) {
+        LPOLESTR name = const_cast<LPOLESTR>(member.name);
+        DISPID dispid = DISPID_UNKNOWN;
+        ASSERT_HRESULT_SUCCEEDED(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &dispid));
+        EXPECT_EQ(dispid, member.wrapped) << std::string(member.name, member.name + wcslen(member.name));
+    }
+}
+
+TEST_F(BrowserHost, SetRedrawStopsAndResumesTheHostsDrawing) {
+    // The system keeps a window that may not redraw as not visible.
+    host_.SetRedraw(FALSE);
+    EXPECT_FALSE(GetWindowLongW(host_.Hwnd(), GWL_STYLE) & WS_VISIBLE);
+    host_.SetRedraw(TRUE);
+    EXPECT_TRUE(GetWindowLongW(host_.Hwnd(), GWL_STYLE) & WS_VISIBLE);
 }
 
 TEST_F(BrowserHost, WidthAndHeightSizeTheControlsWindowInsideTheHost) {

@@ -85,6 +85,18 @@ TEST_F(PageCalls, AThrowingFunctionFailsAndLeavesTheErrorText) {
     EXPECT_EQ(page_.ErrorText(), "JSCall Error:\nbefore");
 }
 
+// A second document replaces the first: calls reach the new page's script.
+TEST(PageDocuments, AttachingAnotherDocumentReplacesTheHeldOne) {
+    ScriptDouble firstScript, secondScript;
+    FakeHtmlDocument first(&firstScript), second(&secondScript);
+    CWebPage page;
+    ASSERT_TRUE(page.AttachDocument(first.Dispatch()));
+    ASSERT_TRUE(page.AttachDocument(second.Dispatch()));
+    EXPECT_TRUE(page.CallPageFunction("isReady", nullptr, nullptr));
+    EXPECT_TRUE(firstScript.calls.empty());
+    EXPECT_EQ(secondScript.calls.size(), 1u);
+}
+
 TEST(PageWithoutDocument, RecordsNullPointer) {
     CWebPage page;
     EXPECT_FALSE(page.CallPageFunction("clientCallJs", nullptr, "2"));
