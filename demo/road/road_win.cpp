@@ -32,7 +32,6 @@ namespace {
 int failures = 0;
 
 void Step(const char* text) { std::printf("\nroad: %s\n", text); }
-void Saw(const std::string& text) { std::printf("  ok    %s\n", text.c_str()); }
 bool Check(bool holds, const std::string& text) {
     std::printf("  %s %s\n", holds ? "ok   " : "FAILED", text.c_str());
     if (!holds) ++failures;
@@ -110,6 +109,16 @@ DWORD ProcessOf(HWND window) {
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
     return id;
+}
+
+// Closes a launcher through its system menu and waits for its process to end.
+void CloseAndWait(HWND launcher) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, ProcessOf(launcher));
+    PostMessageW(launcher, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (process) {
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
 }
 
 // The launcher's picture window: layered, owned by nobody, with a
@@ -391,13 +400,7 @@ struct Road {
         HWND again = WaitForWindow(LauncherOf(exe), 30000);
         if (Check(again != nullptr, "a new instance has started and shows the launcher")) {
             Picture(pictures, "8-restarted.png", "the new instance's launcher");
-            DWORD id = ProcessOf(again);
-            PostMessageW(again, WM_SYSCOMMAND, SC_CLOSE, 0);
-            HANDLE restarted = OpenProcess(SYNCHRONIZE, FALSE, id);
-            if (restarted) {
-                WaitForSingleObject(restarted, 10000);
-                CloseHandle(restarted);
-            }
+            CloseAndWait(again);
         }
     }
 
@@ -418,13 +421,7 @@ struct Road {
               "and its start has removed the old version");
         if (launcher) {
             Picture(pictures, "9-updated.png", "the updated program's launcher");
-            DWORD id = ProcessOf(launcher);
-            PostMessageW(launcher, WM_SYSCOMMAND, SC_CLOSE, 0);
-            HANDLE updated = OpenProcess(SYNCHRONIZE, FALSE, id);
-            if (updated) {
-                WaitForSingleObject(updated, 10000);
-                CloseHandle(updated);
-            }
+            CloseAndWait(launcher);
         }
 
         Step("10. A version 3.0 signed by another certificate is refused.");

@@ -1,6 +1,12 @@
 #include "com_doubles.h"
 
+#include <gtest/gtest.h>
+
+#include <exdisp.h>
 #include <oleauto.h>
+
+#include "platform/com_ptr.h"
+#include "platform/connection_point_win.h"
 
 namespace {
 HRESULT STDMETHODCALLTYPE NotImplemented() { return E_NOTIMPL; }
@@ -103,4 +109,19 @@ STDMETHODIMP ScriptDouble::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
         result->bstrVal = SysAllocString(L"answered");
     }
     return S_OK;
+}
+
+void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst) {
+    ComPtr<IConnectionPoint> point;
+    ASSERT_TRUE(SUCCEEDED(FindConnectionPoint(control, DIID_DWebBrowserEvents2, point)));
+    ComPtr<IEnumConnections> connections;
+    ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
+    CONNECTDATA connection;
+    while (connections->Next(1, &connection, nullptr) == S_OK) {
+        ComPtr<IDispatch> sink;
+        connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
+        connection.pUnk->Release();
+        DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
+        if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
 }

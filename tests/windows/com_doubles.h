@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Fires a browser event at every sink connected to the control, as the
+// control does; the arguments come last first, as in DISPPARAMS.
+void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst);
+
 // An object answering a large interface through a table of slots: the
 // IUnknown slots, the overridden ones, and E_NOTIMPL everywhere else.
 // Only for the 64-bit tests, where any slot may share one stub function.

@@ -20,7 +20,7 @@ struct LoopbackReply {
     bool silent = false;             // take the request, answer nothing until the server ends
     bool closeAtOnce = false;        // take the request, close without a word
     size_t repeatTo = 0;             // the body repeated to this many bytes (announced), sent in pieces
-    std::string location;            // a Location header (for redirects)
+    std::string location = {};       // a Location header (for redirects)
 };
 
 class LoopbackServer {

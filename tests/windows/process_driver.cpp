@@ -67,6 +67,18 @@ void TouchFile(const std::wstring& path) {
     }
 }
 
+MessageBoxSeen ReadMessageBox(HWND window) {
+    MessageBoxSeen box;
+    box.window = window;
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    box.caption = text;
+    text[0] = L'\0';
+    GetDlgItemTextW(window, 0xFFFF, text, 1024);
+    box.text = text;
+    return box;
+}
+
 ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& directory, const std::wstring& arguments) {
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
@@ -106,15 +118,7 @@ std::optional<MessageBoxSeen> ChildProcess::WaitForMessageBox(DWORD timeoutMs) {
     HWND window = WaitForWindow([](HWND w) { return GetDlgItem(w, 0xFFFF) != nullptr; }, timeoutMs);
     if (!window) return std::nullopt;
     Sleep(100);  // let the box finish laying out its text
-    MessageBoxSeen box;
-    box.window = window;
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    box.caption = text;
-    text[0] = L'\0';
-    GetDlgItemTextW(window, 0xFFFF, text, 1024);
-    box.text = text;
-    return box;
+    return ReadMessageBox(window);
 }
 
 void ChildProcess::PressOk(const MessageBoxSeen& box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }

@@ -28,6 +28,8 @@ struct MessageBoxSeen {
     std::wstring caption;
     std::wstring text;
 };
+// The caption and text of the message box `window`.
+MessageBoxSeen ReadMessageBox(HWND window);
 
 class ChildProcess {
 public:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ole2.h>
+// after ole2.h, which declares what GDI+ uses
+#include <gdiplus.h>
 
 #include <string>
 
@@ -23,7 +25,12 @@ int main(int argc, char** argv) {
         packagesFolder.assign(folder.begin(), folder.end());
     }
     OleInitialize(nullptr);  // the browser control needs OLE, not only COM
+    // Pictures are decoded and drawn with GDI+, as in the program.
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
     int result = RUN_ALL_TESTS();
+    Gdiplus::GdiplusShutdown(gdiplusToken);
     OleUninitialize();
     return result;
 }

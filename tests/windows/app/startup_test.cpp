@@ -178,7 +178,9 @@ TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneNone) {
         PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(launcher.WaitForExit(), 0u);
         EXPECT_EQ(CountDesktopShortcuts(), c.shortcuts);
-        if (c.shortcuts) EXPECT_EQ(ShortcutTarget(DesktopFolder() + L"\\.lnk"), exe);
+        if (c.shortcuts) {
+            EXPECT_EQ(ShortcutTarget(DesktopFolder() + L"\\.lnk"), exe);
+        }
     }
 }
 

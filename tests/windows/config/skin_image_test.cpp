@@ -37,12 +37,6 @@ uint8_t Alpha(uint32_t pixel) { return uint8_t(pixel >> 24); }
 
 class SkinPictures : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
-
     void SetUp() override {
         std::ifstream in(PackagePath(L"good.exe").c_str(), std::ios::binary);
         auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
@@ -56,7 +50,6 @@ protected:
         ASSERT_TRUE(config_.ReadSettings());
     }
 
-    static inline ULONG_PTR token_ = 0;
     CClientConfig config_;
     std::vector<std::string> reports_;
 };

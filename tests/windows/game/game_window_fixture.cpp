@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/com_ptr.h"
+#include "com_doubles.h"
 #include "platform/connection_point_win.h"
 #include "process_driver.h"
 
@@ -87,23 +88,15 @@ INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps) {
     return result;
 }
 
-std::optional<ShownBox> FindMessageBox() {
+std::optional<MessageBoxSeen> FindMessageBox() {
     struct Search {
-        std::optional<ShownBox> box;
+        std::optional<MessageBoxSeen> box;
     } search;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM param) -> BOOL {
             if (!IsWindowVisible(window) || !GetDlgItem(window, 0xFFFF)) return TRUE;
-            ShownBox box;
-            box.window = window;
-            wchar_t text[1024] = {};
-            GetWindowTextW(window, text, 1024);
-            box.caption = text;
-            text[0] = L'\0';
-            GetDlgItemTextW(window, 0xFFFF, text, 1024);
-            box.text = text;
-            reinterpret_cast<Search*>(param)->box = box;
+            reinterpret_cast<Search*>(param)->box = ReadMessageBox(window);
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -167,21 +160,6 @@ RECT ChildRectOf(HWND child) {
 }
 
 bool IsShown(HWND window) { return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
-
-void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst) {
-    ComPtr<IConnectionPoint> point;
-    ASSERT_TRUE(SUCCEEDED(FindConnectionPoint(control, DIID_DWebBrowserEvents2, point)));
-    ComPtr<IEnumConnections> connections;
-    ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
-    CONNECTDATA connection;
-    while (connections->Next(1, &connection, nullptr) == S_OK) {
-        ComPtr<IDispatch> sink;
-        connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
-        connection.pUnk->Release();
-        DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
-        if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-    }
-}
 
 void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url) {
     VARIANT address;

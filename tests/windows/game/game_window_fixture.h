@@ -12,6 +12,7 @@
 
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
+#include "process_driver.h"
 
 // The sample deployment's configuration (or another test package's), fresh
 // for each test (the window changes skey; tests change the account settings).
@@ -32,12 +33,7 @@ Step WaitUntil(std::function<bool()> condition, DWORD timeoutMs = 10000);
 INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps);
 
 // The message box the thread shows now, if any.
-struct ShownBox {
-    HWND window = nullptr;
-    std::wstring caption;
-    std::wstring text;
-};
-std::optional<ShownBox> FindMessageBox();
+std::optional<MessageBoxSeen> FindMessageBox();
 
 // A command line recorder started in the program's place by restarts: it
 // writes its command line next to itself (<path>.txt). Lies in a scratch
@@ -62,9 +58,6 @@ private:
     RECT saved_{};
 };
 
-// Fires a DWebBrowserEvents2 event at every sink connected to the page
-// host's control, as the control does (Wine's has no HTML engine to).
-void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst);
 // DocumentComplete of `frame` (the top-level browser or a frame) at `url`.
 void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url);
 // The control's own IDispatch: what DocumentComplete names for the top level.

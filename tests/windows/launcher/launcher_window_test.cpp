@@ -3,6 +3,8 @@
 // loaded, the hand-over to the game page, and the keys it keeps.
 #include "loopback_server.h"
 
+#include "com_doubles.h"
+
 #include "launcher/launcher_dialogs_win.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +45,6 @@ SIZE WindowSize(HWND window) {
 // The control's own window inside the host: what put_Width and put_Height size.
 HWND PageWindow(CWebBrowserEx& area) { return GetWindow(area.Hwnd(), GW_CHILD); }
 
-// Fires an event at every sink connected to the control, as the control does.
-void FireBrowserEvent(CWebBrowserEx& area, DISPID dispid, std::vector<VARIANT> argumentsLastFirst) {
-    ComPtr<IConnectionPoint> point;
-    ASSERT_TRUE(SUCCEEDED(FindConnectionPoint(area.GetControlUnknown(), DIID_DWebBrowserEvents2, point)));
-    ComPtr<IEnumConnections> connections;
-    ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
-    CONNECTDATA connection;
-    while (connections->Next(1, &connection, nullptr) == S_OK) {
-        ComPtr<IDispatch> sink;
-        connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
-        connection.pUnk->Release();
-        DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
-        if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-    }
-}
-
 void FireDocumentComplete(CWebBrowserEx& area, const char* url) {
     Bstr address = Bstr::FromAnsi(url);
     VARIANT urlValue;
@@ -75,18 +61,11 @@ void FireDocumentComplete(CWebBrowserEx& area, const char* url) {
     VariantInit(&frameValue);
     frameValue.vt = VT_DISPATCH;
     frameValue.pdispVal = frame.Get();
-    FireBrowserEvent(area, DISPID_DOCUMENTCOMPLETE, {urlByRef, frameValue});
+    FireBrowserEvent(area.GetControlUnknown(), DISPID_DOCUMENTCOMPLETE, {urlByRef, frameValue});
 }
 
 class LauncherWindow : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
-    static inline ULONG_PTR token_ = 0;
-
     void SetUp() override {
         ASSERT_TRUE(LoadSamplePackage());
         theApp.SetGameUrl("");
@@ -241,7 +220,7 @@ VARIANT_BOOL FireBeforeNavigate(CWebBrowserEx& area, const std::string& url) {
     area.GetControlUnknown()->QueryInterface(IID_IDispatch, frame.PutVoid());
     arguments[6].vt = VT_DISPATCH;
     arguments[6].pdispVal = frame.Get();
-    FireBrowserEvent(area, DISPID_BEFORENAVIGATE2, arguments);
+    FireBrowserEvent(area.GetControlUnknown(), DISPID_BEFORENAVIGATE2, arguments);
     return cancel;
 }
 

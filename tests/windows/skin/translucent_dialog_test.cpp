@@ -110,16 +110,12 @@ void Pump() {
 class LayeredPair : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
         systemUpdate = RecordUpdateLayeredWindow(&RecordingUpdate);
     }
     static void TearDownTestSuite() {
         RecordUpdateLayeredWindow(nullptr);
-        Gdiplus::GdiplusShutdown(token_);
     }
     void SetUp() override { pushed = Pushed{}; }
-    static inline ULONG_PTR token_ = 0;
 };
 
 TEST_F(LayeredPair, TakesThePictureSizeCentredInTheWorkArea) {

@@ -80,13 +80,6 @@ bool Says(const PackRun& run, const std::string& text) { return run.output.find(
 
 class PackExe : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
-    static inline ULONG_PTR token_ = 0;
-
     void SetUp() override { scratch_ = MakeScratchFolder(L"pack-exe"); }
     std::wstring Deployment(const wchar_t* name) const { return kDeployments + L"\\" + name; }
     std::wstring Out(const wchar_t* name) const { return scratch_ + L"\\" + name; }

@@ -76,12 +76,6 @@ COLORREF Colour(const Rgba& p) { return RGB(p.r, p.g, p.b); }
 
 class PreviewMatchesWindows : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
-    static inline ULONG_PTR token_ = 0;
 };
 
 // --- Launcher ------------------------------------------------------------------
@@ -181,9 +175,10 @@ protected:
                                (piece.destination.top + piece.destination.bottom) / 2};
             bool free = true;
             for (const LayoutRect& r : covered) free &= !r.Contains(middle);
-            if (free)
+            if (free) {
                 EXPECT_EQ(ShownPixel(dialog.Hwnd(), middle.x, middle.y), Colour(picture.At(middle.x, middle.y)))
                     << "frame at " << middle.x << ", " << middle.y;
+            }
         }
     }
 
