@@ -65,11 +65,15 @@ set -e
 kill $platform 2>/dev/null || true
 wait $platform 2>/dev/null || true
 
-# What the platform saw: the signed requests passed its check.
+# What the platform saw: the signed requests passed its check, and the
+# servers of the sample's server list are its game pages.
 if ! grep -q "type 1 .*\|account name for skey s7 (signature ok)" "$out/platform.log"; then
   echo "road: FAILED: the platform saw no correctly signed account request"; result=1
 fi
 if grep -q REFUSED "$out/platform.log"; then
   echo "road: FAILED: the platform refused a request's signature"; result=1
+fi
+if grep -q "NOT a game page" "$out/platform.log"; then
+  echo "road: FAILED: a server of the sample's server list is no game page of the platform"; result=1
 fi
 exit $result

@@ -9,7 +9,9 @@ key and the platform values, and serves:
 
   /login               the login page; its form leads to the game address
   /login/enter         redirects to the game address (gameheader, skey=, the login marker)
-  /game/play?...       the game page: clientCallJs, isReady, window.external calls
+  /game/play?...       the game page: clientCallJs, isReady, window.external calls;
+                       with server=N the game page of server N of the server list
+                       (the sample's [server%d] urls: skey=, the login marker)
   /api/user?...        the account interface: type=1 account name, type=2 GM chat
                        page (both signed), otherwise the server name
   /gm/chat             the GM chat page: getGsName, getNewMsg
@@ -33,23 +35,27 @@ LOGIN_MARKER_HOST = "www.game.localhost"  # the client's CLIENT_LOGIN_HOST with 
 SERVER_KEY = "7"
 ACCOUNT_NAME = "玩家一号"
 SERVER_NAME = "星辰一区"
+# The game servers the server list panel switches between: number -> name,
+# server key. The sample's [server%d] sections point at these.
+SERVERS = {"1": ("一区 星辰", SERVER_KEY), "2": ("二区 银河", "8")}
 GM_NAME = "客服小美"
 
 
-def read_settings(deployment):
-    """The [global] keys of the deployment's cg.txt (GBK, INI syntax)."""
-    settings, section = {}, None
+def read_sections(deployment):
+    """The sections of the deployment's cg.txt (GBK, INI syntax): name ->
+    keys -> values, names and keys in lower case."""
+    sections, section = {}, None
     with open(os.path.join(deployment, "config", "cg.txt"), "rb") as f:
         for raw in f.read().decode("gbk").splitlines():
             line = raw.strip()
-            if not line or line.startswith(";"):
+            if not line or line.startswith((";", "#")):
                 continue
             if line.startswith("["):
-                section = line.strip("[]").lower()
-            elif section == "global" and "=" in line:
+                section = sections.setdefault(line.strip("[] ").lower(), {})
+            elif section is not None and "=" in line:
                 key, value = line.split("=", 1)
-                settings[key.strip().lower()] = value.strip()
-    return settings
+                section[key.strip().lower()] = value.strip()
+    return sections
 
 
 def md5(text):
@@ -79,6 +85,14 @@ class Platform:
     def game_address(self):
         header = self.settings.get("gameheader", "/game/play")
         return (f"{self.base()}{header}?skey={SERVER_KEY}&from=http://{LOGIN_MARKER_HOST}/login")
+
+    def server_address(self, number):
+        """The game page of one server of the list: the server key ends with
+        "&" (the client cuts it there) and the login marker follows, which
+        lets the game window show the page after the switch."""
+        header = self.settings.get("gameheader", "/game/play")
+        key = SERVERS[number][1]
+        return (f"{self.base()}{header}?server={number}&skey={key}&from=http://{LOGIN_MARKER_HOST}/login")
 
     def note(self, line):
         with self.lock:
@@ -136,7 +150,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, page("星辰传说", '<p><a href="/login">登录</a></p>'))
 
     def login(self, query):
-        self.platform.note(f"GET {self.path} -> login page")
+        after = " (after a log-out from the server list)" if query_value(query, "logout") == "1" else ""
+        self.platform.note(f"GET {self.path} -> login page{after}")
         self.send(200, page("登录", """
 <form action="/login/enter" method="get">
   <p>账号 <input name="user" value="player1"></p>
@@ -150,8 +165,20 @@ class Handler(BaseHTTPRequestHandler):
         self.send(302, "", headers=[("Location", address)])
 
     def game(self, query):
-        self.platform.note(f"GET {self.path} -> game page")
-        self.send(200, page("游戏", """
+        p = self.platform
+        number = query_value(query, "server")
+        if number is None:
+            p.note(f"GET {self.path} -> game page")
+            title = "游戏"
+        elif number in SERVERS:
+            name, key = SERVERS[number]
+            p.note(f"GET {self.path} -> game page of server {number} ({name}, skey {key}) from the server list")
+            title = f"游戏 - {name}"
+        else:
+            p.note(f"GET {self.path} -> 404 (no server {number})")
+            self.send(404, "no such server")
+            return
+        self.send(200, page(title, """
 <p id="status">游戏载入中</p>
 <script>
   function clientCallJs(code, x, y, shift) {
@@ -235,6 +262,18 @@ def page(title, body):
 </head><body><h1>{title}</h1>{body}</body></html>"""
 
 
+def note_server_list(platform, sections):
+    """Whether each server of the deployment's server list is a game page
+    this platform serves (the address it would give that server)."""
+    count = re.match(r"[+-]?\d*", sections.get("global", {}).get("servercount", "")).group()  # as atoi reads it
+    for number in range(1, int(count) + 1 if count.lstrip("+-") else 1):
+        entry = sections.get(f"server{number}", {})
+        url = entry.get("url", "")
+        served = [n for n in SERVERS if platform.server_address(n) == url]
+        verdict = f"game page of server {served[0]}" if served else "NOT a game page of this platform"
+        platform.note(f"server list [server{number}] {entry.get('name', '')}: {url} -> {verdict}")
+
+
 def main():
     parser = argparse.ArgumentParser(description="The demo game platform.")
     parser.add_argument("--deployment", required=True, help="deployment folder (config/cg.txt)")
@@ -245,13 +284,15 @@ def main():
     args = parser.parse_args()
 
     log = open(args.log, "a", encoding="utf-8") if args.log else sys.stdout
-    Handler.platform = Platform(read_settings(args.deployment), args.port, args.exe, log)
+    sections = read_sections(args.deployment)
+    Handler.platform = Platform(sections.get("global", {}), args.port, args.exe, log)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     Handler.platform.port = server.server_address[1]
     if args.port_file:
         with open(args.port_file, "w") as f:
             f.write(str(Handler.platform.port))
     Handler.platform.note(f"platform listening on {Handler.platform.base()}")
+    note_server_list(Handler.platform, sections)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

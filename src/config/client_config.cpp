@@ -172,6 +172,7 @@ bool CClientConfig::ReadSettings() {
     s.titleHeight = GetInt(kGlobal, "titleHeight", 0);
     s.trustedHosts = SplitHostList(GetString(kGlobal, "trustedHosts", ""));
     s.documentMode = GetInt(kGlobal, "documentMode", 0);
+    s.logoutUrl = GetString(kGlobal, "logoutUrl", "");
 
     if (linkCount < 1) return false;
     for (int n = 1; n <= linkCount; ++n) links_.push_back(ReadLink(n));
@@ -186,7 +187,16 @@ bool CClientConfig::ReadSettings() {
     gameButtons_.clear();
     int32_t gameButtonCount = GetCount("gameButtonCount");
     for (int n = 1; n <= gameButtonCount; ++n) gameButtons_.push_back(ReadGameButton(n));
+
+    servers_.clear();
+    int32_t serverCount = GetCount("serverCount");
+    for (int n = 1; n <= serverCount; ++n) servers_.push_back(ReadServer(n));
     return true;
+}
+
+ServerItem CClientConfig::ReadServer(int n) const {
+    std::string section = SectionName("server%d", n);
+    return {GetString(section.c_str(), "name", ""), GetString(section.c_str(), "url", "")};
 }
 
 LinkItem CClientConfig::ReadLink(int n) const {

@@ -18,7 +18,7 @@ class Bitmap;
 }
 
 // The most numbered sections one count reads ([link%d], [menu%d],
-// [gamePic%d], [gamebutton%d]): far above any real deployment (the sample
+// [gamePic%d], [gamebutton%d], [server%d]): far above any real deployment (the sample
 // has 18 pictures), low enough that a mistyped count neither overflows the
 // loop nor builds billions of default records. A larger count reads this
 // many; pack warns about it.
@@ -86,6 +86,7 @@ public:
     const std::vector<GameButtonItem>& GameButtons() const { return gameButtons_; }
     const std::vector<MenuItem>& Menus() const { return menus_; }
     const std::vector<int32_t>& EdgeImages() const { return edgeImages_; }
+    const std::vector<ServerItem>& Servers() const { return servers_; }
 
 private:
     void Report(const char* text, const char* caption) const;
@@ -99,6 +100,7 @@ private:
     MenuItem ReadMenu(int n) const;
     GamePicItem ReadGamePic(int n) const;
     GameButtonItem ReadGameButton(int n) const;
+    ServerItem ReadServer(int n) const;
 
     FailureReporter report_;
     KeyObserver observeKey_;
@@ -108,6 +110,7 @@ private:
     std::vector<LinkItem> links_;
     std::vector<GamePicItem> gamePics_;
     std::vector<GameButtonItem> gameButtons_;
+    std::vector<ServerItem> servers_;
     GlobalSettings settings_;
     std::vector<MenuItem> menus_;
     std::vector<int32_t> edgeImages_;

@@ -49,6 +49,13 @@ struct GlobalSettings {
     // Opt-in keys beyond the classic ones.
     std::vector<std::string> trustedHosts;  // hosts (and their subdomains) whose documents get window.external
     int32_t documentMode = 0;               // 7 ... 11: the browser's document mode; 0 leaves it alone
+    std::string logoutUrl;                  // the server list's log-out restarts with it; empty: no log-out
+};
+
+// [server%d]: a game server the server list panel offers ([global] serverCount).
+struct ServerItem {
+    std::string name;  // shown as the current server after a switch
+    std::string url;   // the server's game page
 };
 
 // [link%d]: an element of the launcher window.

@@ -118,6 +118,8 @@ TEST_F(Settings, DefaultsOfAnAlmostEmptyText) {
     EXPECT_TRUE(config_.GameButtons().empty());
     EXPECT_TRUE(s.trustedHosts.empty());
     EXPECT_EQ(s.documentMode, 0);
+    EXPECT_TRUE(config_.Servers().empty());
+    EXPECT_EQ(s.logoutUrl, "");
 }
 
 TEST_F(Settings, OptInKeysForTrustedHostsAndTheDocumentMode) {
@@ -125,6 +127,68 @@ TEST_F(Settings, OptInKeysForTrustedHostsAndTheDocumentMode) {
                      "trustedHosts= Games.Example.net ,, s1.example.org,\t\n"));
     EXPECT_EQ(config_.Settings().trustedHosts, (std::vector<std::string>{"games.example.net", "s1.example.org"}));
     EXPECT_EQ(config_.Settings().documentMode, 11);
+}
+
+// --- The server list: [global] serverCount, [server%d], logoutUrl -----------
+
+TEST_F(Settings, ServersAreReadInSectionOrderWithAbsentKeysEmpty) {
+    // "一区 星辰" in GBK, with the blank inside the value kept.
+    const std::string firstName = "\xD2\xBB\xC7\xF8 " + kStarGbk;
+    ASSERT_TRUE(Load("[global]\nlinkCount=1\nserverCount = 4\n"
+                     "[server2]\nurl=http://s2.example.net/play?skey=2&from=http://www.game.localhost/login\n"
+                     "[Server1]\nname= " + firstName + " \nurl=http://s1.example.net/play?a=1;b=2\n"
+                     "[server4]\nname=four\nurl=\n"
+                     "[server5]\nname=beyond the count\nurl=http://s5.example.net/\n"));
+    const std::vector<ServerItem>& servers = config_.Servers();
+    ASSERT_EQ(servers.size(), 4u);
+    EXPECT_EQ(servers[0].name, firstName);
+    EXPECT_EQ(servers[0].url, "http://s1.example.net/play?a=1;b=2");
+    EXPECT_EQ(servers[1].name, "") << "no name key";
+    EXPECT_EQ(servers[1].url, "http://s2.example.net/play?skey=2&from=http://www.game.localhost/login");
+    EXPECT_EQ(servers[2].name, "") << "[server3] is absent";
+    EXPECT_EQ(servers[2].url, "");
+    EXPECT_EQ(servers[3].name, "four");
+    EXPECT_EQ(servers[3].url, "") << "url present but empty";
+}
+
+struct ServerCountCase {
+    const char* name;
+    const char* countLine;  // the [global] line, or "" for none
+};
+
+const ServerCountCase kNoServers[] = {
+    {"absent", ""},
+    {"zero", "serverCount=0\n"},
+    {"negative", "serverCount=-3\n"},
+    {"most negative", "serverCount=-99999999999\n"},
+    {"empty", "serverCount=\n"},
+    {"not a number", "serverCount=two\n"},
+};
+
+class NoServers : public testing::TestWithParam<ServerCountCase> {};
+
+TEST_P(NoServers, LeaveTheListEmptyThoughSectionsArePresent) {
+    CClientConfig config;
+    std::string text = std::string("[global]\nlinkCount=1\n") + GetParam().countLine +
+                       "[server1]\nname=one\nurl=http://s1.example.net/\n";
+    ASSERT_GE(config.LoadData(text.data(), text.size()), 0);
+    ASSERT_TRUE(config.ReadSettings());
+    EXPECT_TRUE(config.Servers().empty()) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, NoServers, testing::ValuesIn(kNoServers), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(Settings, LogoutUrlIsKeptWholeHoweverLong) {
+    // Longer than any fixed field of the settings: nothing may cut it.
+    std::string address = "http://127.0.0.1:18080/login?from=logout&pad=" + std::string(400, 'p') + "&end=1";
+    ASSERT_TRUE(Load("[global]\nlinkCount=1\nlogoutUrl=  " + address + "\t\n"));
+    EXPECT_EQ(config_.Settings().logoutUrl, address);
+    EXPECT_GT(config_.Settings().logoutUrl.size(), 255u);
 }
 
 TEST(HostList, SplitsAtCommasAndDropsBlanksAndEmptyEntries) {
@@ -154,12 +218,15 @@ TEST_F(Settings, CountsAreCutToTheMostTheProgramReads) {
     // The largest count once overflowed the loop; a huge one built
     // billions of default records.
     ASSERT_TRUE(Load("[global]\nlinkCount=2147483647\nmenuCount=1001\npicCount=99999999999\n"
-                     "gameButtonCount=1000\n[link1000]\ntype=4\n"));
+                     "gameButtonCount=1000\nserverCount=2147483647\n[link1000]\ntype=4\n"
+                     "[server1000]\nname=last\n[server1001]\nname=beyond\n"));
     EXPECT_EQ(config_.Links().size(), size_t(kMostNumberedSections));
     EXPECT_EQ(config_.Links().back().type, 4) << "the last section read is the 1000th";
     EXPECT_EQ(config_.Menus().size(), size_t(kMostNumberedSections));
     EXPECT_EQ(config_.GamePics().size(), size_t(kMostNumberedSections));
     EXPECT_EQ(config_.GameButtons().size(), size_t(kMostNumberedSections));
+    ASSERT_EQ(config_.Servers().size(), size_t(kMostNumberedSections));
+    EXPECT_EQ(config_.Servers().back().name, "last") << "the last server read is the 1000th";
     EXPECT_EQ(config_.GetCount("linkCount"), kMostNumberedSections);
     EXPECT_EQ(config_.GetCount("menuCount"), kMostNumberedSections);
 }
@@ -272,6 +339,11 @@ TEST_F(Package, TheSampleDeploymentLoads) {
     EXPECT_EQ(config_.GameButtons()[2].type, 10);  // written [gameButton3]
     EXPECT_EQ(config_.GameButtons()[4].shortCut, 9);
     EXPECT_EQ(config_.EdgeImages(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(config_.Servers().size(), 2u);
+    EXPECT_EQ(config_.Servers()[0].name, "\xD2\xBB\xC7\xF8 " + kStarGbk);  // "一区 星辰"
+    EXPECT_EQ(config_.Servers()[1].url,
+              "http://127.0.0.1:18080/game/play?server=2&skey=8&from=http://www.game.localhost/login");
+    EXPECT_EQ(config_.Settings().logoutUrl, "http://127.0.0.1:18080/login?logout=1");
 }
 
 }  // namespace

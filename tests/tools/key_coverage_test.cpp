@@ -78,6 +78,8 @@ const Mutation kMutations[] = {
     {"global", "titleHeight", "0"},
     {"global", "trustedHosts", "http://games.example.net/"},
     {"global", "documentMode", "6"},
+    {"global", "serverCount", "-1"},
+    {"global", "logoutUrl", "javascript:logout()"},
     {"link3", "url", ""},
     {"link1", "x", "700"},
     {"link1", "y", "500"},
@@ -101,6 +103,8 @@ const Mutation kMutations[] = {
     {"gamebutton7", "title", kTooLong},
     {"gamebutton9", "url", ""},
     {"gamebutton9", "tips", kTooLong},
+    {"server1", "name", ""},
+    {"server2", "url", "http://127.0.0.1:18080/game/play?server=2&skey=8"},
 };
 
 TEST(KeyCoverage, EveryKeyTheProgramReadsHasACase) {

@@ -152,6 +152,47 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] titleWidth", "no title is shown"},
     {"cache clearing without a question", Set("global", "clearFlashMsg", ""), Finding::kWarning,
      "config/cg.txt [global] clearFlashMsg", "asks nothing"},
+    // The server list panel.
+    {"server count beyond what the program reads", Set("global", "serverCount", "1001"), Finding::kWarning,
+     "config/cg.txt [global] serverCount", "only 1000 sections count"},
+    {"negative server count", Set("global", "serverCount", "-2"), Finding::kWarning,
+     "config/cg.txt [global] serverCount", "the server list is empty"},
+    {"server count naming an absent section", Set("global", "serverCount", "3"), Finding::kWarning,
+     "config/cg.txt [server3]", "absent"},
+    {"server without a name", Set("server1", "name", ""), Finding::kWarning, "config/cg.txt [server1] name",
+     "blank in the server list"},
+    {"server without an address", Set("server2", "url", ""), Finding::kWarning, "config/cg.txt [server2] url",
+     "opens no game page"},
+    {"server address not over HTTP",
+     Set("server2", "url", "ftp://127.0.0.1/game/play?skey=8&www.game.localhost/login"), Finding::kWarning,
+     "config/cg.txt [server2] url", "not an http:// or https:// address"},
+    {"server address without the login marker",
+     Set("server1", "url", "http://127.0.0.1:18080/game/play?server=1&skey=7"), Finding::kWarning,
+     "config/cg.txt [server1] url",
+     "\".game.localhost/login\" (the login host, a build setting): the game window shows a page only once an "
+     "address with it has completed, so after a switch to this server the page stays black and the refresh "
+     "button disabled"},
+    {"login marker without its subdomain dot",
+     Set("server1", "url", "http://game.localhost/login?skey=7&x=1"), Finding::kWarning,
+     "config/cg.txt [server1] url", "does not contain"},
+    {"login marker in other letter case",
+     Set("server1", "url", "http://127.0.0.1:18080/game/play?skey=7&from=http://www.Game.Localhost/Login"),
+     Finding::kWarning, "config/cg.txt [server1] url", "does not contain"},
+    {"servers without a server-list button", Set("gamebutton13", "type", "9"), Finding::kWarning,
+     "config/cg.txt [global] serverCount", "2 servers, but no server-list button (type 13)"},
+    {"log-out without a server-list button", Set("gamebutton13", "type", "9"), Finding::kWarning,
+     "config/cg.txt [global] logoutUrl", "the panel with the log-out link never opens"},
+    {"log-out address not over HTTP", Set("global", "logoutUrl", "C:\\Games\\login.html"), Finding::kWarning,
+     "config/cg.txt [global] logoutUrl", "not an http:// or https:// address"},
+    {"log-out address longer than a start address",
+     Set("global", "logoutUrl", "http://x.test/" + std::string(241, 'p')), Finding::kWarning,
+     "config/cg.txt [global] logoutUrl", "255 bytes: the restarted launcher takes at most 254"},
+    {"log-out address with a blank", Set("global", "logoutUrl", "http://127.0.0.1:18080/login?who=a b"),
+     Finding::kWarning, "config/cg.txt [global] logoutUrl", "splits or changes it"},
+    {"log-out address ignored for firstUrl", Set("global", "firstUrl", "http://127.0.0.1:18080/game/play?skey=7&x"),
+     Finding::kWarning, "config/cg.txt [global] logoutUrl", "log-out leads straight back into the game"},
+    {"servers without a log-out address", Set("global", "logoutUrl", ""), Finding::kNote,
+     "config/cg.txt [global] logoutUrl", "log-out link does nothing"},
 };
 
 class BrokenDeployments : public testing::TestWithParam<BrokenCase> {};
@@ -170,6 +211,63 @@ INSTANTIATE_TEST_SUITE_P(, BrokenDeployments, testing::ValuesIn(kBroken), [](con
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// What the program accepts quietly: no finding names these keys.
+struct QuietCase {
+    const char* name;
+    std::function<void(DeploymentCopy&)> change;
+    std::vector<const char*> keys;  // "section key" that must go unreported
+};
+
+void PrintTo(const QuietCase& c, std::ostream* out) { *out << c.name; }
+
+const QuietCase kQuiet[] = {
+    {"no server list at all",
+     [](DeploymentCopy& d) {
+         d.Set("global", "serverCount", "0");
+         d.Set("global", "logoutUrl", "");
+     },
+     {"global serverCount", "global logoutUrl", "server1 name", "server1 url"}},
+    {"an https address, a capital scheme and a longest start address",
+     [](DeploymentCopy& d) {
+         d.Set("server1", "url", "HTTPS://s1.example.net/play?skey=7&from=https://passport.game.localhost/login");
+         d.Set("global", "logoutUrl", "Http://x.test/" + std::string(240, 'p'));
+     },
+     {"server1 url", "global logoutUrl"}},
+    {"a count below the sections present", [](DeploymentCopy& d) { d.Set("global", "serverCount", "1"); },
+     {"global serverCount", "server1 name", "server1 url", "server2 url"}},
+};
+
+class QuietDeployments : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietDeployments, ReportNothingAtTheseKeys) {
+    DeploymentCopy deployment;
+    GetParam().change(deployment);
+    std::vector<Finding> findings = deployment.Check();
+    for (const char* key : GetParam().keys) {
+        std::string spaced = key;
+        std::string where = "config/cg.txt [" + spaced.substr(0, spaced.find(' ')) + "]" +
+                            spaced.substr(spaced.find(' '));
+        for (const Finding& f : findings) EXPECT_NE(f.where, where) << Describe(findings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuietDeployments, testing::ValuesIn(kQuiet), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
+    DeploymentCopy deployment;
+    deployment.Set("gamebutton13", "image", "0");
+    std::vector<Finding> findings = deployment.Check();
+    EXPECT_TRUE(Has(findings, Finding::kWarning, "config/cg.txt [global] serverCount", "never opens"))
+        << Describe(findings);
+    EXPECT_TRUE(Has(findings, Finding::kWarning, "config/cg.txt [global] logoutUrl", "never opens"))
+        << Describe(findings);
+}
 
 TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
     DeploymentCopy deployment;

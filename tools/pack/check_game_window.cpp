@@ -1,10 +1,15 @@
 // Checks of the game window: the sprite sheet and the pieces and buttons
 // it must hold, the logo, and where buttons, logo and title land in the
-// title band; the buttons and keys a player needs.
+// title band; the buttons and keys a player needs; the servers and the
+// log-out address of the server list panel.
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
+#include "app/start_phase.h"
+#include "browser/login_host.h"
 #include "check_context.h"
 #include "game/game_layout.h"
 #include "game/shortcut_table.h"
@@ -12,6 +17,23 @@
 namespace {
 
 std::string ButtonSection(size_t index) { return Numbered("gamebutton%d", int(index) + 1); }
+
+// What the game window looks for in a completed document's address before
+// it shows the page (and enables the refresh button): the login host's
+// pages, the host being a build setting.
+std::string LoginPageMarker() { return std::string(".") + kLoginHost + "/login"; }
+
+// http:// or https://, in any letter case.
+bool IsWebAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        size_t length = std::strlen(scheme);
+        bool same = url.size() >= length;
+        for (size_t i = 0; same && i < length; ++i)
+            same = std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
+        if (same) return true;
+    }
+    return false;
+}
 
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -31,6 +53,7 @@ public:
         CheckMenus();
         CheckTitleBand(logo);
         CheckCacheConfirmation();
+        CheckServerList();
     }
 
 private:
@@ -192,6 +215,70 @@ private:
             check_.Warn(Where("global", "clearFlashTitle"), "empty: the cache-clearing confirmation has no caption");
         if (!s.clearFlashMsg[0])
             check_.Warn(Where("global", "clearFlashMsg"), "empty: the cache-clearing confirmation asks nothing");
+    }
+
+    // The server list panel: an entry's switch navigates the game page to
+    // its url and puts its name in the title; the log-out link ends the
+    // window and starts the program again with logoutUrl as its argument.
+    void CheckServerList() {
+        const GlobalSettings& s = config_.Settings();
+        const auto& servers = config_.Servers();
+        const std::string marker = LoginPageMarker();
+        for (size_t i = 0; i < servers.size(); ++i) {
+            const std::string section = Numbered("server%d", int(i) + 1);
+            if (config_.GetSectionSize(section.c_str()) < 0) continue;  // reported as absent
+            const ServerItem& server = servers[i];
+            if (server.name.empty())
+                check_.Warn(Where(section, "name"),
+                            "empty: the entry is blank in the server list, and a switch to it names no server");
+            if (server.url.empty()) {
+                check_.Warn(Where(section, "url"), "empty: a switch to this server opens no game page, and the "
+                                                   "page stays black with the refresh button disabled");
+                continue;
+            }
+            if (!IsWebAddress(server.url))
+                check_.Warn(Where(section, "url"),
+                            "not an http:// or https:// address: a switch to this server opens no game page");
+            if (server.url.find(marker) == std::string::npos)
+                check_.Warn(Where(section, "url"),
+                            "does not contain \"" + marker +
+                                "\" (the login host, a build setting): the game window shows a page only once "
+                                "an address with it has completed, so after a switch to this server the page "
+                                "stays black and the refresh button disabled");
+        }
+
+        const std::string& logout = s.logoutUrl;
+        if (!logout.empty()) {
+            const std::string where = Where("global", "logoutUrl");
+            if (!IsWebAddress(logout))
+                check_.Warn(where, "not an http:// or https:// address: the restarted launcher's web area opens no "
+                                   "login page");
+            if (logout.size() > kMostStartUrlLength)
+                check_.Warn(where, std::to_string(logout.size()) + " bytes: the restarted launcher takes at most " +
+                                       std::to_string(kMostStartUrlLength) +
+                                       " and opens its configured login page instead");
+            if (logout.find_first_of(" \t\"") != std::string::npos)
+                check_.Warn(where, "holds a blank or quotation mark: it follows the program unquoted on the "
+                                   "restarted program's command line, which splits or changes it");
+            if (std::strlen(s.firstUrl) > 2)
+                check_.Warn(where, "ignored: with firstUrl set the restarted program opens the game window there, "
+                                   "so log-out leads straight back into the game");
+        }
+
+        bool panelOpens = false;
+        for (const GameButtonItem& item : config_.GameButtons())
+            panelOpens |= Made(item) && item.type == kServerListButtonType;
+        if (!panelOpens) {
+            if (!servers.empty())
+                check_.Warn(Where("global", "serverCount"),
+                            std::to_string(servers.size()) +
+                                " servers, but no server-list button (type 13): the panel offering them never opens");
+            if (!logout.empty())
+                check_.Warn(Where("global", "logoutUrl"),
+                            "no server-list button (type 13): the panel with the log-out link never opens");
+        } else if (!servers.empty() && logout.empty()) {
+            check_.Note(Where("global", "logoutUrl"), "empty: the server list's log-out link does nothing");
+        }
     }
 
     bool Made(const GameButtonItem& item) const {

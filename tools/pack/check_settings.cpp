@@ -50,6 +50,7 @@ const NumberRule kNumberRules[] = {
     {"global", "menuCount", 0, INT32_MAX, Finding::kWarning, "reads no [menu%d] section"},
     {"global", "picCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamePic%d] section"},
     {"global", "gameButtonCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamebutton%d] section"},
+    {"global", "serverCount", 0, INT32_MAX, Finding::kWarning, "reads no [server%d] section: the server list is empty"},
     {"link%d", "type", 1, 4, Finding::kWarning,
      "makes no element: 1 link button, 2 minimise button, 3 close button, 4 web area"},
     {"gamebutton%d", "type", 1, 18, Finding::kWarning, "is no button type: the button does nothing"},
@@ -220,6 +221,7 @@ void CheckSections(CheckContext& check) {
     CheckNumbered(check, "menu%d", "menuCount", kMenuFields);
     CheckNumbered(check, "gamePic%d", "picCount", {});
     CheckNumbered(check, "gamebutton%d", "gameButtonCount", kButtonFields);
+    CheckNumbered(check, "server%d", "serverCount", {});  // whole texts, no fields to overrun
 }
 
 }  // namespace
