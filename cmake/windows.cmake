@@ -26,11 +26,15 @@ add_library(client_win STATIC
   src/config/client_config_win.cpp
   src/config/skin_image_win.cpp
   src/launcher/launcher_dialogs_win.cpp
+  src/game/account_fetch_win.cpp
   src/game/account_lookup_win.cpp
   src/game/close_refresh_cache_win.cpp
   src/game/game_dialog_callback_win.cpp
   src/game/game_dialog_win.cpp
   src/game/game_frame_win.cpp
+  src/game/gm_chat_button_win.cpp
+  src/game/gm_chat_window_win.cpp
+  src/game/server_list_dialog_win.cpp
   src/game/title_buttons_win.cpp
   src/game/tray_and_boss_key_win.cpp
   src/platform/com_types_win.cpp
@@ -52,7 +56,7 @@ add_library(client_win STATIC
   src/skin/translucent_dialog_win.cpp
   src/update/update_job_win.cpp)
 target_link_libraries(client_win PUBLIC client_core
-  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 ws2_32 user32 gdi32)
+  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 winmm ws2_32 user32 gdi32)
 
 # --- Resources and the program --------------------------------------------
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game_dialog_win.h"
+#include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/script_commands.h"
 #include "platform/text.h"
@@ -56,11 +57,12 @@ STDMETHODIMP GameDialogCallback::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPP
     case kDispGetGsName:
         if (!game) return S_FALSE;
         game->ClearGmButtonWaiting();
-        // The GM chat window takes the name from here (its own work).
+        if (CGmChatWnd* chat = game->GmChat()) chat->OnGmPageCall(dispid, params);
         return S_OK;
     case kDispGetNewMsg:
-        // The GM chat window starts the button's flashing (its own work).
-        return game ? S_OK : S_FALSE;
+        if (!game) return S_FALSE;
+        if (CGmChatWnd* chat = game->GmChat()) chat->OnGmPageCall(dispid, params);
+        return S_OK;
     case kDispIs360Game:
         if (!game) return S_FALSE;
         if (game->NormalRectComputed()) game->Relayout();

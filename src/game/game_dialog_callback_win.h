@@ -1,5 +1,5 @@
 #pragma once
-// window.external of the game page (and, later, of the GM chat page): a
+// window.external of the game page and of the GM chat page: a
 // small hand-written IDispatch whose four methods act on the application's
 // game window.
 #include <windows.h>

@@ -5,7 +5,9 @@
 #include "browser/login_host.h"
 #include "config/skin_image_win.h"
 #include "game/game_dialog_callback_win.h"
+#include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
+#include "game/server_list_dialog_win.h"
 #include "platform/com_types_win.h"
 #include "platform/start_program_win.h"
 #include "platform/text.h"
@@ -101,7 +103,14 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         bossKey_.Unregister();
         tray_.Remove();
         browserEvents_.Disconnect();
+        StopGmFlash();
+        gmChat_.reset();  // a popup of its own: it would outlive this window
         return Default();
+    });
+    OnMessage(kGmFlashTickMessage, [this](WPARAM timerId, LPARAM) {
+        // A tick posted before the timer was stopped or replaced is stale.
+        if (flashTimer_ && timerId == flashTimer_) GmFlashStep();
+        return LRESULT(0);
     });
     for (int type = 1; type <= 18; ++type) {
         GameAction action = ActionOfButtonCommand(int(kTitleButtonCommandBase) + type);
@@ -151,7 +160,7 @@ BOOL CGameDialog::OnInitDialog() {
     setUpDone_ = true;
     Maximise();
     Relayout();
-    // The GM chat window is made here, hidden, when it exists (its own work).
+    CreateGmChat();
     return TRUE;
 }
 
@@ -209,8 +218,8 @@ bool CGameDialog::CreateLogo() {
 void CGameDialog::RunAction(GameAction action) {
     switch (action) {
     case GameAction::kCloseButton:
-        // The GM chat window is to be deleted first, even when the player
-        // then cancels; it comes with that window's own change.
+        // The GM chat window goes first, even when the player then cancels.
+        gmChat_.reset();
         ConfirmClose();
         break;
     case GameAction::kConfirmClose:
@@ -265,9 +274,10 @@ BOOL CGameDialog::PreTranslateMessage(MSG* message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // Enter and Escape go to the focused window (the page): they never
-        // press the dialog's default button or cancel it. (An Enter the GM
-        // chat window marks as its own takes the dialog route: with that
-        // window.)
+        // press the dialog's default button or cancel it. An Enter the GM
+        // chat window has marked as its own takes the dialog route.
+        if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && gmChat_ && gmChat_->TakeEnterMark())
+            return Dialog::PreTranslateMessage(message);
         if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE))
             return FALSE;
         // Function keys belong to the shortcut table; the page never sees one.
@@ -345,21 +355,4 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
         browser_->SetRedraw(TRUE);
         RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
-}
-
-// ---------------------------------------------------------------------------
-// The side windows. The GM chat window and the server list panel are the
-// work of their own changes; until then the window has neither, and these
-// operations find nothing to act on.
-
-void CGameDialog::HideGmChat() {
-    if (!gmChat_) return;
-}
-
-void CGameDialog::ShowGmChat() {
-    if (!gmChat_) return;
-}
-
-void CGameDialog::ToggleServerList() {
-    if (!serverList_) return;
 }

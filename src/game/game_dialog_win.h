@@ -13,6 +13,8 @@
 //   tray_and_boss_key_win.cpp     tray icon, hot key, full screen
 //   game_dialog_callback_win.cpp  the page bridge, both ways
 //   account_lookup_win.cpp        account and server names
+//   gm_chat_button_win.cpp        the GM chat window's making, showing, and the flashing GM button
+//   server_list_dialog_win.cpp    the server list panel (with the panel itself)
 //   close_refresh_cache_win.cpp   refresh, cache clearing, close and restart
 #include <windows.h>
 
@@ -24,6 +26,7 @@
 #include "browser/web_browser_win.h"
 #include "browser/web_page_win.h"
 #include "config/client_config.h"
+#include "game/account_request.h"
 #include "game/game_layout.h"
 #include "game/shortcut_table.h"
 #include "platform/dialog_win.h"
@@ -35,10 +38,9 @@
 
 class CSkinImage;
 class GameDialogCallback;
-// The side windows of the game, each the work of its own change: the GM
-// chat window (made by the last step of set-up) and the server list panel
-// (made by the first server-list command). Until they exist the window
-// holds no such window and the operations that reach them do nothing.
+// The side windows of the game: the GM chat window (made by the last step
+// of set-up, gone with the close button's command) and the server list
+// panel (made by the first server-list command).
 class CGmChatWnd;
 class CSERVERLISTDLG;
 
@@ -49,6 +51,9 @@ constexpr UINT kGameCheckBoxId = 197;
 constexpr UINT kTitleButtonCommandBase = 180;
 constexpr UINT kTrayIconId = 128;
 constexpr UINT kTrayMessage = WM_USER + 500;  // 0x5F4
+// A tick of the GM button's flash timer, posted from the timer's thread;
+// wParam is the timer's id.
+constexpr UINT kGmFlashTickMessage = WM_APP + 1;
 constexpr int kBossKeyId = 0;
 
 class CGameDialog : public Dialog {
@@ -75,7 +80,14 @@ public:
     CxSkinButton* FindButtonByType(int type) const;
     void HideGmChat();
     void ShowGmChat();
+    // The GM chat page has a new message: the GM button flashes until the
+    // chat window is opened.
+    void StartGmFlash();
+    void GmFlashStep();
     void ToggleServerList();
+    // The server list's log-out: a new instance with `argument`, this window
+    // ended without asking.
+    void LogOut(const std::string& argument);
     void HideToTray();
     void ToggleFullScreen();
     void EnterFullScreen();
@@ -103,8 +115,12 @@ public:
     const std::string& ServerName() const { return serverName_; }
     CWebBrowserEx* Browser() const { return browser_.get(); }
     CWebPage& Page() { return page_; }
-    CGmChatWnd* GmChat() const { return gmChat_; }
-    CSERVERLISTDLG* ServerList() const { return serverList_; }
+    CGmChatWnd* GmChat() const { return gmChat_.get(); }
+    CSERVERLISTDLG* ServerList() const { return serverList_.get(); }
+    UINT GmFlashTimer() const { return flashTimer_; }  // 0 when the GM button is steady
+    CClientConfig& Config() const { return config_; }
+    // The values of the account requests, the game URL's server key whole.
+    const AccountInterface& Account() const { return account_; }
     const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const { return buttons_; }
     const FramePieces& Pieces() const { return pieces_; }
     bool IsMaximised() const { return maximised_; }
@@ -132,6 +148,11 @@ private:
     bool CreatePageHost();
     bool CreateTitleButtons(const CSkinImage& sheet);
     bool CreateLogo();
+    void CreateGmChat();
+    // The GM button's normal, pressed and hover pictures, cut once.
+    bool CutGmButtonPictures(const CxSkinButton& button);
+    void SkinGmButton(CxSkinButton& button, bool flashing);
+    void StopGmFlash();
     void RunAction(GameAction action);
 
     // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
@@ -160,8 +181,7 @@ private:
     GameWindowFinder findGameWindow_;
     std::wstring restartProgram_;
 
-    CGmChatWnd* gmChat_ = nullptr;
-    CSERVERLISTDLG* serverList_ = nullptr;
+    AccountInterface account_;
     HWND rememberedFocus_ = nullptr;
     bool gmButtonWaiting_ = true;
     std::unique_ptr<GameDialogCallback> bridge_;  // declared first: it outlives the page that holds it
@@ -198,4 +218,10 @@ private:
     HotKey bossKey_;
     TrayIcon tray_;
     UniqueGdiObject blackBrush_;
+    UINT flashTimer_ = 0;  // the multimedia timer flashing the GM button, 0 when none
+    bool flashPhase_ = false;
+    UniqueGdiObject gmButtonPictures_[3];
+    // Last, so they go first: they reach back into this window.
+    std::unique_ptr<CGmChatWnd> gmChat_;
+    std::unique_ptr<CSERVERLISTDLG> serverList_;
 };

@@ -1,7 +1,7 @@
-// The game window's account and server-name lookups against an account
-// interface that misbehaves on purpose: the window still opens, within the
-// lookups' time-outs, and a name stays empty unless a reply gave one.
-// (The GM chat window's page lookup joins these when that window exists.)
+// The game window's account and server-name lookups, and the GM chat
+// window's page lookup, against an account interface that misbehaves on
+// purpose: the windows still open, within the lookups' time-outs, and a
+// name or the chat page stays empty unless a reply gave one.
 #include "loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +10,25 @@
 #include <memory>
 
 #include "game/game_window_fixture.h"
+#include "game/gm_chat_window_win.h"
 
 namespace {
 
 // "星辰传说", the sample's title, in GBK.
 const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
-// Two requests of at most 5 s (connect, send and receive each) and the window's own set-up.
-constexpr DWORD kMostSetUpMs = 14000;
+// Three requests of at most 5 s (connect, send and receive each) and the window's own set-up.
+constexpr DWORD kMostSetUpMs = 20000;
+// What each request would answer when it behaves: the player, the server and the chat page.
+const char kFullReply[] =
+    R"({"errno":"0","data":{"user_name":"p1","gsurl":"http://127.0.0.1:1/gm"},"servername":"S1"})";
 
 struct Opened {
     std::string accountName;
     std::string serverName;
     std::string titleText;
     bool setUp = false;
+    bool chatWindow = false;
+    bool chatPage = false;
     DWORD setUpMs = 0;
 };
 
@@ -40,7 +46,12 @@ Opened OpenGameWindow(const std::string& urlplatform) {
     dialog.SetRestartProgram(L"C:\\no such folder\\restart.exe");  // nothing here restarts
     Opened opened;
     DWORD start = GetTickCount();
-    PlayModal(dialog, {Do([&] { opened.setUpMs = GetTickCount() - start; })});
+    PlayModal(dialog, {Do([&] {
+                  opened.setUpMs = GetTickCount() - start;
+                  // The chat window goes with the game window.
+                  opened.chatWindow = dialog.GmChat() != nullptr;
+                  opened.chatPage = opened.chatWindow && dialog.GmChat()->ChatPageFound();
+              })});
     opened.accountName = dialog.AccountName();
     opened.serverName = dialog.ServerName();
     opened.titleText = dialog.TitleText();
@@ -54,6 +65,8 @@ void ExpectOpenedWithoutNames(const Opened& opened, const std::string& why) {
     EXPECT_EQ(opened.serverName, "") << why;
     EXPECT_EQ(opened.titleText, kTitleGbk) << why;
     EXPECT_LT(opened.setUpMs, kMostSetUpMs) << why;
+    EXPECT_TRUE(opened.chatWindow) << why;
+    EXPECT_FALSE(opened.chatPage) << why;
 }
 
 struct FaultCase {
@@ -69,22 +82,22 @@ const FaultCase kFaults[] = {
     {"closed without a word", [](LoopbackReply& r) { r.closeAtOnce = true; }},
     {"500", [](LoopbackReply& r) { r.status = 500; }},
     {"a body far larger than any reply", [](LoopbackReply& r) { r.repeatTo = 4 << 20; }},
-    {"invalid JSON", [](LoopbackReply& r) { r.body = R"({"errno":"0","data":{"user_name":"p1"},"servername":"S1")"; }},
+    {"invalid JSON", [](LoopbackReply& r) { r.body.pop_back(); }},  // the closing brace missing
     {"not UTF-8, not JSON", [](LoopbackReply& r) { r.body = "\xFF\xFE\x00\xC0\x80<html>"; }},
 };
 
 class MisbehavingAccountInterface : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(MisbehavingAccountInterface, StillOpensTheWindowWithEmptyNames) {
-    // Both requests get the same treatment; each reply would name the player and the server.
-    LoopbackReply reply{200, R"({"errno":"0","data":{"user_name":"p1"},"servername":"S1"})"};
+    // Every request gets the same treatment.
+    LoopbackReply reply{200, kFullReply};
     GetParam().misbehave(reply);
     LoopbackServer server(reply.status, reply.body);
     server.SetEveryReply(reply);
     ExpectOpenedWithoutNames(OpenGameWindow(server.Address("/api/")), GetParam().name);
-    // The second request runs after a failed first (a stalled test server
-    // leaves it waiting unanswered in its queue).
-    EXPECT_EQ(server.Requests(), GetParam().holdsTheServer ? 1 : 2);
+    // Each request runs after a failed one (a stalled test server leaves
+    // the later ones waiting unanswered in its queue).
+    EXPECT_EQ(server.Requests(), GetParam().holdsTheServer ? 1 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MisbehavingAccountInterface, testing::ValuesIn(kFaults), [](const auto& info) {
@@ -119,7 +132,7 @@ TEST(LookupFaults, NamesThatAreNotUtf8AreShownWithoutTheirBrokenBytes) {
 
 TEST(LookupFaults, ARedirectToAnotherHostIsFollowed) {
     // The other host: "localhost" rather than 127.0.0.1, on its own port.
-    LoopbackServer other(200, R"({"errno":"0","data":{"user_name":"p2"},"servername":"S2"})");
+    LoopbackServer other(200, R"({"errno":"0","data":{"user_name":"p2","gsurl":"http://127.0.0.1:1/gm"},"servername":"S2"})");
     LoopbackReply redirect{302, ""};
     redirect.location = "http://localhost:" + std::to_string(other.Port()) + "/elsewhere";
     LoopbackServer server(302, "");
@@ -128,7 +141,8 @@ TEST(LookupFaults, ARedirectToAnotherHostIsFollowed) {
     EXPECT_TRUE(opened.setUp);
     EXPECT_EQ(opened.accountName, "p2");
     EXPECT_EQ(opened.titleText, kTitleGbk + "S2");
-    EXPECT_EQ(other.Requests(), 2);
+    EXPECT_TRUE(opened.chatPage);
+    EXPECT_EQ(other.Requests(), 3);
 }
 
 TEST(LookupFaults, ARedirectToAFileIsNotFollowed) {

@@ -53,11 +53,13 @@ protected:
         PlayModal(*dialog_, {Do([&] { setUpMs_ = GetTickCount() - start; })});
     }
 
-    // The interface's requests, without the page host's own navigation.
+    // The name lookups' requests, without the page host's own navigation
+    // and the GM chat window's page lookup (type 2).
     static std::vector<std::string> InterfaceLines(LoopbackServer& server) {
         std::vector<std::string> lines;
         for (const std::string& line : server.RequestLines())
-            if (line.find(" /api/") != std::string::npos) lines.push_back(line);
+            if (line.find(" /api/") != std::string::npos && line.find("&type=2&") == std::string::npos)
+                lines.push_back(line);
         return lines;
     }
 
@@ -173,8 +175,9 @@ TEST_F(Lookups, AServerThatNeverAnswersDelaysTheWindowBySecondsOnly) {
     Open(server.Address("/api/"), "http://127.0.0.1:1/game/play?skey=7&lang=zh");
     EXPECT_TRUE(dialog_->IsSetUpDone());
     EXPECT_EQ(dialog_->AccountName(), "");
-    // Two requests of at most 5 s each (WinINet's own limits are minutes).
-    EXPECT_LT(setUpMs_, 14000u);
+    // Three requests (the names, and the GM chat window's page) of at most
+    // 5 s each (WinINet's own limits are minutes).
+    EXPECT_LT(setUpMs_, 20000u);
     RecordProperty("setUpMs", int(setUpMs_));
 }
 

@@ -1,0 +1,102 @@
+// The GM chat window as the game window sees it: made hidden at the end of
+// set-up, shown by the GM button, hidden by its own close button, gone with
+// the close command. And the GM button's flashing while a message waits:
+// a multimedia timer whose ticks are posted to the window, so the button is
+// only ever touched by the interface thread.
+#include <windows.h>
+// after windows.h, which declares the types it uses
+#include <mmsystem.h>
+
+#include "config/skin_image_win.h"
+#include "game/game_dialog_win.h"
+#include "game/gm_chat_window_win.h"
+#include "game/layout_win.h"
+
+namespace {
+constexpr UINT kFlashIntervalMs = 500;
+constexpr UINT kFlashResolutionMs = 100;
+
+// On the timer's own thread: hand the tick to the window's thread.
+void CALLBACK PostFlashTick(UINT timerId, UINT, DWORD_PTR window, DWORD_PTR, DWORD_PTR) {
+    PostMessageW(reinterpret_cast<HWND>(window), kGmFlashTickMessage, timerId, 0);
+}
+}  // namespace
+
+void CGameDialog::CreateGmChat() {
+    auto chat = std::make_unique<CGmChatWnd>(*this, [this] { return findGameWindow_(); });
+    // A window whose set-up stopped half way still exists; only one that
+    // could not be made at all is dropped.
+    if (chat->CreateHidden(WorkArea())) gmChat_ = std::move(chat);
+}
+
+void CGameDialog::HideGmChat() {
+    if (gmChat_) ShowWindow(gmChat_->Hwnd(), SW_HIDE);
+}
+
+void CGameDialog::ShowGmChat() {
+    if (!gmChat_) return;
+    ShowWindow(gmChat_->Hwnd(), SW_SHOWNORMAL);
+    gmChat_->SetLayeredAlpha(0, 255, LWA_ALPHA);
+    SetForegroundWindow(gmChat_->Hwnd());
+    if (!flashTimer_) return;
+    CxSkinButton* button = FindButtonByType(kGmChatButtonType);
+    if (!button || !CutGmButtonPictures(*button)) return;  // keeps flashing
+    SkinGmButton(*button, false);
+    RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    StopGmFlash();
+}
+
+void CGameDialog::StartGmFlash() {
+    StopGmFlash();  // one timer at a time: a new message starts over
+    flashPhase_ = true;
+    flashTimer_ = timeSetEvent(kFlashIntervalMs, kFlashResolutionMs, &PostFlashTick,
+                               reinterpret_cast<DWORD_PTR>(Hwnd()), TIME_PERIODIC);
+}
+
+void CGameDialog::StopGmFlash() {
+    if (!flashTimer_) return;
+    timeKillEvent(flashTimer_);
+    flashTimer_ = 0;
+}
+
+void CGameDialog::GmFlashStep() {
+    CxSkinButton* button = FindButtonByType(kGmChatButtonType);
+    if (!button || !CutGmButtonPictures(*button)) return;  // the next tick tries again
+    SkinGmButton(*button, flashPhase_);
+    flashPhase_ = !flashPhase_;
+    ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
+    RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+// The sheet is decoded once, not twice a second: the button's three
+// pictures are kept and copied for each step (the button owns what it is given).
+bool CGameDialog::CutGmButtonPictures(const CxSkinButton& button) {
+    if (gmButtonPictures_[0]) return true;
+    const GameButtonItem& item = config_.GameButtons()[size_t(button.GetRecordIndex())];
+    if (item.image < 1 || size_t(item.image) > config_.GamePics().size()) return false;
+    CSkinImage sheet;
+    if (!config_.LoadSkinImage("config/style.png", sheet)) return false;
+    const GamePicItem& picture = config_.GamePics()[size_t(item.image - 1)];
+    for (int k = 0; k < 3; ++k)
+        gmButtonPictures_[k].Reset(
+            CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height));
+    for (const UniqueGdiObject& piece : gmButtonPictures_)
+        if (!piece) {
+            for (UniqueGdiObject& cut : gmButtonPictures_) cut.Reset();
+            return false;
+        }
+    return true;
+}
+
+// Flashing: the hover picture as the normal one, and the normal one on hover.
+void CGameDialog::SkinGmButton(CxSkinButton& button, bool flashing) {
+    BITMAP size{};
+    GetObjectW(gmButtonPictures_[0].Get(), sizeof size, &size);
+    HBITMAP copies[3];
+    for (int k = 0; k < 3; ++k)
+        copies[k] = CutBitmap(static_cast<HBITMAP>(gmButtonPictures_[k].Get()), 0, 0, size.bmWidth, size.bmHeight);
+    if (flashing)
+        button.ApplySkin(copies[2], copies[1], copies[0], nullptr, nullptr, nullptr, 1, 0, 0);
+    else
+        button.ApplySkin(copies[0], copies[1], copies[2], nullptr, nullptr, nullptr, 1, 0, 0);
+}

@@ -1,0 +1,509 @@
+// The game's side windows made by the real game window: the GM chat window
+// (its page lookup against a loopback account interface, its layout, the
+// GM's naming and the flashing GM button), and the server list panel
+// (filled from the settings: switching, the title rewrite, log-out).
+// The server brings winsock2.h, which must come before <windows.h>.
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "game/game_dialog_callback_win.h"
+#include "game/game_window_fixture.h"
+#include "game/gm_chat_window_win.h"
+#include "game/layout_win.h"
+#include "game/server_list_dialog_win.h"
+#include "game/side_window_rules.h"
+#include "res/resource.h"
+
+namespace {
+
+// platform=p, gkey=g, skey=s7 (from the game URL), type 2, signing key
+// "secretKEY": md5("pgs72#secretKEY").
+const std::string kChatLookupPath = "/api/?platform=p&gkey=g&skey=s7&type=2&sign=b74465551ac2a43e9ea3912971809905";
+// "GM小美" in GBK.
+const std::string kGmNameGbk = "GM\xD0\xA1\xC3\xC0";
+
+LoopbackReply Reply(int status, const std::string& body) {
+    LoopbackReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+// The pixels of a window's client area as they are on the screen now.
+std::vector<uint32_t> ShownPixels(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + client.right * client.bottom);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+std::string WindowTextOf(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+class SideWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetOEMCP(), 936u) << "the players' code page";
+        config_ = LoadSampleConfig();
+        recorder_ = RestartRecorder::Make(L"side-windows");
+    }
+
+    // Makes the game window against `server` as the platform (it is run by Play).
+    void Make(LoopbackServer& server) {
+        GlobalSettings& s = config_->Settings();
+        std::strcpy(s.urlplatform, server.Address("/api/").c_str());
+        std::strcpy(s.platform, "p");
+        std::strcpy(s.gkey, "g");
+        std::strcpy(s.sign, "secretKEY");
+        dialog_ = std::make_unique<CGameDialog>(*config_);
+        dialog_->SetPageUrl(server.Address("/game/play?skey=7&lang=zh"));
+        dialog_->SetRestartProgram(recorder_.path);
+    }
+    INT_PTR Play(std::vector<Step> steps) { return PlayModal(*dialog_, std::move(steps)); }
+
+    CGmChatWnd* Chat() const { return dialog_->GmChat(); }
+    CxSkinButton* GmButton() const { return dialog_->FindButtonByType(kGmChatButtonType); }
+    const GameButtonItem& GmRecord() const { return config_->GameButtons()[size_t(GmButton()->GetRecordIndex())]; }
+    void Command(UINT id) const { PostMessageW(dialog_->Hwnd(), WM_COMMAND, id, 0); }
+
+    std::unique_ptr<CClientConfig> config_;
+    RestartRecorder recorder_;
+    std::unique_ptr<CGameDialog> dialog_;
+};
+
+// --- The GM chat window -------------------------------------------------------------
+
+TEST_F(SideWindows, TheChatWindowIsMadeHiddenAndOpensThePageThePlatformNames) {
+    LoopbackServer server({{kChatLookupPath, Reply(200, R"({"errno":"0","data":{"gsurl":"GSURL"}})")}});
+    std::string chatPage = server.Address("/gm/chat?room=9");
+    server.SetRoute(kChatLookupPath, Reply(200, R"({"data":{"gsurl":")" + chatPage + R"("}})"));
+    server.SetRoute("/gm/chat?room=9", Reply(200, "<html>chat</html>"));
+    Make(server);
+    Play({Do([&] {
+              ASSERT_TRUE(Chat());
+              EXPECT_FALSE(IsWindowVisible(Chat()->Hwnd())) << "hidden until the GM button is pressed";
+              EXPECT_TRUE(Chat()->ChatPageFound());
+              EXPECT_EQ(Chat()->ChatPageAddress(), chatPage);
+              // A top-level popup of its own, centred in the work area.
+              EXPECT_EQ(GetParent(Chat()->Hwnd()), nullptr);
+              EXPECT_TRUE(GetWindowLongPtrW(Chat()->Hwnd(), GWL_STYLE) & WS_POPUP);
+              RECT area{};
+              SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+              RECT expected = ToRect(GmChatWindowRect({area.left, area.top, area.right, area.bottom}));
+              RECT actual = WindowRectOf(Chat()->Hwnd());
+              EXPECT_TRUE(EqualRect(&expected, &actual));
+              // The page under the title band, the close button from the first title button.
+              RECT page = ChildRectOf(Chat()->Browser()->Hwnd());
+              RECT pageExpected{2, 28, 436, 411};
+              EXPECT_TRUE(EqualRect(&page, &pageExpected));
+              EXPECT_EQ(GetDlgCtrlID(Chat()->Browser()->Hwnd()), 170);
+              const GameButtonItem& first = config_->GameButtons().front();
+              RECT close = ChildRectOf(Chat()->CloseButton()->Hwnd());
+              RECT closeExpected = ToRect(
+                  GmChatCloseButtonRect(first, config_->GamePics()[size_t(first.image - 1)]));
+              EXPECT_TRUE(EqualRect(&close, &closeExpected));
+              EXPECT_EQ(GetDlgCtrlID(Chat()->CloseButton()->Hwnd()), int(kTitleButtonCommandBase + first.type));
+          }),
+          WaitUntil([&] {
+              for (const std::string& path : server.RequestPaths())
+                  if (path == "/gm/chat?room=9") return true;
+              return false;
+          })});
+    std::vector<std::string> paths = server.RequestPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), kChatLookupPath), 1) << "one signed type-2 request";
+    for (const std::string& line : server.RequestLines())
+        EXPECT_EQ(line.find("secretKEY"), std::string::npos) << "the signing key never travels";
+}
+
+struct ChatLookupCase {
+    const char* name;
+    int status;
+    std::string reply;
+};
+
+class ChatLookupFailures : public SideWindows, public testing::WithParamInterface<ChatLookupCase> {};
+
+TEST_P(ChatLookupFailures, LeaveTheWindowWithoutAPage) {
+    LoopbackServer server({{kChatLookupPath, Reply(GetParam().status, GetParam().reply)}});
+    Make(server);
+    Play({Do([&] {
+        ASSERT_TRUE(Chat()) << "the window exists all the same";
+        EXPECT_FALSE(Chat()->ChatPageFound()) << GetParam().name;
+        EXPECT_TRUE(Chat()->Browser()) << "with its page host, black";
+        EXPECT_TRUE(dialog_->IsSetUpDone());
+    })});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChatLookupFailures,
+    testing::Values(ChatLookupCase{"data a string", 200, R"({"data":"http://127.0.0.1/gm"})"},
+                    ChatLookupCase{"gsurl a number", 200, R"({"data":{"gsurl":7}})"},
+                    ChatLookupCase{"gsurl empty", 200, R"({"data":{"gsurl":""}})"},
+                    ChatLookupCase{"status 500", 500, R"({"data":{"gsurl":"http://127.0.0.1/gm"}})"},
+                    ChatLookupCase{"not JSON", 200, "<html>busy</html>"}));
+
+TEST_F(SideWindows, NoPlatformAtAllStillMakesTheChatWindow) {
+    unsigned short port;
+    {
+        LoopbackServer gone(200, "");
+        port = gone.Port();
+    }
+    LoopbackServer unused(404, "");
+    Make(unused);
+    std::strcpy(config_->Settings().urlplatform, ("http://127.0.0.1:" + std::to_string(port) + "/api/").c_str());
+    Play({Do([&] {
+        ASSERT_TRUE(Chat());
+        EXPECT_FALSE(Chat()->ChatPageFound());
+    })});
+}
+
+TEST_F(SideWindows, TheChatPageNamesTheGmOnTheButtonKeepingItsRightEdge) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+        ASSERT_TRUE(Chat());
+        EXPECT_FALSE(IsShown(GmButton()->Hwnd())) << "waiting for a name";
+        const GameButtonItem before = GmRecord();
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM小美")}), S_OK);
+
+        EXPECT_FALSE(dialog_->GmButtonWaiting());
+        EXPECT_EQ(WindowTextOf(Chat()->Hwnd()), kGmNameGbk) << "the chat window's title";
+        EXPECT_EQ(WindowTextOf(GmButton()->Hwnd()), kGmNameGbk) << "the button's caption";
+        HDC dc = GetDC(GmButton()->Hwnd());
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        ReleaseDC(GmButton()->Hwnd(), dc);
+        const GameButtonItem after = GmRecord();
+        EXPECT_EQ(after.width, metrics.tmMaxCharWidth * 4) << "four characters";
+        EXPECT_EQ(after.x + after.width, before.x + before.width) << "the right edge stays";
+        EXPECT_TRUE(IsShown(GmButton()->Hwnd()));
+        RECT shown = ChildRectOf(GmButton()->Hwnd());
+        EXPECT_EQ(shown.right - shown.left, after.width) << "laid out again";
+
+        // The same name again: the button stays where the first put it.
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM小美")}), S_OK);
+        EXPECT_EQ(GmRecord().x, after.x);
+        EXPECT_EQ(GmRecord().width, after.width);
+        // Not a text: nothing changes.
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {NumberArgument(3)}), S_OK);
+        EXPECT_EQ(WindowTextOf(GmButton()->Hwnd()), kGmNameGbk);
+    })});
+}
+
+TEST_F(SideWindows, TheGamePagesBridgeReachesTheChatWindowToo) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+        EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+        EXPECT_EQ(WindowTextOf(GmButton()->Hwnd()), "GM");
+        EXPECT_EQ(WindowTextOf(Chat()->Hwnd()), "GM");
+    })});
+}
+
+TEST_F(SideWindows, TheChatWindowsCloseButtonHidesItAndTheGmButtonShowsIt) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+              Command(kTitleButtonCommandBase + kGmChatButtonType);
+          }),
+          WaitUntil([&] { return IsWindowVisible(Chat()->Hwnd()) != FALSE; }), Do([&] {
+              HWND close = Chat()->CloseButton()->Hwnd();
+              SendMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+              SendMessageW(close, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+          }),
+          WaitUntil([&] { return !IsWindowVisible(Chat()->Hwnd()); })});
+}
+
+TEST_F(SideWindows, AnEnterOfTheChatPageIsMarkedForTheGameWindow) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+        MSG enter{Chat()->Browser()->Hwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        Window& game = *dialog_;
+        // Without the mark the game window holds an Enter back from the dialog.
+        EXPECT_FALSE(Chat()->EnterMarked());
+        game.PreTranslateMessage(&enter);
+        EXPECT_FALSE(Chat()->EnterMarked());
+        // The chat window sees the key first and marks it; the game window takes the mark.
+        Chat()->PreTranslateMessage(&enter);
+        EXPECT_TRUE(Chat()->EnterMarked());
+        game.PreTranslateMessage(&enter);
+        EXPECT_FALSE(Chat()->EnterMarked()) << "taken by the game window";
+        // Other keys leave no mark.
+        MSG letter{Chat()->Browser()->Hwnd(), WM_KEYDOWN, 'A', 0, 0, {}};
+        Chat()->PreTranslateMessage(&letter);
+        EXPECT_FALSE(Chat()->EnterMarked());
+    })});
+}
+
+TEST_F(SideWindows, TheCloseButtonDeletesTheChatWindowEvenWhenTheCloseIsCancelled) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] { Command(kTitleButtonCommandBase + kCloseButtonType); }), WaitUntil([&] {
+              auto box = FindMessageBox();
+              if (box) PostMessageW(box->window, WM_COMMAND, IDCANCEL, 0);
+              return box.has_value();
+          }),
+          WaitUntil([&] { return !FindMessageBox(); }), Do([&] {
+              EXPECT_EQ(Chat(), nullptr);
+              EXPECT_TRUE(IsWindow(dialog_->Hwnd())) << "cancelled";
+              // The page's calls find no chat window and do nothing.
+              EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+              EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"getNewMsg", {}), S_OK);
+              EXPECT_EQ(WindowTextOf(GmButton()->Hwnd()), std::string(config_->GameButtons()[size_t(
+                                                                            GmButton()->GetRecordIndex())].title));
+              Command(kTitleButtonCommandBase + kGmChatButtonType);  // nothing to show
+          })});
+}
+
+// --- The flashing GM button --------------------------------------------------------------
+
+TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
+    LoopbackServer server(404, "");
+    Make(server);
+    std::vector<uint32_t> steady;
+    std::set<std::vector<uint32_t>> seen;
+    std::vector<std::vector<uint32_t>> flashes;
+    UINT firstTimer = 0;
+    Play({Do([&] {
+              ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+              UpdateWindow(GmButton()->Hwnd());
+          }),
+          Do([&] { steady = ShownPixels(GmButton()->Hwnd()); }), Do([&] {
+              ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
+              firstTimer = dialog_->GmFlashTimer();
+              EXPECT_NE(firstTimer, 0u);
+              // A second message starts over with a new timer, never a second one.
+              ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
+              EXPECT_NE(dialog_->GmFlashTimer(), 0u);
+              EXPECT_NE(timeKillEvent(firstTimer), UINT(TIMERR_NOERROR)) << "the first timer was stopped";
+          }),
+          // Sample the button over about four steps.
+          WaitUntil(
+              [&] {
+                  flashes.push_back(ShownPixels(GmButton()->Hwnd()));
+                  Sleep(100);
+                  return flashes.size() >= 22;
+              },
+              10000),
+          Do([&] {
+              for (const auto& flash : flashes) seen.insert(flash);
+              EXPECT_GE(seen.size(), 2u) << "the pictures alternate";
+              EXPECT_TRUE(seen.count(steady)) << "and one of them is the normal picture";
+              Command(kTitleButtonCommandBase + kGmChatButtonType);
+          }),
+          WaitUntil([&] { return IsWindowVisible(Chat()->Hwnd()) != FALSE; }), Do([&] {
+              EXPECT_EQ(dialog_->GmFlashTimer(), 0u) << "the flashing stopped";
+              Sleep(1200);  // a stale tick would change the picture now
+          }),
+          Do([&] {
+              UpdateWindow(GmButton()->Hwnd());
+              EXPECT_EQ(ShownPixels(GmButton()->Hwnd()), steady) << "steady with its normal picture";
+          })});
+}
+
+TEST_F(SideWindows, ANewMessageBeforeAnyNameShowsTheButtonAtTheFirstStep) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+              EXPECT_FALSE(IsShown(GmButton()->Hwnd()));
+              ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
+              EXPECT_FALSE(IsShown(GmButton()->Hwnd())) << "not before the first step";
+          }),
+          WaitUntil([&] { return IsShown(GmButton()->Hwnd()); }, 2000)});
+}
+
+// --- The server list panel ---------------------------------------------------------------
+
+class ServerList : public SideWindows {
+protected:
+    // Servers and the log-out address as a deployer writes them.
+    void Configure(const std::vector<std::pair<std::string, std::string>>& servers, const std::string& logout) {
+        config_->Delete("global", "serverCount");
+        config_->SetValue("global", "serverCount", std::to_string(servers.size()).c_str());
+        config_->SetValue("global", "logoutUrl", logout.c_str());
+        for (size_t i = 0; i < servers.size(); ++i) {
+            std::string section = "server" + std::to_string(i + 1);
+            config_->SetValue(section.c_str(), "name", servers[i].first.c_str());
+            config_->SetValue(section.c_str(), "url", servers[i].second.c_str());
+        }
+        ASSERT_TRUE(config_->ReadSettings());
+    }
+    CSERVERLISTDLG* Panel() const { return dialog_->ServerList(); }
+    HWND List() const { return GetDlgItem(Panel()->Hwnd(), IDC_SERVER_LIST); }
+    void Choose(const std::string& name) const {
+        LRESULT item = SendMessageA(List(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_NE(item, CB_ERR) << name;
+        SendMessageA(List(), CB_SETCURSEL, WPARAM(item), 0);
+    }
+    void PanelCommand(UINT id) const { PostMessageW(Panel()->Hwnd(), WM_COMMAND, id, 0); }
+    HWND Refresh() const { return dialog_->FindButtonByType(kRefreshButtonType)->Hwnd(); }
+};
+
+TEST_F(ServerList, OpensUnderItsButtonAsAChildAndTogglesAfter) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+              EXPECT_EQ(Panel(), nullptr) << "made on first use";
+              Command(kTitleButtonCommandBase + kServerListButtonType);
+          }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              HWND panel = Panel()->Hwnd();
+              EXPECT_EQ(GetParent(panel), dialog_->Hwnd());
+              LONG_PTR style = GetWindowLongPtrW(panel, GWL_STYLE);
+              EXPECT_TRUE(style & WS_CHILD);
+              EXPECT_FALSE(style & WS_POPUP);
+              EXPECT_TRUE(IsWindowVisible(panel));
+              RECT client{};
+              GetClientRect(panel, &client);
+              const GameButtonItem* item = nullptr;
+              for (const GameButtonItem& b : config_->GameButtons())
+                  if (b.type == kServerListButtonType) item = &b;
+              ASSERT_TRUE(item);
+              RECT place = ChildRectOf(panel);
+              EXPECT_EQ(place.left, item->x + 21 - client.right) << "by the button's configured x";
+              EXPECT_EQ(place.top, 32);
+              Command(kTitleButtonCommandBase + kServerListButtonType);
+          }),
+          WaitUntil([&] { return !IsWindowVisible(Panel()->Hwnd()); }), Do([&] {
+              CSERVERLISTDLG* first = Panel();
+              Command(kTitleButtonCommandBase + kServerListButtonType);
+              EXPECT_EQ(Panel(), first);
+          }),
+          WaitUntil([&] { return IsWindowVisible(Panel()->Hwnd()) != FALSE; }), Do([&] {
+              // Enter and Escape in the list never close the panel.
+              SetFocus(List());
+              for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+                  PostMessageW(GetFocus(), WM_KEYDOWN, key, 0);
+                  PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+              }
+          }),
+          WaitUntil([&] { return true; }), Do([&] {
+              EXPECT_TRUE(IsWindowVisible(Panel()->Hwnd()));
+              EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
+          })});
+}
+
+struct SwitchCase {
+    const char* name;
+    std::string configuredTitle;
+    std::string expectedTitle;
+};
+
+class ServerSwitch : public ServerList, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ServerSwitch, MovesThePageAndRewritesTheTitle) {
+    LoopbackServer server(200, "<html>game</html>");
+    // "一区" and "二区" in GBK; the list sorts them, the entries keep their order.
+    const std::string second = "\xB6\xFE\xC7\xF8", first = "\xD2\xBB\xC7\xF8";
+    Configure({{first, server.Address("/game/play?skey=1&from=.game.localhost/login")},
+               {second, server.Address("/game/play?skey=2&from=.game.localhost/login")}},
+              "");
+    Make(server);
+    std::strcpy(config_->Settings().title, GetParam().configuredTitle.c_str());
+    Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              EXPECT_EQ(SendMessageA(List(), CB_GETCOUNT, 0, 0), 2);
+              EXPECT_TRUE(IsWindowEnabled(Refresh()));
+              Choose(second);
+              PanelCommand(IDC_SERVER_SWITCH);
+          }),
+          WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] {
+              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=2&from=.game.localhost/login"));
+              char current[64] = {};
+              GetDlgItemTextA(Panel()->Hwnd(), IDC_SERVER_CURRENT_NAME, current, sizeof current);
+              EXPECT_EQ(current, second);
+              EXPECT_EQ(dialog_->TitleText(), GetParam().expectedTitle) << GetParam().name;
+              // A second press while the page loads does nothing.
+              Choose(first);
+              PanelCommand(IDC_SERVER_SWITCH);
+          }),
+          WaitUntil([&] {
+              for (const std::string& path : server.RequestPaths())
+                  if (path == "/game/play?skey=2&from=.game.localhost/login") return true;
+              return false;
+          }),
+          Do([&] {
+              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=2&from=.game.localhost/login"))
+                  << "the second press found the refresh button disabled";
+              for (const std::string& path : server.RequestPaths())
+                  EXPECT_EQ(path.find("skey=1&"), std::string::npos) << "never asked for: " << path;
+              // The new page completes: refresh comes back, and a switch works again.
+              FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_),
+                                   L"http://127.0.0.1/game/play?skey=2&from=.game.localhost/login");
+              EXPECT_TRUE(IsWindowEnabled(Refresh()));
+              PanelCommand(IDC_SERVER_SWITCH);
+          }),
+          WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] {
+              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=1&from=.game.localhost/login"));
+          })});
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerSwitch,
+                         testing::Values(SwitchCase{"one hyphen", "Stars-Legend", "Stars-\xB6\xFE\xC7\xF8--Legend"},
+                                         SwitchCase{"two hyphens", "A-B-C", "A-B-\xB6\xFE\xC7\xF8--C"},
+                                         SwitchCase{"no hyphen", "Stars", "Stars"}));
+
+TEST_F(ServerList, LogOutRestartsWithTheConfiguredAddress) {
+    LoopbackServer server(404, "");
+    Configure({{"S1", server.Address("/game/play?skey=1&from=.game.localhost/login")}},
+              "http://127.0.0.1:18080/login?logout=1");
+    Make(server);
+    INT_PTR result = Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+                           WaitUntil([&] { return Panel() != nullptr; }),
+                           Do([&] { PanelCommand(IDC_SERVER_LOGOUT); })});
+    EXPECT_EQ(result, IDOK) << "ended without asking";
+    EXPECT_EQ(recorder_.Recorded(), L"\"" + recorder_.path + L"\"  http://127.0.0.1:18080/login?logout=1");
+}
+
+TEST_F(ServerList, WithoutServerKeysTheListIsEmptyAndBothCommandsDoNothing) {
+    LoopbackServer server(404, "");
+    Configure({}, "");
+    Make(server);
+    std::string pageUrl;
+    Play({Do([&] {
+              pageUrl = dialog_->PageUrl();
+              Command(kTitleButtonCommandBase + kServerListButtonType);
+          }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              EXPECT_EQ(SendMessageA(List(), CB_GETCOUNT, 0, 0), 0);
+              PanelCommand(IDC_SERVER_SWITCH);
+              PanelCommand(IDC_SERVER_LOGOUT);
+          }),
+          WaitUntil([] { return true; }), Do([&] {
+              EXPECT_EQ(dialog_->PageUrl(), pageUrl);
+              EXPECT_TRUE(IsWindowEnabled(Refresh()));
+              EXPECT_TRUE(IsWindow(dialog_->Hwnd()));
+          })});
+    EXPECT_FALSE(recorder_.Recorded(500));
+}
+
+}  // namespace
