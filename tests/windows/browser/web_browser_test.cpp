@@ -163,6 +163,19 @@ TEST_F(BrowserHost, SetRedrawStopsAndResumesTheHostsDrawing) {
     EXPECT_TRUE(GetWindowLongW(host_.Hwnd(), GWL_STYLE) & WS_VISIBLE);
 }
 
+TEST_F(BrowserHost, PaintsBlackWhereThePageIsHeldBack) {
+    ShowWindow(owner_.Hwnd(), SW_SHOW);
+    host_.put_Width(0);  // the page collapsed: only the host shows
+    host_.put_Height(0);
+    RedrawWindow(host_.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(host_.Hwnd());
+    COLORREF middle = GetPixel(dc, 200, 150);
+    COLORREF corner = GetPixel(dc, 390, 290);
+    ReleaseDC(host_.Hwnd(), dc);
+    EXPECT_EQ(middle, RGB(0, 0, 0));
+    EXPECT_EQ(corner, RGB(0, 0, 0));
+}
+
 TEST_F(BrowserHost, WidthAndHeightSizeTheControlsWindowInsideTheHost) {
     HWND page = GetWindow(host_.Hwnd(), GW_CHILD);
     ASSERT_TRUE(page);

@@ -73,8 +73,16 @@ private:
 
 class TestPair : public CTranslucentDialog {
 public:
-    TestPair() : CTranslucentDialog(IDD_TEST_TRANSLUCENT, MakePicture(), nullptr) {}
+    TestPair() : CTranslucentDialog(IDD_TEST_TRANSLUCENT, MakePicture(), nullptr) {
+        // The system's move loop would wait for the mouse: the commands are
+        // recorded instead of run.
+        OnMessage(WM_SYSCOMMAND, [this](WPARAM command, LPARAM) {
+            systemCommands.push_back(command);
+            return LRESULT(0);
+        });
+    }
     std::function<void(TestPair&)> onInitWidgets;
+    std::vector<WPARAM> systemCommands;
 
 protected:
     CStandardDialog* MakeControlDialog() override {
@@ -170,6 +178,17 @@ TEST_F(LayeredPair, DraggingStopsAtTheWorkArea) {
     EXPECT_EQ(proposed.bottom, work.bottom);
     EXPECT_EQ(proposed.right - proposed.left, kWidth);
     EXPECT_EQ(proposed.bottom - proposed.top, kHeight);
+}
+
+TEST_F(LayeredPair, APressOnThePictureDragsItUnlessDraggingIsOff) {
+    TestPair pair;
+    ASSERT_TRUE(pair.Create());
+    pair.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(pair.systemCommands, std::vector<WPARAM>{SC_MOVE | HTCAPTION}) << "the system's move loop";
+    pair.systemCommands.clear();
+    pair.SetDraggable(false);
+    pair.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(pair.systemCommands.empty());
 }
 
 TEST_F(LayeredPair, PushesThePremultipliedPictureOnce) {
@@ -274,6 +293,23 @@ TEST_F(LayeredPair, EscapeInTheControlDialogClosesBoth) {
         controls = self.ControlDialog()->Hwnd();
         PostMessageW(controls, WM_KEYDOWN, VK_ESCAPE, 0);
     };
+    EXPECT_EQ(pair.DoModal(), IDCANCEL);
+    EXPECT_FALSE(IsWindow(controls));
+    EXPECT_EQ(pair.Hwnd(), nullptr);
+}
+
+TEST_F(LayeredPair, EnterInTheControlDialogClosesBoth) {
+    static TestPair* running = nullptr;
+    TestPair pair;
+    running = &pair;
+    HWND controls = nullptr;
+    pair.onInitWidgets = [&](TestPair& self) {
+        controls = self.ControlDialog()->Hwnd();
+        PostMessageW(controls, WM_KEYDOWN, VK_RETURN, 0);
+        // Should Enter close nothing, the pair ends with 99 after a while.
+        SetTimer(self.Hwnd(), 1, 5000, [](HWND, UINT, UINT_PTR, DWORD) { running->EndDialog(99); });
+    };
+    // The control dialog closes its partner (WM_CLOSE), which ends as cancelled.
     EXPECT_EQ(pair.DoModal(), IDCANCEL);
     EXPECT_FALSE(IsWindow(controls));
     EXPECT_EQ(pair.Hwnd(), nullptr);
