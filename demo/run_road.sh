@@ -59,7 +59,8 @@ for _ in $(seq 100); do grep -q listening "$out/platform.log" 2>/dev/null && bre
 winpath() { echo "Z:$1" | tr / '\\'; }
 set +e
 "$here/scripts/wine.sh" "$build/road.exe" "$(winpath "$out/player")" "http://127.0.0.1:$port" \
-  "$(winpath "$out")" "$out/updates/Launcher-2.0.exe" "$out/updates/Launcher-3.0-other-signer.exe" 2>/dev/null
+  "$(winpath "$out")" "$(winpath "$out/platform.log")" \
+  "$out/updates/Launcher-2.0.exe" "$out/updates/Launcher-3.0-other-signer.exe" 2>/dev/null
 result=$?
 set -e
 kill $platform 2>/dev/null || true
@@ -67,8 +68,11 @@ wait $platform 2>/dev/null || true
 
 # What the platform saw: the signed requests passed its check, and the
 # servers of the sample's server list are its game pages.
-if ! grep -q "type 1 .*\|account name for skey s7 (signature ok)" "$out/platform.log"; then
+if ! grep -q "type=1&.*account name for skey s7 (signature ok)" "$out/platform.log"; then
   echo "road: FAILED: the platform saw no correctly signed account request"; result=1
+fi
+if ! grep -q "type=2&.*GM chat page for skey s7 (signature ok)" "$out/platform.log"; then
+  echo "road: FAILED: the platform saw no correctly signed GM chat page request"; result=1
 fi
 if grep -q REFUSED "$out/platform.log"; then
   echo "road: FAILED: the platform refused a request's signature"; result=1

@@ -2,8 +2,9 @@
 # The main job: builds the client, packages the sample deployment the way a
 # deployer does (signed with a throwaway certificate), starts the demo game
 # platform on 127.0.0.1:18080 and drives the real program under 64-bit Wine
-# along the road of one run: launcher, login to the game window, boss key,
-# full screen, close and restart, self-update. Pictures of each window go to
+# along the road of one run: launcher, login to the game window, GM chat
+# window, boss key, full screen, server list and a switch of server, close
+# and restart, log-out, self-update. Pictures of each window go to
 # build/demo/. With DISPLAY set it runs on that display; otherwise in Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,19 +1,22 @@
 // The road of one run, driven from outside the way a player goes it: the
 // launcher, the login that leads to the game page, the game window with the
-// names the platform gave it, the boss key, full screen, the confirmed close
-// that starts a new instance, and the self-update. Prints each step and
-// saves a picture of each window the player meets.
+// names the platform gave it, the GM chat window, the boss key, full screen,
+// the server list and a switch of server, the confirmed close that starts a
+// new instance, the log-out, and the self-update. Prints each step and saves
+// a picture of each window the player meets.
 //
 //   road.exe <player folder> <platform address> <pictures folder>
-//            <update signed alike> <update signed otherwise>
+//            <platform log> <update signed alike> <update signed otherwise>
 //
-// The folder holds the packaged Launcher.exe; the two updates are Unix
-// paths the platform serves (the road reads them through Wine's Z: drive).
+// The folder holds the packaged Launcher.exe; the platform's request log is
+// read to see what the program asked of it; the two updates are Unix paths
+// the platform serves (the road reads them through Wine's Z: drive).
 // Ends with 0 when every step went as it should.
 #include <windows.h>
 #include <gdiplus.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -161,6 +164,46 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+// A top-level window of the process with that class, shown or not.
+HWND TopLevelOf(DWORD processId, const wchar_t* className) {
+    struct Search {
+        DWORD processId;
+        const wchar_t* className;
+        HWND found;
+    } search{processId, className, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(parameter);
+            if (ProcessOf(window) == s->processId && ClassOf(window) == s->className) s->found = window;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The server list panel: a dialog among the game window's children, the
+// one with the server list (1035).
+HWND ServerListPanelOf(HWND game) {
+    struct Search {
+        HWND found;
+    } search{nullptr};
+    EnumChildWindows(
+        game,
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(parameter);
+            if (ClassOf(window) == L"#32770" && GetDlgItem(window, 1035)) s->found = window;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string Utf8(const std::wstring& text) {
     int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string bytes(size_t(length > 0 ? length - 1 : 0), '\0');
@@ -263,6 +306,60 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The item texts of a combo box of another process.
+std::vector<std::string> ComboItems(HWND combo) {
+    std::vector<std::string> items;
+    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(i), 0);
+        std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(Utf8(text.c_str()));
+    }
+    return items;
+}
+
+// The platform's request log (UTF-8, one line per request): what it saw
+// since a mark.
+struct PlatformLog {
+    std::string path;
+
+    size_t Mark() const { return ReadFile(path).size(); }
+
+    std::vector<std::string> LinesSince(size_t mark) const {
+        std::string text = ReadFile(path);
+        std::vector<std::string> lines;
+        size_t at = std::min(mark, text.size());
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;  // a line still being written
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    // The first line since the mark that holds every one of `parts`,
+    // waiting for it up to the time; empty when none came.
+    std::string WaitForLine(size_t mark, const std::vector<std::string>& parts, DWORD timeoutMs = 10000) const {
+        std::string found;
+        WaitUntil(
+            [&] {
+                for (const std::string& line : LinesSince(mark)) {
+                    bool all = true;
+                    for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+                    if (all) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+};
+
 std::string WindowsPath(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;
     for (char& c : path)
@@ -293,6 +390,7 @@ void CALLBACK EndWindow(HWND, UINT, UINT_PTR id, DWORD) {
 
 struct Road {
     std::string folder, exe, platform, pictures, updateAlike, updateOtherwise;
+    PlatformLog log;
 
     bool Serve(const std::string& version, const std::string& executable) {
         HttpReply reply = HttpGetUrl(platform + "/control/serve?version=" + version + "&exe=" + executable);
@@ -308,14 +406,14 @@ struct Road {
         WaitUntil([&] { return (companion = CompanionOf(launcher)) != nullptr; }, 10000);
         Check(companion && GetDlgItem(companion, 203), "its buttons and its web area are made");
         Check(Utf8(TextOf(launcher)) == "星辰传说", "the window is titled \"" + Utf8(TextOf(launcher)) + "\"");
-        Picture(pictures, "1-launcher.png", "the launcher; its web area asks the platform for /login");
+        Picture(pictures, "01-launcher.png", "the launcher; its web area asks the platform for /login");
 
         Step("2. The player presses the launcher's close button and is asked first.");
         if (companion) Click(GetDlgItem(companion, 203));
         HWND box = WaitForWindow(MessageBoxOf(process.id), 10000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
-            Picture(pictures, "2-launcher-close.png", "the launcher's close confirmation");
+            Picture(pictures, "02-launcher-close.png", "the launcher's close confirmation");
             PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
             Sleep(500);
             Check(!Ended(process, 0), "Cancel keeps the launcher open");
@@ -353,59 +451,190 @@ struct Road {
         Check(config.Settings().skey == std::string("s7"), "skey is now the game address's server key, s7");
     }
 
+    // Starts the program at the game address, as the launcher does once the
+    // login form leads there (Wine renders no pages), and waits for the game
+    // window.
+    HWND StartGame(Process& process) {
+        process = Start(exe, folder, GameAddress());
+        return WaitForWindow(GameWindowOf(exe));
+    }
+
+    // The server list panel, opened by the server-list command.
+    HWND OpenServerList(HWND window) {
+        PostMessageW(window, WM_COMMAND, 193, 0);
+        HWND panel = nullptr;
+        WaitUntil([&] { return (panel = ServerListPanelOf(window)) != nullptr && IsWindowVisible(panel); }, 5000);
+        return panel && IsWindowVisible(panel) ? panel : nullptr;
+    }
+
     void Game() {
         NamesFromThePlatform();
 
         Step("4. The login leads to the game address: the launcher catches it and the game window opens.");
-        std::string game = GameAddress();
         std::printf("  (Wine renders no pages: the launcher starts at the game address the login form leads to)\n");
-        Process process = Start(exe, folder, game);
-        HWND window = WaitForWindow(GameWindowOf(exe));
+        size_t mark = log.Mark();
+        Process process;
+        HWND window = StartGame(process);
         if (!Check(window != nullptr, "the game window opens")) return End(process);
         RECT work{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT r = RectOf(window);
         Check(EqualRect(&r, &work), "maximised over the work area " + Describe(r));
-        Picture(pictures, "4-game.png", "the game window: frame, title band with account and server names, buttons");
+        Picture(pictures, "04-game.png", "the game window: frame, title band with account and server names, buttons");
 
-        Step("5. Alt+D hides the game to the tray, and brings it back.");
+        GmChat(process, window, work, mark);
+        BossKey(window);
+        FullScreen(window, work);
+        ServerList(window);
+        Close(process, window);
+    }
+
+    void GmChat(const Process& process, HWND window, const RECT& work, size_t mark) {
+        Step("5. The GM chat window: made hidden at the page the platform names, shown by the GM button's command, "
+             "hidden by its own close button.");
+        std::string lookup = log.WaitForLine(mark, {"type=2", "GM chat page for skey s7 (signature ok)"});
+        Check(!lookup.empty(), "the platform saw the chat page request of type 2 and its signature held");
+        if (!lookup.empty()) std::printf("    %s\n", lookup.c_str());
+        Check(!log.WaitForLine(mark, {"GET /gm/chat ", "GM chat page"}).empty(),
+              "the chat window asked for the page the platform named");
+        HWND chat = TopLevelOf(process.id, L"GmChatWindow");
+        if (!Check(chat != nullptr, "the game window's process has its chat window (GmChatWindow)")) return;
+        Check(!IsWindowVisible(chat), "hidden until the player asks for it");
+        Check(GetParent(chat) == nullptr && GetWindow(chat, GW_OWNER) == nullptr, "a top-level window of its own");
+
+        PostMessageW(window, WM_COMMAND, 194, 0);
+        Check(WaitUntil([&] { return IsWindowVisible(chat) != FALSE; }, 5000), "command 194 (the GM button's) shows it");
+        RECT r = RectOf(chat);
+        LONG left = (work.right - 438) / 2, top = (work.bottom - 413) / 2;
+        RECT centred{left, top, left + 438, top + 413};
+        Check(EqualRect(&r, &centred), "438 x 413, in the middle of the work area " + Describe(r));
+        HWND close = GetDlgItem(chat, 185);
+        Check(close && IsWindowVisible(close), "with its close button (command 185)");
+        Check(GetDlgItem(chat, 170) != nullptr, "and its page host (black: Wine renders no page)");
+        Picture(pictures, "05-gm-chat.png",
+                "the GM chat window over the game: frame, title band, close button; its page area black");
+        if (close) Click(close);
+        Check(WaitUntil([&] { return !IsWindowVisible(chat); }, 5000), "its close button hides it again");
+        Check(TopLevelOf(process.id, L"GmChatWindow") == chat, "and keeps it for the next time");
+    }
+
+    void BossKey(HWND window) {
+        Step("6. Alt+D hides the game to the tray, and brings it back.");
         PressAltD();
         Check(WaitUntil([&] { return !IsWindowVisible(window); }, 5000), "Alt+D hides the window");
         Check(TrayHasIcon(window), "its icon is in the tray");
-        Picture(pictures, "5-boss-key.png", "nothing of the game on the screen");
+        Picture(pictures, "06-boss-key.png", "nothing of the game on the screen");
         PressAltD();
         Check(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000), "Alt+D shows it again");
         Check(WaitUntil([&] { return !TrayHasIcon(window); }, 5000), "and the tray icon goes");
+    }
 
-        Step("6. Full screen and back.");
+    void FullScreen(HWND window, const RECT& work) {
+        Step("7. Full screen and back; the server-list button shows from then on.");
+        HWND serverListButton = GetDlgItem(window, 193);
+        Check(serverListButton && !IsWindowVisible(serverListButton), "the server-list button is not shown yet");
         PostMessageW(window, WM_COMMAND, 191, 0);
         RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &screen) != FALSE; }, 5000),
               "the page covers the screen " + Describe(screen));
-        Picture(pictures, "6-full-screen.png", "full screen: the page alone");
+        Picture(pictures, "07-full-screen.png", "full screen: the page alone");
         PostMessageW(window, WM_COMMAND, 191, 0);
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &work) != FALSE; }, 5000),
               "back to the maximised window");
+        Check(WaitUntil([&] { return serverListButton && IsWindowVisible(serverListButton); }, 5000),
+              "the server-list button shows");
+    }
 
-        Step("7. The player closes the game (Alt+F4): asked first, then a new instance starts.");
+    void ServerList(HWND window) {
+        Step("8. The server list: its button's command opens the panel, and the player switches to another server.");
+        size_t mark = log.Mark();
+        HWND panel = OpenServerList(window);
+        if (!Check(panel != nullptr, "command 193 opens the server list panel")) return;
+        Check(GetParent(panel) == window && (GetWindowLongW(panel, GWL_STYLE) & WS_CHILD),
+              "a child of the game window, at " + Describe(RectOf(panel)));
+        HWND current = GetDlgItem(panel, 1038);
+        Check(Utf8(TextOf(current)) == "星辰一区",
+              "the current server \"" + Utf8(TextOf(current)) + "\", the name the platform gave");
+        HWND list = GetDlgItem(panel, 1035);
+        std::vector<std::string> items = ComboItems(list);
+        std::vector<std::string> sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        std::string shown;
+        for (const std::string& item : items) shown += (shown.empty() ? "\"" : ", \"") + item + "\"";
+        Check(sorted == std::vector<std::string>{"一区 星辰", "二区 银河"}, "the list holds the sample's servers: " + shown);
+        Picture(pictures, "08-server-list.png",
+                "the server list panel under its button: current server, list, switch button, log-out link");
+
+        const std::string second = "二区 银河";  // [server2]
+        auto at = std::find(items.begin(), items.end(), second);
+        int index = at == items.end() ? 1 : int(at - items.begin());
+        SendMessageW(list, CB_SETCURSEL, WPARAM(index), 0);
+        LRESULT chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        std::vector<std::string> now = ComboItems(list);
+        std::string chosenText = chosen >= 0 && size_t(chosen) < now.size() ? now[size_t(chosen)] : "";
+        Check(chosen == index && chosenText == second,
+              "item " + std::to_string(chosen) + " chosen in the list: \"" + chosenText + "\"");
+        HWND refresh = GetDlgItem(window, 195);
+        Check(refresh && IsWindowEnabled(refresh), "the refresh button is enabled before the switch");
+        PostMessageW(panel, WM_COMMAND, MAKEWPARAM(1036, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1036)));
+        std::string page = log.WaitForLine(mark, {"game page of server ", "(" + second + ",", "from the server list"});
+        Check(!page.empty(), "the platform is asked for that server's game page");
+        if (!page.empty()) std::printf("    %s\n", page.c_str());
+        Check(WaitUntil([&] { return refresh && !IsWindowEnabled(refresh); }, 5000),
+              "the refresh button is disabled until the new page has loaded (under Wine: for good)");
+        WaitUntil([&] { return Utf8(TextOf(current)) == second; }, 5000);
+        Check(Utf8(TextOf(current)) == second, "the current server reads \"" + Utf8(TextOf(current)) + "\"");
+        Picture(pictures, "08-server-switched.png", "after the switch: the panel names the new server");
+        PostMessageW(window, WM_COMMAND, 193, 0);
+        Check(WaitUntil([&] { return !IsWindowVisible(panel); }, 5000), "command 193 again hides the panel");
+    }
+
+    void Close(Process& process, HWND window) {
+        Step("9. The player closes the game (Alt+F4): asked first, then a new instance starts.");
         PostMessageW(window, WM_CLOSE, 0, 0);
         HWND box = WaitForWindow(MessageBoxOf(process.id), 10000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
-            Picture(pictures, "7-game-close.png", "the game window's close confirmation");
+            Picture(pictures, "09-game-close.png", "the game window's close confirmation");
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
         Check(Ended(process, 15000), "OK ends this instance");
         End(process);
         HWND again = WaitForWindow(LauncherOf(exe), 30000);
         if (Check(again != nullptr, "a new instance has started and shows the launcher")) {
-            Picture(pictures, "8-restarted.png", "the new instance's launcher");
+            Picture(pictures, "09-restarted.png", "the new instance's launcher");
             CloseAndWait(again);
         }
     }
 
+    void LogOut() {
+        Step("10. Log-out, in a run of its own: the server list's [注销] starts the program again at the log-out "
+             "address.");
+        size_t mark = log.Mark();
+        Process process;
+        HWND window = StartGame(process);
+        if (!Check(window != nullptr, "the game window opens at the game address")) return End(process);
+        HWND panel = OpenServerList(window);
+        if (!Check(panel != nullptr, "command 193 opens the server list panel")) return End(process);
+        HWND link = GetDlgItem(panel, 1037);
+        Check(Utf8(TextOf(link)) == "[注销]", "its log-out link reads \"" + Utf8(TextOf(link)) + "\"");
+        DWORD ended = process.id;
+        PostMessageW(panel, WM_COMMAND, MAKEWPARAM(1037, STN_CLICKED), reinterpret_cast<LPARAM>(link));
+        Check(Ended(process, 15000), "the click ends the game window and its process, without asking");
+        End(process);
+        HWND launcher = WaitForWindow(LauncherOf(exe), 30000);
+        Check(launcher != nullptr && ProcessOf(launcher) != ended, "a new instance has started and shows the launcher");
+        std::string visit = log.WaitForLine(mark, {"GET /login?logout=1 ", "after a log-out"});
+        Check(!visit.empty(), "its web area asks the platform for the log-out address");
+        if (!visit.empty()) std::printf("    %s\n", visit.c_str());
+        if (launcher) {
+            Picture(pictures, "10-logged-out.png", "the new instance's launcher, at the log-out address");
+            CloseAndWait(launcher);
+        }
+    }
+
     void Update() {
-        Step("9. The platform publishes version 2.0, signed like this one: the program replaces itself.");
+        Step("11. The platform publishes version 2.0, signed like this one: the program replaces itself.");
         Check(Serve("2.0", updateAlike), "the update server now offers 2.0");
         Process process = Start(exe, folder);
         Check(Ended(process, 60000), "the running version hands over to the batch file and ends");
@@ -420,11 +649,11 @@ struct Road {
                                      INVALID_FILE_ATTRIBUTES; }, 10000),
               "and its start has removed the old version");
         if (launcher) {
-            Picture(pictures, "9-updated.png", "the updated program's launcher");
+            Picture(pictures, "11-updated.png", "the updated program's launcher");
             CloseAndWait(launcher);
         }
 
-        Step("10. A version 3.0 signed by another certificate is refused.");
+        Step("12. A version 3.0 signed by another certificate is refused.");
         Check(Serve("3.0", updateOtherwise), "the update server now offers 3.0 from another signer");
         process = Start(exe, folder);
         HWND still = WaitForWindow(LauncherOf(exe), 30000);
@@ -443,8 +672,8 @@ struct Road {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: road <player folder> <platform address> <pictures folder> "
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: road <player folder> <platform address> <pictures folder> <platform log> "
                              "<update signed alike> <update signed otherwise>\n");
         return 2;
     }
@@ -452,9 +681,10 @@ int main(int argc, char** argv) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[4], argv[5]};
+    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}};
     road.Launcher();
     road.Game();
+    road.LogOut();
     road.Update();
     Gdiplus::GdiplusShutdown(token);
     OleUninitialize();
