@@ -9,3 +9,7 @@
 #define CLIENT_LOGIN_HOST_W CLIENT_WIDEN(CLIENT_LOGIN_HOST)
 
 inline constexpr char kLoginHost[] = CLIENT_LOGIN_HOST;
+
+// What the game window looks for in a completed document's address before
+// it shows the page and enables the refresh button: the login host's pages.
+inline constexpr char kLoginPageMarker[] = "." CLIENT_LOGIN_HOST "/login";

@@ -21,8 +21,6 @@ HICON LoadProgramIcon(int size) {
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
 }
 
-// The address of the platform's login pages: their completion reveals the game.
-std::string LoginMarker() { return std::string(".") + kLoginHost + "/login"; }
 
 // A function key for the shortcut table: F1 ... F12, and F10 without Alt,
 // which arrives as a system key.
@@ -218,8 +216,10 @@ bool CGameDialog::CreateLogo() {
 void CGameDialog::RunAction(GameAction action) {
     switch (action) {
     case GameAction::kCloseButton:
-        // The GM chat window goes first, even when the player then cancels.
+        // The GM chat window goes first, even when the player then cancels;
+        // a button flashing for it would have nothing left to open.
         gmChat_.reset();
+        EndGmFlash();
         ConfirmClose();
         break;
     case GameAction::kConfirmClose:
@@ -330,7 +330,7 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     ComPtr<IUnknown> top;
     if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
 
-    if (address.find(LoginMarker()) != std::string::npos) {
+    if (address.find(kLoginPageMarker) != std::string::npos) {
         // The top-level document, or the frame's own when a frame completed.
         ComPtr<IUnknown> completed;
         if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());

@@ -153,6 +153,8 @@ private:
     bool CutGmButtonPictures(const CxSkinButton& button);
     void SkinGmButton(CxSkinButton& button, bool flashing);
     void StopGmFlash();
+    // Stops the flashing and gives the GM button its normal picture again.
+    void EndGmFlash();
     void RunAction(GameAction action);
 
     // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
@@ -185,6 +187,7 @@ private:
     HWND rememberedFocus_ = nullptr;
     bool gmButtonWaiting_ = true;
     std::unique_ptr<GameDialogCallback> bridge_;  // declared first: it outlives the page that holds it
+    std::unique_ptr<GameDialogCallback> gmChatBridge_;  // the chat page's: it outlives the chat window
     std::unique_ptr<CWebBrowserEx> browser_;
     EventSink browserEvents_;
     std::string gameUrl_;

@@ -8,6 +8,7 @@
 #include <mmsystem.h>
 
 #include "config/skin_image_win.h"
+#include "game/game_dialog_callback_win.h"
 #include "game/game_dialog_win.h"
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
@@ -23,7 +24,9 @@ void CALLBACK PostFlashTick(UINT timerId, UINT, DWORD_PTR window, DWORD_PTR, DWO
 }  // namespace
 
 void CGameDialog::CreateGmChat() {
-    auto chat = std::make_unique<CGmChatWnd>(*this, [this] { return findGameWindow_(); });
+    if (!gmChatBridge_)
+        gmChatBridge_ = std::make_unique<GameDialogCallback>([this] { return findGameWindow_(); });
+    auto chat = std::make_unique<CGmChatWnd>(*this, *gmChatBridge_);
     // A window whose set-up stopped half way still exists; only one that
     // could not be made at all is dropped.
     if (chat->CreateHidden(WorkArea())) gmChat_ = std::move(chat);
@@ -38,11 +41,17 @@ void CGameDialog::ShowGmChat() {
     ShowWindow(gmChat_->Hwnd(), SW_SHOWNORMAL);
     gmChat_->SetLayeredAlpha(0, 255, LWA_ALPHA);
     SetForegroundWindow(gmChat_->Hwnd());
+    EndGmFlash();
+}
+
+void CGameDialog::EndGmFlash() {
     if (!flashTimer_) return;
     CxSkinButton* button = FindButtonByType(kGmChatButtonType);
-    if (!button || !CutGmButtonPictures(*button)) return;  // keeps flashing
-    SkinGmButton(*button, false);
-    RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (button) {
+        if (!CutGmButtonPictures(*button)) return;  // the sheet is missing: it keeps flashing
+        SkinGmButton(*button, false);
+        RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    }
     StopGmFlash();
 }
 

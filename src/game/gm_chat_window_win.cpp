@@ -11,6 +11,7 @@
 #include "game/layout_win.h"
 #include "game/side_window_rules.h"
 #include "platform/text.h"
+#include "support/web_address.h"
 
 namespace {
 constexpr wchar_t kClassName[] = L"GmChatWindow";
@@ -33,8 +34,8 @@ bool RegisterWindowClass() {
     return RegisterClassExW(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// The window text as the windows keep texts: the ANSI code page, cut to
-// a 256-byte field at a whole character.
+// A name as the windows keep texts: the OEM code page (the players'
+// systems' ANSI code page too), cut to a 256-byte field at a whole character.
 std::string FieldText(const std::wstring& text) {
     char field[256];
     CopyToField(field, OemFromWide(text).c_str());
@@ -42,9 +43,9 @@ std::string FieldText(const std::wstring& text) {
 }
 }  // namespace
 
-CGmChatWnd::CGmChatWnd(CGameDialog& owner, std::function<CGameDialog*()> findGameWindow)
+CGmChatWnd::CGmChatWnd(CGameDialog& owner, GameDialogCallback& bridge)
     : owner_(owner),
-      bridge_(std::make_unique<GameDialogCallback>(std::move(findGameWindow))),
+      bridge_(bridge),
       browserEvents_(DIID_DWebBrowserEvents2) {
     OnMessage(WM_CREATE, [this](WPARAM, LPARAM) { return OnCreate(); });
     OnMessage(WM_PAINT, [this](WPARAM, LPARAM) {
@@ -75,7 +76,7 @@ CGmChatWnd::CGmChatWnd(CGameDialog& owner, std::function<CGameDialog*()> findGam
 
 CGmChatWnd::~CGmChatWnd() { DestroyWindow(); }
 
-IDispatch* CGmChatWnd::Bridge() const { return bridge_.get(); }
+IDispatch* CGmChatWnd::Bridge() const { return &bridge_; }
 
 bool CGmChatWnd::CreateHidden(const LayoutRect& workArea) {
     if (!RegisterWindowClass()) return false;
@@ -141,11 +142,15 @@ void CGmChatWnd::LookUpChatPage() {
     if (!reply) return;
     std::optional<std::string> address = DataMemberFromReply(*reply, "gsurl");
     if (!address) return;
+    // The page gets window.external: only a web address, never a file or a share.
+    if (!IsWebAddress(*address)) return;
     chatPageAddress_ = OemFromReplyText(*address);
     if (chatPageAddress_.empty()) return;
     chatPageFound_ = true;
     browser_->Navigate("about:blank");
-    browser_->SetExternal(bridge_.get());
+    browser_->SetExternal(&bridge_);
+    // The chat service may pass through the deployer's other hosts, as the game page does.
+    for (const std::string& host : owner_.Config().Settings().trustedHosts) browser_->Controller().TrustDomain(host);
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(chatPageAddress_.c_str());
@@ -169,28 +174,19 @@ void CGmChatWnd::OnPaint() {
     GetClientRect(Hwnd(), &client);
     UniqueGdiObject background(CreateSolidBrush(kBackground));
     FillRect(dc, &client, static_cast<HBRUSH>(background.Get()));
-    {
-        UniqueGdiObject pen(CreatePen(PS_SOLID, 4, kFrame));
-        SelectedObject selectedPen(dc, pen.Get());
-        const POINT edges[4][2] = {{{0, 0}, {client.right, 0}},
-                                   {{client.right, 0}, {client.right, client.bottom}},
-                                   {{0, 0}, {0, client.bottom}},
-                                   {{0, client.bottom}, {client.right, client.bottom}}};
-        for (const auto& edge : edges) {
-            MoveToEx(dc, edge[0].x, edge[0].y, nullptr);
-            LineTo(dc, edge[1].x, edge[1].y);
-        }
-    }
+    DrawFrameEdges(dc, client, kFrame);
     char title[256] = {};
     int length = GetWindowTextA(Hwnd(), title, sizeof title);
     LOGFONTA font{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     font.lfWeight = FW_BOLD;
     UniqueGdiObject bold(CreateFontIndirectA(&font));
-    SelectedObject selectedFont(dc, bold.Get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, COLORREF(owner_.Config().Settings().titleColor));
-    TextOutA(dc, 10, 10, title, length);
+    {
+        SelectedObject selectedFont(dc, bold.Get());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, COLORREF(owner_.Config().Settings().titleColor));
+        TextOutA(dc, 10, 10, title, length);
+    }
     EndPaint(Hwnd(), &paint);
 }
 
@@ -215,6 +211,8 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     if (argument.vt != VT_BSTR) return;
     std::wstring name = argument.bstrVal ? std::wstring(argument.bstrVal, SysStringLen(argument.bstrVal)) : L"";
     std::string text = FieldText(name);
+    // Sized for what is shown: a name cut to the field counts as cut.
+    size_t shown = WideFromAnsi(text.c_str()).size();
 
     SetWindowTextA(Hwnd(), text.c_str());
     InvalidateRect(Hwnd(), nullptr, TRUE);  // the title is painted, not a caption
@@ -227,7 +225,7 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     GetTextMetricsA(dc, &metrics);
     ReleaseDC(button->Hwnd(), dc);
     GameButtonItem& item = owner_.Config().GameButtons()[size_t(button->GetRecordIndex())];
-    NamedButton named = NamedGmButton(item, metrics.tmMaxCharWidth, int(name.size()));
+    NamedButton named = NamedGmButton(item, metrics.tmMaxCharWidth, int(shown));
     item.x = named.x;
     item.width = named.width;
     ShowWindow(button->Hwnd(), SW_SHOWNORMAL);

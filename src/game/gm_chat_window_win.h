@@ -7,7 +7,6 @@
 // with the GM button and destroys it when it closes.
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,9 +26,10 @@ constexpr UINT kGmChatPageHostId = 170;
 
 class CGmChatWnd : public Window {
 public:
-    // `owner` is the game window that makes it; `findGameWindow` is how the
-    // chat page's bridge finds the application's game window.
-    CGmChatWnd(CGameDialog& owner, std::function<CGameDialog*()> findGameWindow);
+    // `owner` is the game window that makes it; `bridge` is the chat page's
+    // window.external, which the owner keeps for the program's life (the
+    // page may still hold it while this window goes).
+    CGmChatWnd(CGameDialog& owner, GameDialogCallback& bridge);
     ~CGmChatWnd() override;
 
     // Makes the window hidden at the centre of the work area; the set-up
@@ -63,7 +63,7 @@ private:
     void DocumentComplete();
 
     CGameDialog& owner_;
-    std::unique_ptr<GameDialogCallback> bridge_;  // declared first: it outlives the page that holds it
+    GameDialogCallback& bridge_;
     std::unique_ptr<CWebBrowserEx> browser_;
     EventSink browserEvents_;
     std::unique_ptr<CxSkinButton> closeButton_;

@@ -2,6 +2,7 @@
 
 #include "config/skin_image_win.h"
 #include "game/game_dialog_win.h"
+#include "game/layout_win.h"
 #include "game/side_window_rules.h"
 #include "res/resource.h"
 
@@ -144,16 +145,7 @@ void CSERVERLISTDLG::OnPaint() {
     HDC dc = BeginPaint(Hwnd(), &paint);
     RECT client;
     GetClientRect(Hwnd(), &client);
-    UniqueGdiObject pen(CreatePen(PS_SOLID, 4, kFrame));
-    SelectedObject selectedPen(dc, pen.Get());
-    const POINT edges[4][2] = {{{0, 0}, {client.right, 0}},
-                               {{client.right, 0}, {client.right, client.bottom}},
-                               {{0, 0}, {0, client.bottom}},
-                               {{0, client.bottom}, {client.right, client.bottom}}};
-    for (const auto& edge : edges) {
-        MoveToEx(dc, edge[0].x, edge[0].y, nullptr);
-        LineTo(dc, edge[1].x, edge[1].y);
-    }
+    DrawFrameEdges(dc, client, kFrame);
     EndPaint(Hwnd(), &paint);
 }
 
@@ -173,6 +165,7 @@ void CGameDialog::ToggleServerList() {
     LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
     SetWindowLongPtrW(hwnd, GWL_STYLE, (style & ~LONG_PTR(WS_POPUP | WS_BORDER)) | WS_CHILD);
     SetParent(hwnd, Hwnd());
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT client;
     GetClientRect(hwnd, &client);
     LayoutPoint at = ServerListPanelPosition(serverListButton_, client.right);

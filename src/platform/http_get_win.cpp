@@ -2,6 +2,8 @@
 
 #include <wininet.h>
 
+#include "support/web_address.h"
+
 namespace {
 
 class InternetHandle {
@@ -25,11 +27,6 @@ HttpReply Failed(DWORD error) {
     return reply;
 }
 
-// WinINet would also open ftp: and file: addresses; only web addresses are wanted.
-bool IsWebAddress(const std::string& url) {
-    auto startsWith = [&](const char* scheme) { return _strnicmp(url.c_str(), scheme, strlen(scheme)) == 0; };
-    return startsWith("http://") || startsWith("https://");
-}
 
 void SetTimeouts(HINTERNET handle, DWORD milliseconds) {
     if (milliseconds == 0) return;

@@ -13,27 +13,12 @@
 #include "check_context.h"
 #include "game/game_layout.h"
 #include "game/shortcut_table.h"
+#include "support/web_address.h"
 
 namespace {
 
 std::string ButtonSection(size_t index) { return Numbered("gamebutton%d", int(index) + 1); }
 
-// What the game window looks for in a completed document's address before
-// it shows the page (and enables the refresh button): the login host's
-// pages, the host being a build setting.
-std::string LoginPageMarker() { return std::string(".") + kLoginHost + "/login"; }
-
-// http:// or https://, in any letter case.
-bool IsWebAddress(const std::string& url) {
-    for (const char* scheme : {"http://", "https://"}) {
-        size_t length = std::strlen(scheme);
-        bool same = url.size() >= length;
-        for (size_t i = 0; same && i < length; ++i)
-            same = std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
-        if (same) return true;
-    }
-    return false;
-}
 
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -223,7 +208,7 @@ private:
     void CheckServerList() {
         const GlobalSettings& s = config_.Settings();
         const auto& servers = config_.Servers();
-        const std::string marker = LoginPageMarker();
+        const std::string marker = kLoginPageMarker;
         for (size_t i = 0; i < servers.size(); ++i) {
             const std::string section = Numbered("server%d", int(i) + 1);
             if (config_.GetSectionSize(section.c_str()) < 0) continue;  // reported as absent

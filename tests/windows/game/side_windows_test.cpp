@@ -11,7 +11,7 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
+#include <algorithm>
 
 #include "game/game_dialog_callback_win.h"
 #include "game/game_window_fixture.h"
@@ -168,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ChatLookupCase{"gsurl a number", 200, R"({"data":{"gsurl":7}})"},
                     ChatLookupCase{"gsurl empty", 200, R"({"data":{"gsurl":""}})"},
                     ChatLookupCase{"status 500", 500, R"({"data":{"gsurl":"http://127.0.0.1/gm"}})"},
-                    ChatLookupCase{"not JSON", 200, "<html>busy</html>"}));
+                    ChatLookupCase{"not JSON", 200, "<html>busy</html>"},
+                    // The page would get window.external: never a file or a share.
+                    ChatLookupCase{"a share", 200, R"({"data":{"gsurl":"file://server/share/chat.html"}})"},
+                    ChatLookupCase{"a local file", 200, R"({"data":{"gsurl":"C:\\chat.html"}})"}));
 
 TEST_F(SideWindows, NoPlatformAtAllStillMakesTheChatWindow) {
     unsigned short port;
@@ -267,7 +270,12 @@ TEST_F(SideWindows, AnEnterOfTheChatPageIsMarkedForTheGameWindow) {
 TEST_F(SideWindows, TheCloseButtonDeletesTheChatWindowEvenWhenTheCloseIsCancelled) {
     LoopbackServer server(404, "");
     Make(server);
-    Play({Do([&] { Command(kTitleButtonCommandBase + kCloseButtonType); }), WaitUntil([&] {
+    Play({Do([&] {
+              ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
+              EXPECT_NE(dialog_->GmFlashTimer(), 0u);
+              Command(kTitleButtonCommandBase + kCloseButtonType);
+          }),
+          WaitUntil([&] {
               auto box = FindMessageBox();
               if (box) PostMessageW(box->window, WM_COMMAND, IDCANCEL, 0);
               return box.has_value();
@@ -275,9 +283,11 @@ TEST_F(SideWindows, TheCloseButtonDeletesTheChatWindowEvenWhenTheCloseIsCancelle
           WaitUntil([&] { return !FindMessageBox(); }), Do([&] {
               EXPECT_EQ(Chat(), nullptr);
               EXPECT_TRUE(IsWindow(dialog_->Hwnd())) << "cancelled";
+              EXPECT_EQ(dialog_->GmFlashTimer(), 0u) << "no flashing for a chat window that is gone";
               // The page's calls find no chat window and do nothing.
               EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
               EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"getNewMsg", {}), S_OK);
+              EXPECT_EQ(dialog_->GmFlashTimer(), 0u);
               EXPECT_EQ(WindowTextOf(GmButton()->Hwnd()), std::string(config_->GameButtons()[size_t(
                                                                             GmButton()->GetRecordIndex())].title));
               Command(kTitleButtonCommandBase + kGmChatButtonType);  // nothing to show
@@ -286,13 +296,23 @@ TEST_F(SideWindows, TheCloseButtonDeletesTheChatWindowEvenWhenTheCloseIsCancelle
 
 // --- The flashing GM button --------------------------------------------------------------
 
+// The flash timer's ticks as they reach the interface thread's queue.
+int flashTicks = 0;
+LRESULT CALLBACK CountFlashTicks(int code, WPARAM remove, LPARAM message) {
+    if (code == HC_ACTION && remove == PM_REMOVE && reinterpret_cast<MSG*>(message)->message == kGmFlashTickMessage)
+        ++flashTicks;
+    return CallNextHookEx(nullptr, code, remove, message);
+}
+
 TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
     LoopbackServer server(404, "");
     Make(server);
     std::vector<uint32_t> steady;
-    std::set<std::vector<uint32_t>> seen;
-    std::vector<std::vector<uint32_t>> flashes;
+    std::vector<std::vector<uint32_t>> samples;
     UINT firstTimer = 0;
+    flashTicks = 0;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &CountFlashTicks, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
     Play({Do([&] {
               ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
               UpdateWindow(GmButton()->Hwnd());
@@ -306,18 +326,24 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
               EXPECT_NE(dialog_->GmFlashTimer(), 0u);
               EXPECT_NE(timeKillEvent(firstTimer), UINT(TIMERR_NOERROR)) << "the first timer was stopped";
           }),
-          // Sample the button over about four steps.
+          // Sample the button over about five steps.
           WaitUntil(
               [&] {
-                  flashes.push_back(ShownPixels(GmButton()->Hwnd()));
+                  samples.push_back(ShownPixels(GmButton()->Hwnd()));
                   Sleep(100);
-                  return flashes.size() >= 22;
+                  return samples.size() >= 26;
               },
               10000),
           Do([&] {
-              for (const auto& flash : flashes) seen.insert(flash);
-              EXPECT_GE(seen.size(), 2u) << "the pictures alternate";
-              EXPECT_TRUE(seen.count(steady)) << "and one of them is the normal picture";
+              // The pictures as they followed each other: two, taking turns.
+              std::vector<std::vector<uint32_t>> runs;
+              for (const auto& sample : samples)
+                  if (runs.empty() || runs.back() != sample) runs.push_back(sample);
+              EXPECT_GE(runs.size(), 4u) << "flashing back and forth";
+              for (size_t i = 2; i < runs.size(); ++i) EXPECT_EQ(runs[i], runs[i - 2]) << "two pictures in turn";
+              EXPECT_TRUE(std::find(runs.begin(), runs.end(), steady) != runs.end())
+                  << "one of them the normal picture";
+              EXPECT_GE(flashTicks, 4) << "each step came through the window's queue";
               Command(kTitleButtonCommandBase + kGmChatButtonType);
           }),
           WaitUntil([&] { return IsWindowVisible(Chat()->Hwnd()) != FALSE; }), Do([&] {
@@ -328,6 +354,7 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
               UpdateWindow(GmButton()->Hwnd());
               EXPECT_EQ(ShownPixels(GmButton()->Hwnd()), steady) << "steady with its normal picture";
           })});
+    UnhookWindowsHookEx(hook);
 }
 
 TEST_F(SideWindows, ANewMessageBeforeAnyNameShowsTheButtonAtTheFirstStep) {
@@ -401,6 +428,7 @@ TEST_F(ServerList, OpensUnderItsButtonAsAChildAndTogglesAfter) {
           WaitUntil([&] { return IsWindowVisible(Panel()->Hwnd()) != FALSE; }), Do([&] {
               // Enter and Escape in the list never close the panel.
               SetFocus(List());
+              ASSERT_TRUE(IsChild(Panel()->Hwnd(), GetFocus())) << "the keys go to the list";
               for (UINT key : {VK_RETURN, VK_ESCAPE}) {
                   PostMessageW(GetFocus(), WM_KEYDOWN, key, 0);
                   PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
@@ -421,29 +449,36 @@ struct SwitchCase {
 class ServerSwitch : public ServerList, public testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(ServerSwitch, MovesThePageAndRewritesTheTitle) {
-    LoopbackServer server(200, "<html>game</html>");
-    // "一区" and "二区" in GBK; the list sorts them, the entries keep their order.
-    const std::string second = "\xB6\xFE\xC7\xF8", first = "\xD2\xBB\xC7\xF8";
-    Configure({{first, server.Address("/game/play?skey=1&from=.game.localhost/login")},
-               {second, server.Address("/game/play?skey=2&from=.game.localhost/login")}},
-              "");
+    // The interface names the server the game started on.
+    LoopbackServer server({{"/api/7", Reply(200, R"({"servername":"S9"})")}});
+    const std::string zeta = server.Address("/game/play?skey=1&from=.game.localhost/login");
+    const std::string alpha = server.Address("/game/play?skey=2&from=.game.localhost/login");
+    // The list sorts Alpha first; the entries keep the settings' order.
+    Configure({{"Zeta", zeta}, {"Alpha", alpha}}, "");
     Make(server);
     std::strcpy(config_->Settings().title, GetParam().configuredTitle.c_str());
     Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
           WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
-              EXPECT_EQ(SendMessageA(List(), CB_GETCOUNT, 0, 0), 2);
+              ASSERT_EQ(SendMessageA(List(), CB_GETCOUNT, 0, 0), 2);
+              char first[16] = {};
+              SendMessageA(List(), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+              EXPECT_STREQ(first, "Alpha") << "sorted";
+              char current[64] = {};
+              GetDlgItemTextA(Panel()->Hwnd(), IDC_SERVER_CURRENT_NAME, current, sizeof current);
+              EXPECT_STREQ(current, "S9") << "the server the game started on";
+              EXPECT_EQ(dialog_->TitleText(), GetParam().configuredTitle + "S9");
               EXPECT_TRUE(IsWindowEnabled(Refresh()));
-              Choose(second);
+              Choose("Alpha");
               PanelCommand(IDC_SERVER_SWITCH);
           }),
           WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] {
-              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=2&from=.game.localhost/login"));
+              EXPECT_EQ(dialog_->PageUrl(), alpha);
               char current[64] = {};
               GetDlgItemTextA(Panel()->Hwnd(), IDC_SERVER_CURRENT_NAME, current, sizeof current);
-              EXPECT_EQ(current, second);
+              EXPECT_STREQ(current, "Alpha");
               EXPECT_EQ(dialog_->TitleText(), GetParam().expectedTitle) << GetParam().name;
               // A second press while the page loads does nothing.
-              Choose(first);
+              Choose("Zeta");
               PanelCommand(IDC_SERVER_SWITCH);
           }),
           WaitUntil([&] {
@@ -452,8 +487,7 @@ TEST_P(ServerSwitch, MovesThePageAndRewritesTheTitle) {
               return false;
           }),
           Do([&] {
-              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=2&from=.game.localhost/login"))
-                  << "the second press found the refresh button disabled";
+              EXPECT_EQ(dialog_->PageUrl(), alpha) << "the second press found the refresh button disabled";
               for (const std::string& path : server.RequestPaths())
                   EXPECT_EQ(path.find("skey=1&"), std::string::npos) << "never asked for: " << path;
               // The new page completes: refresh comes back, and a switch works again.
@@ -462,14 +496,12 @@ TEST_P(ServerSwitch, MovesThePageAndRewritesTheTitle) {
               EXPECT_TRUE(IsWindowEnabled(Refresh()));
               PanelCommand(IDC_SERVER_SWITCH);
           }),
-          WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] {
-              EXPECT_EQ(dialog_->PageUrl(), server.Address("/game/play?skey=1&from=.game.localhost/login"));
-          })});
+          WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] { EXPECT_EQ(dialog_->PageUrl(), zeta); })});
 }
 
 INSTANTIATE_TEST_SUITE_P(, ServerSwitch,
-                         testing::Values(SwitchCase{"one hyphen", "Stars-Legend", "Stars-\xB6\xFE\xC7\xF8--Legend"},
-                                         SwitchCase{"two hyphens", "A-B-C", "A-B-\xB6\xFE\xC7\xF8--C"},
+                         testing::Values(SwitchCase{"one hyphen", "Stars-Legend", "Stars-Alpha--Legend"},
+                                         SwitchCase{"two hyphens", "A-B-C", "A-B-Alpha--C"},
                                          SwitchCase{"no hyphen", "Stars", "Stars"}));
 
 TEST_F(ServerList, LogOutRestartsWithTheConfiguredAddress) {
