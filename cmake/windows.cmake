@@ -88,6 +88,10 @@ add_executable(startup_probe tests/app/startup_probe_win.cpp)
 # of the sample's pictures.
 add_executable(idle_probe tests/app/idle_probe_win.cpp)
 target_link_libraries(idle_probe PRIVATE psapi)
+# Processor time of the real game window while its GM button flashes, and
+# once the flashing has stopped (the window made in the probe's process).
+add_executable(flash_probe tests/app/flash_probe_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+target_link_libraries(flash_probe PRIVATE client_win ws2_32)
 add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
 target_link_libraries(picture_decode_benchmark PRIVATE gdiplus shlwapi ole32)
 

@@ -3,7 +3,8 @@
 # minizip alone (native, optimised build), then under Wine the whole-process
 # start-up of the launcher and of the game window, the game window's idle
 # processor time and private bytes, each against a bare program of the same
-# toolchain, GDI+ decoding of the sample's pictures, and the sizes.
+# toolchain, its processor time while the GM button flashes, GDI+ decoding
+# of the sample's pictures, and the sizes.
 #   scripts/bench.sh [start-up runs] [idle seconds]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

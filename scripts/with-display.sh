@@ -10,6 +10,7 @@ export WINEPREFIX="${WINEPREFIX:-$here/.deps/wineprefix}"
 display_file="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
+export XVFB_PID="$xvfb"  # for measurements of the X server's share of the work
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$display_file")"
 rm -f "$display_file"
