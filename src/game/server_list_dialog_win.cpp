@@ -88,13 +88,10 @@ void CSERVERLISTDLG::SwitchServer() {
     SetWindowTextA(current, server.name.c_str());
     RedrawWindow(current, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
+    // A title without a hyphen has no place for the name: it stands alone.
     const std::string configured = game_.Config().Settings().title;
-    if (std::optional<std::string> title = TitleAfterServerSwitch(configured, server.name)) {
-        game_.SetTitleText(*title);
-        game_.DrawTitleText();
-    } else {
-        game_.SetTitleText(configured);  // shown at the window's next paint
-    }
+    game_.SetTitleText(TitleAfterServerSwitch(configured, server.name).value_or(configured));
+    game_.DrawTitleText();
 }
 
 void CSERVERLISTDLG::LogOut() {
