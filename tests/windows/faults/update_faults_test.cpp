@@ -171,6 +171,22 @@ TEST(UpdateFaults, AFileThatCannotBeWrittenFailsItsDownloadAndLeavesNothingOfIt)
     }
 }
 
+// The disk fills up in the middle of the download: the download fails and
+// what was written of it goes.
+TEST(UpdateFaults, ADiskThatFillsUpFailsTheDownloadAndLeavesNothingOfIt) {
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("SMALL_DISK", folder, MAX_PATH)) GTEST_SKIP() << "run by ctest, with its small disk";
+    std::string path = folder;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    std::wstring disk(path.begin(), path.end());
+    if (!FileExists(disk + L"\\.small-disk")) GTEST_SKIP() << "this machine does not allow mounting a small disk";
+    LoopbackServer server({{"/version.txt", Whole("2.0")}, {"/Launcher.exe", Whole(std::string(512 * 1024, 'M'))}});
+    EXPECT_EQ(Check(server.Port(), disk).status, kUpdateExecutableRefused);
+    EXPECT_EQ(server.Requests(), 2) << "the download started";
+    EXPECT_EQ(FilesIn(disk), std::vector<std::wstring>{L".small-disk"});
+}
+
 TEST(UpdateFaults, AWorkingDirectoryThatIsGoneFailsTheCheck) {
     LoopbackServer server({{"/version.txt", Whole("2.0")}});
     std::wstring folder = MakeScratchFolder(L"update gone");
