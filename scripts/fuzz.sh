@@ -49,11 +49,14 @@ for h in "${harnesses[@]}"; do
     seeds+=("$build/seeds/archive")
   fi
   log="$build/logs/$h.log"
+  # The packaged executables among the archive seeds are larger than 64 KiB.
+  max_len=65536
+  [ "$h" = archive ] && max_len=131072
   start=$(date +%s)
   set +e
   ASAN_OPTIONS=max_allocation_size_mb=1024:detect_leaks=1 \
     flock "$lock" "$build/tests/fuzz/${h}_fuzzer" -runs="$runs" -max_total_time="$seconds" \
-      -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
+      -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len="$max_len" -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1
   status=$?
   set -e

@@ -9,6 +9,8 @@
 namespace {
 // A stalled interface may delay the game window by seconds, never minutes.
 constexpr DWORD kLookupTimeoutMs = 5000;
+// And a reply trickled in byte by byte ends after this long.
+constexpr DWORD kLookupDeadlineMs = 10000;
 // A reply is a small JSON object; anything far larger is not one.
 constexpr size_t kMostReplyBytes = 64 * 1024;
 }  // namespace
@@ -18,6 +20,7 @@ std::optional<std::string> FetchAccountReply(const std::string& url) {
     options.flags = INTERNET_FLAG_TRANSFER_ASCII;
     options.timeoutMs = kLookupTimeoutMs;
     options.maxBody = kMostReplyBytes;
+    options.deadlineMs = kLookupDeadlineMs;
     HttpReply reply = HttpGetUrl(url, options);
     if (!reply.received || reply.status < 200 || reply.status >= 300 || !reply.complete) return std::nullopt;
     return reply.body;

@@ -2,6 +2,8 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+
 #include "support/web_address.h"
 
 namespace {
@@ -93,9 +95,23 @@ HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const B
                                     &size, nullptr) != FALSE;
     char piece[8192];
     size_t total = 0;
+    // The time-outs bound each wait; a server trickling its body needs a bound of its own.
+    const DWORD readingSince = GetTickCount();
     for (;;) {
+        if (options.deadlineMs != 0 && GetTickCount() - readingSince > options.deadlineMs) {
+            reply.error = ERROR_INTERNET_TIMEOUT;
+            break;
+        }
+        // Only what has arrived: a read for a whole piece would wait for
+        // all of it, however slowly it trickles in.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) {
+            reply.error = GetLastError();
+            break;
+        }
+        DWORD wanted = available ? std::min<DWORD>(available, sizeof piece) : DWORD(sizeof piece);
         DWORD read = 0;
-        if (!InternetReadFile(request.Get(), piece, sizeof piece, &read)) {
+        if (!InternetReadFile(request.Get(), piece, wanted, &read)) {
             reply.error = GetLastError();  // cut off: the body is not whole
             break;
         }

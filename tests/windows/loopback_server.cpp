@@ -87,7 +87,11 @@ void LoopbackServer::Answer(SOCKET client, const LoopbackReply& answer) {
     std::string piece = answer.body;
     if (piece.empty()) piece = " ";
     while (piece.size() < 65536 && answer.repeatTo) piece += answer.body.empty() ? " " : answer.body;
-    for (size_t sent = 0; sent < sending && !stopping_;) {
+    for (size_t sent = 0; answer.trickleMs && sent < sending && !stopping_; ++sent) {
+        if (send(client, piece.data() + sent % piece.size(), 1, 0) <= 0) return;
+        Sleep(answer.trickleMs);
+    }
+    for (size_t sent = answer.trickleMs ? sending : 0; sent < sending && !stopping_;) {
         size_t offset = sent % piece.size();
         int count = int(std::min(piece.size() - offset, sending - sent));
         int done = send(client, piece.data() + offset, count, 0);

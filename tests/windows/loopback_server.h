@@ -21,6 +21,7 @@ struct LoopbackReply {
     bool closeAtOnce = false;        // take the request, close without a word
     size_t repeatTo = 0;             // the body repeated to this many bytes (announced), sent in pieces
     std::string location = {};       // a Location header (for redirects)
+    DWORD trickleMs = 0;             // the body one byte at a time, this long apart
 };
 
 class LoopbackServer {

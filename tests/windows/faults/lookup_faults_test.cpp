@@ -83,7 +83,7 @@ const FaultCase kFaults[] = {
     {"500", [](LoopbackReply& r) { r.status = 500; }},
     {"a body far larger than any reply", [](LoopbackReply& r) { r.repeatTo = 4 << 20; }},
     {"invalid JSON", [](LoopbackReply& r) { r.body.pop_back(); }},  // the closing brace missing
-    {"not UTF-8, not JSON", [](LoopbackReply& r) { r.body = "\xFF\xFE\x00\xC0\x80<html>"; }},
+    {"not UTF-8, not JSON", [](LoopbackReply& r) { r.body = std::string("\xFF\xFE\x00\xC0\x80<html>", 11); }},
 };
 
 class MisbehavingAccountInterface : public testing::TestWithParam<FaultCase> {};

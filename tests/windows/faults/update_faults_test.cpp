@@ -93,6 +93,46 @@ INSTANTIATE_TEST_SUITE_P(, MisbehavingUpdateServer, testing::ValuesIn(kServers),
     return name;
 });
 
+// The download itself, whatever the check makes of its file afterwards (the
+// unsigned test program refuses every download it gets whole): each
+// misbehaviour fails it and leaves no file; a whole body succeeds.
+struct DownloadCase {
+    const char* name;
+    LoopbackReply reply;
+    bool succeeds;
+};
+
+const DownloadCase kDownloads[] = {
+    {"whole", {200, std::string(200000, 'x')}, true},
+    {"reset in the middle of the body", Misbehaving([](LoopbackReply& r) { r.resetMidBody = true; },
+                                                    std::string(200000, 'x')), false},
+    {"500", {500, "MZ"}, false},
+    {"a body beyond the bound", Misbehaving([](LoopbackReply& r) { r.repeatTo = 300000; }, "MZ"), false},
+};
+
+class MisbehavingDownload : public testing::TestWithParam<DownloadCase> {};
+
+TEST_P(MisbehavingDownload, FailsAndLeavesNoFile) {
+    std::wstring folder = MakeScratchFolder(L"update download");
+    LoopbackServer server({{"/Launcher.exe", GetParam().reply}});
+    std::string path = Narrow(folder) + "\\4711Launcher.exe";
+    HttpDownload download;
+    download.SetTarget(server.Address("/Launcher.exe"), path, 256 * 1024);
+    EXPECT_EQ(download.Download(), GetParam().succeeds) << GetParam().name;
+    if (GetParam().succeeds) {
+        EXPECT_EQ(ReadWholeFile(folder + L"\\4711Launcher.exe"), GetParam().reply.body);
+    } else {
+        EXPECT_TRUE(FilesIn(folder).empty()) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, MisbehavingDownload, testing::ValuesIn(kDownloads), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
 TEST(UpdateFaults, AStalledServerEndsTheCheckAtTheTimeOut) {
     // Half of each body, then nothing until the server ends (30 s).
     auto stalled = [](const std::string& body) {
@@ -182,8 +222,13 @@ TEST(UpdateFaults, ADiskThatFillsUpFailsTheDownloadAndLeavesNothingOfIt) {
     std::wstring disk(path.begin(), path.end());
     if (!FileExists(disk + L"\\.small-disk")) GTEST_SKIP() << "this machine does not allow mounting a small disk";
     LoopbackServer server({{"/version.txt", Whole("2.0")}, {"/Launcher.exe", Whole(std::string(512 * 1024, 'M'))}});
+    // The download alone: it fails, and nothing of it stays.
+    HttpDownload download;
+    download.SetTarget(server.Address("/Launcher.exe"), Narrow(disk) + "\\4711Launcher.exe", 1 << 20);
+    EXPECT_FALSE(download.Download());
+    EXPECT_EQ(FilesIn(disk), std::vector<std::wstring>{L".small-disk"});
+    // And the check around it.
     EXPECT_EQ(Check(server.Port(), disk).status, kUpdateExecutableRefused);
-    EXPECT_EQ(server.Requests(), 2) << "the download started";
     EXPECT_EQ(FilesIn(disk), std::vector<std::wstring>{L".small-disk"});
 }
 

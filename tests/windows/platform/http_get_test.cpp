@@ -72,6 +72,21 @@ TEST(HttpGetUrl, CutsABodyLongerThanTheLimit) {
     EXPECT_LE(reply.body.size(), 20000u);
 }
 
+TEST(HttpGetUrl, ATrickledBodyEndsAtTheDeadline) {
+    LoopbackReply trickle{200, std::string(100, 'x')};
+    trickle.trickleMs = 200;  // 20 s for the whole body, each byte well within the time-outs
+    LoopbackServer server(200, "");
+    server.SetEveryReply(trickle);
+    HttpOptions options;
+    options.timeoutMs = 5000;
+    options.deadlineMs = 1000;
+    HttpReply reply = HttpGetUrl(Address(server, "/slow"), options);
+    EXPECT_TRUE(reply.received);
+    EXPECT_FALSE(reply.complete) << "ended by the deadline, not by the whole body";
+    EXPECT_EQ(reply.error, DWORD(ERROR_INTERNET_TIMEOUT));
+    EXPECT_LT(reply.body.size(), 100u);
+}
+
 TEST(HttpGetUrl, AsksForPathAndQueryWithoutTheFragment) {
     LoopbackServer server(200, "{}");
     HttpGetUrl(Address(server, "/api/?platform=p&gkey=g&skey=s7&type=1#top"));
