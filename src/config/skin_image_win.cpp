@@ -111,3 +111,8 @@ HBITMAP CutBitmap(HBITMAP source, int x, int y, int width, int height) {
     }
     return piece;
 }
+
+ButtonPictures CutButtonPictures(const CSkinImage& sheet, const GamePicItem& picture) {
+    auto cut = [&](int k) { return CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height); };
+    return {cut(0), cut(1), cut(2)};
+}

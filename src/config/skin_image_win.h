@@ -2,6 +2,8 @@
 // Pictures decoded from the archive: a GDI bitmap for buttons and sprite
 // sheets (CSkinImage), and cutting pieces out of a sheet.
 #include <windows.h>
+
+#include "config/config_records.h"
 #include <objidl.h>
 
 #include "platform/handles.h"
@@ -31,3 +33,12 @@ private:
 // A copy of the rectangle (x, y, width, height) of `source`, same pixel
 // format, alpha bytes included. The caller owns the result.
 HBITMAP CutBitmap(HBITMAP source, int x, int y, int width, int height);
+
+// A button's normal, pressed and hover pictures: the three pictures of the
+// sheet's piece `picture`, one below the other. The caller owns them.
+struct ButtonPictures {
+    HBITMAP normal;
+    HBITMAP pressed;
+    HBITMAP hover;
+};
+ButtonPictures CutButtonPictures(const CSkinImage& sheet, const GamePicItem& picture);

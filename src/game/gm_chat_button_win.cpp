@@ -86,9 +86,10 @@ bool CGameDialog::CutGmButtonPictures(const CxSkinButton& button) {
     CSkinImage sheet;
     if (!config_.LoadSkinImage("config/style.png", sheet)) return false;
     const GamePicItem& picture = config_.GamePics()[size_t(item.image - 1)];
-    for (int k = 0; k < 3; ++k)
-        gmButtonPictures_[k].Reset(
-            CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height));
+    ButtonPictures cut = CutButtonPictures(sheet, picture);
+    gmButtonPictures_[0].Reset(cut.normal);
+    gmButtonPictures_[1].Reset(cut.pressed);
+    gmButtonPictures_[2].Reset(cut.hover);
     for (const UniqueGdiObject& piece : gmButtonPictures_)
         if (!piece) {
             for (UniqueGdiObject& cut : gmButtonPictures_) cut.Reset();

@@ -116,11 +116,9 @@ bool CGmChatWnd::CreateCloseButton() {
     if (!button->Create(item.title, kButtonStyle, ToRect(GmChatCloseButtonRect(item, picture)), Hwnd(),
                         kTitleButtonCommandBase + UINT(item.type)))
         return false;
-    HBITMAP states[3];
-    for (int k = 0; k < 3; ++k)
-        states[k] = CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height);
+    ButtonPictures states = CutButtonPictures(sheet, picture);
     button->SetTag(BYTE(item.type));
-    button->ApplySkin(states[0], states[1], states[2], nullptr, nullptr, nullptr, 0, 0, 0);
+    button->ApplySkin(states.normal, states.pressed, states.hover, nullptr, nullptr, nullptr, 0, 0, 0);
     closeButton_ = std::move(button);
     return true;
 }

@@ -49,10 +49,8 @@ BOOL CSERVERLISTDLG::OnInitDialog() {
     if (!config.LoadSkinImage("config/style.png", sheet)) return FALSE;
     if (config.GamePics().size() <= kSwitchPicture) return FALSE;  // a plain button then
     const GamePicItem& picture = config.GamePics()[kSwitchPicture];
-    HBITMAP states[3];
-    for (int k = 0; k < 3; ++k)
-        states[k] = CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height);
-    switchButton_.ApplySkin(states[0], states[1], states[2], nullptr, nullptr, nullptr, 1, 0, 0);
+    ButtonPictures states = CutButtonPictures(sheet, picture);
+    switchButton_.ApplySkin(states.normal, states.pressed, states.hover, nullptr, nullptr, nullptr, 1, 0, 0);
     return TRUE;
 }
 

@@ -30,9 +30,7 @@ bool CGameDialog::CreateTitleButtons(const CSkinImage& sheet) {
         if (!button->Create(item.title, kButtonStyle, place, Hwnd(), kTitleButtonCommandBase + UINT(item.type)))
             return false;
         // Normal, pressed and hover pictures, one below the other.
-        HBITMAP states[3];
-        for (int k = 0; k < 3; ++k)
-            states[k] = CutBitmap(sheet.Get(), picture.x, picture.PictureTop(k), picture.width, picture.height);
+        ButtonPictures states = CutButtonPictures(sheet, picture);
         button->SetTag(BYTE(item.type));
         // One check box: the first type-18 button gets it.
         if (item.type == kCheckBoxButtonType && !checkBox_) {
@@ -42,7 +40,7 @@ bool CGameDialog::CreateTitleButtons(const CSkinImage& sheet) {
                                         GetModuleHandleW(nullptr), nullptr);
         }
         // The GM chat button stretches its pictures: its width follows the GM's name.
-        button->ApplySkin(states[0], states[1], states[2], nullptr, nullptr, nullptr,
+        button->ApplySkin(states.normal, states.pressed, states.hover, nullptr, nullptr, nullptr,
                           item.type == kGmChatButtonType ? 1 : 0, 0, 0);
         if (item.type == kLinkButtonType || item.type == kServiceButtonType) button->SetLinkUrl(item.url);
         if (item.tips[0]) button->SetTipText(item.tips);
