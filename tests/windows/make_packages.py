@@ -54,6 +54,7 @@ def main(launcher, repo, pack, out):
                    stdout=subprocess.DEVNULL)
     make_update_packages(launcher, deployment, pack, out)
     make_game_package(launcher, deployment, pack, out)
+    make_document_mode_packages(launcher, deployment, pack, out)
     make_broken_packages(write, deployment)
 
 
@@ -155,6 +156,27 @@ def make_game_package(launcher, deployment, pack, out):
     with open(settings, "wb") as f:
         f.write(text)
     subprocess.run([pack, launcher, folder, os.path.join(out, "game.exe")], check=True, stdout=subprocess.DEVNULL)
+
+
+def make_document_mode_packages(launcher, deployment, pack, out):
+    """document-mode-launcher.exe (mode 8) starts at the launcher, whose web
+    area is its first browser control; document-mode-game.exe (mode 11)
+    opens the game window at once, like game.exe."""
+    variants = {
+        "document-mode-launcher.exe": {"documentMode": "8"},
+        "document-mode-game.exe": {"documentMode": "11",
+                                   "firstUrl": "http://127.0.0.1:1/game/play?skey=7&lang=zh"},
+    }
+    for name, values in variants.items():
+        folder = os.path.join(out, "deployment-" + name[:-len(".exe")])
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(deployment, folder)
+        settings = os.path.join(folder, "config", "cg.txt")
+        with open(settings, "rb") as f:
+            text = f.read()
+        with open(settings, "wb") as f:
+            f.write(set_global_keys(text, values))
+        subprocess.run([pack, launcher, folder, os.path.join(out, name)], check=True, stdout=subprocess.DEVNULL)
 
 
 def set_global_keys(text, values):

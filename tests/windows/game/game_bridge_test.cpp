@@ -1,6 +1,7 @@
-// The game window and its page: window.external called as script calls it,
-// right clicks handed to the page's script, completed documents revealing
-// the page, refresh, cache clearing, and the commands that end the window.
+// The game window and its page: window.external called as script calls it
+// and handed only to documents of trusted hosts, right clicks handed to the
+// page's script, completed documents revealing the page, refresh, cache
+// clearing, and the commands that end the window.
 // The server brings winsock2.h, which must come before <windows.h>.
 #include "loopback_server.h"
 
@@ -8,11 +9,13 @@
 
 #include <wininet.h>
 
+#include <cstring>
 #include <memory>
 
 #include "com_doubles.h"
 #include "game/game_dialog_callback_win.h"
 #include "game/game_window_fixture.h"
+#include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "platform/shell_open_win.h"
 
@@ -139,7 +142,7 @@ TEST_F(GamePage, JsCallClientOneEndsAtOnceWithoutARestart) {
         EXPECT_FALSE(FindMessageBox()) << "no confirmation";
     })});
     EXPECT_EQ(result, IDOK);
-    EXPECT_FALSE(recorder_.Recorded(500));
+    EXPECT_FALSE(recorder_.AnythingRan()) << "no restart";
 }
 
 TEST_F(GamePage, JsCallClientTwoStartsANewInstanceByItsQuotedPathThenEnds) {
@@ -151,6 +154,7 @@ TEST_F(GamePage, JsCallClientTwoStartsANewInstanceByItsQuotedPathThenEnds) {
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(restartedBeforeTheEnd);
     EXPECT_EQ(recorder_.Recorded(), L"\"" + recorder_.path + L"\"") << "quoted, no argument";
+    // Only now that the right program has shown: a decoy started along with it would have too.
     EXPECT_FALSE(recorder_.DecoyRan()) << "the blank in the folder name did not start another program";
 }
 
@@ -160,7 +164,6 @@ TEST_F(GamePage, TheOtherMethodsActOnTheGameWindow) {
         // getGsName clears the waiting flag even without a GM chat window.
         EXPECT_EQ(CallAsScript(External(), L"getGsName", {TextArgument(L"GM Lily")}), S_OK);
         EXPECT_FALSE(dialog_->GmButtonWaiting());
-        EXPECT_EQ(CallAsScript(External(), L"getNewMsg", {}, DISPATCH_PROPERTYGET), S_OK) << "read as a property";
 
         // Is360Game lays out again only once the window has been normal.
         HWND close = Button(5);
@@ -179,6 +182,42 @@ TEST_F(GamePage, TheOtherMethodsActOnTheGameWindow) {
                          })});
 }
 
+// Script may read window.external.getNewMsg without calling it: the GM
+// button flashes all the same.
+TEST_F(GamePage, GetNewMsgReadAsAPropertyFlashesTheGmButton) {
+    auto gmButton = [&] { return Button(14); };
+    std::vector<uint32_t> steady;
+    std::vector<std::vector<uint32_t>> samples;
+    PlayModal(*dialog_, {Do([&] {
+                             // Named first, so the button shows, steady, before the message.
+                             ASSERT_EQ(CallAsScript(External(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+                             UpdateWindow(gmButton());
+                         }),
+                         Do([&] {
+                             steady = ClientPixels(gmButton());
+                             ASSERT_EQ(dialog_->GmFlashTimer(), 0u);
+                             EXPECT_EQ(CallAsScript(External(), L"getNewMsg", {}, DISPATCH_PROPERTYGET), S_OK);
+                             EXPECT_NE(dialog_->GmFlashTimer(), 0u) << "the flash timer runs";
+                         }),
+                         // About four steps of 500 ms, sampled on the screen.
+                         WaitUntil([&] {
+                             samples.push_back(ClientPixels(gmButton()));
+                             Sleep(100);
+                             return samples.size() >= 20;
+                         }),
+                         Do([&] {
+                             std::vector<std::vector<uint32_t>> pictures;  // as they followed each other
+                             for (const auto& sample : samples)
+                                 if (pictures.empty() || pictures.back() != sample) pictures.push_back(sample);
+                             ASSERT_GE(pictures.size(), 3u) << "the button's picture changes back and forth";
+                             for (size_t i = 2; i < pictures.size(); ++i)
+                                 EXPECT_EQ(pictures[i], pictures[i - 2]) << "two pictures in turn";
+                             EXPECT_TRUE(pictures[0] == steady || pictures[1] == steady)
+                                 << "one of them the steady picture";
+                             EXPECT_TRUE(IsShown(gmButton()));
+                         })});
+}
+
 TEST(GameBridgeAlone, WithoutAGameWindowTheMethodsAnswerFalse) {
     GameDialogCallback bridge([] { return static_cast<CGameDialog*>(nullptr); });
     DISPPARAMS none{};
@@ -187,6 +226,72 @@ TEST(GameBridgeAlone, WithoutAGameWindowTheMethodsAnswerFalse) {
     EXPECT_EQ(bridge.Invoke(102, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_FALSE);
     EXPECT_EQ(bridge.Invoke(103, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_FALSE);
     EXPECT_EQ(bridge.Invoke(104, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+}
+
+// --- Which documents get window.external -------------------------------------------------
+
+// The deployer's hosts, as written in the settings.
+constexpr char kTrustedHosts[] = "games.example.com, PAY.example.org";
+
+struct DocumentCase {
+    const char* name;
+    const wchar_t* address;
+    bool getsTheBridge;
+};
+
+// Neither window opened any of these hosts: only trustedHosts can let them in.
+const DocumentCase kDocuments[] = {
+    {"a listed host", L"http://games.example.com/play?skey=7", true},
+    {"a server under a listed host", L"http://s3.games.example.com/play?skey=7", true},
+    {"the second listed host, written in capitals", L"https://pay.example.org/order", true},
+    {"an unlisted host", L"http://s3.games.example.net/play?skey=7", false},
+    {"a host that only ends like a listed one", L"http://evilgames.example.com/play", false},
+};
+
+// What script of a document at `address` finds as window.external in the
+// control of `host`: the handler the host's controller gives the document
+// when its navigation completes, asked as the browser asks it.
+IDispatch* ExternalOfADocumentAt(CWebBrowserEx& host, const wchar_t* address) {
+    FakeCustomDoc document;
+    FakeFrame frame(&document);
+    FireNavigateComplete(host.GetControlUnknown(), frame.Dispatch(), address);
+    if (!document.installed) {
+        ADD_FAILURE() << "the document got no UI handler";
+        return nullptr;
+    }
+    IDispatch* external = nullptr;
+    return document.installed->GetExternal(&external) == S_OK ? external : nullptr;
+}
+
+TEST(TrustedHosts, LetTheirDocumentsReachTheGameAndTheChatBridge) {
+    auto config = LoadSampleConfig();
+    config->SetValue("global", "trustedHosts", kTrustedHosts);
+    ASSERT_TRUE(config->ReadSettings());
+    // The platform: the game page, the account interface, and the chat page
+    // it names (the chat window makes its page host only for one).
+    LoopbackServer platform(200, "");
+    LoopbackReply reply;
+    reply.body = R"({"data":{"gsurl":")" + platform.Address("/gm/chat") + R"("}})";
+    platform.SetEveryReply(reply);
+    std::strcpy(config->Settings().urlplatform, platform.Address("/api/").c_str());
+    CGameDialog dialog(*config);
+    dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
+    PlayModal(dialog, {Do([&] {
+        ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());
+        struct Host {
+            const char* name;
+            CWebBrowserEx* browser;
+            IDispatch* bridge;
+        };
+        for (const Host& host : {Host{"game window", dialog.Browser(), dialog.Bridge()},
+                                 Host{"chat window", dialog.GmChat()->Browser(), dialog.GmChat()->Bridge()}}) {
+            ASSERT_NE(host.bridge, nullptr);
+            for (const DocumentCase& document : kDocuments)
+                EXPECT_EQ(ExternalOfADocumentAt(*host.browser, document.address),
+                          document.getsTheBridge ? host.bridge : nullptr)
+                    << host.name << ": " << document.name;
+        }
+    })});
 }
 
 // --- Right clicks into the page ---------------------------------------------------------
@@ -218,6 +323,7 @@ TEST_F(GamePage, RightButtonInThePageReachesClientCallJsThenIsReady) {
 // --- Completed documents ------------------------------------------------------------------
 
 TEST_F(GamePage, TheLoginPagesCompletionRevealsThePage) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
     PlayModal(*dialog_, {Do([&] {
         HWND control = GetWindow(Host(), GW_CHILD);
         EnableWindow(Button(15), FALSE);  // as the server list does while it switches
@@ -227,13 +333,12 @@ TEST_F(GamePage, TheLoginPagesCompletionRevealsThePage) {
 
         FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://www.game.localhost/login?back=play");
         EXPECT_TRUE(IsShown(Host()));
-        // The control takes the size of the page rectangle kept at creation.
-        RECT area{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        LayoutRect created = PageRectAtCreation(FromRect(area), dialog_->Pieces());
+        // The control takes the size of the page rectangle kept at creation,
+        // (W4, H2) to (work-area width - W5, height - H7) = (4, 32) to
+        // (1916, 1036): 1912 x 1004.
         RECT page = WindowRectOf(control);
-        EXPECT_EQ(page.right - page.left, created.Width());
-        EXPECT_EQ(page.bottom - page.top, created.Height());
+        EXPECT_EQ(page.right - page.left, 1912);
+        EXPECT_EQ(page.bottom - page.top, 1004);
         EXPECT_TRUE(IsWindowEnabled(Button(15))) << "refresh enabled again";
     })});
 }
@@ -345,7 +450,7 @@ TEST_F(GamePage, TheCloseButtonAsksWithTheTitleCancelKeepsOkRestartsAndEnds) {
     INT_PTR result = PlayModal(*dialog_, {Do([&] { Command(180 + 5); }), answer(IDCANCEL),
                                           WaitUntil([&] { return !FindMessageBox(); }), Do([&] {
                                               EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
-                                              EXPECT_FALSE(recorder_.DecoyRan());
+                                              EXPECT_FALSE(recorder_.AnythingRan()) << "Cancel starts nothing";
                                               Command(180 + 5);
                                           }),
                                           answer(IDOK)});

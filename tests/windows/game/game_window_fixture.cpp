@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exdispid.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -110,12 +112,13 @@ RestartRecorder RestartRecorder::Make(const wchar_t* scratchName) {
     CreateDirectoryW(recorder.folder.c_str(), nullptr);
     recorder.path = recorder.folder + L"\\probe.exe";
     recorder.decoy = scratch + L"\\restart.exe";
+    recorder.witness = scratch + L"\\witness.exe";
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring probe = self;
     probe = probe.substr(0, probe.rfind(L'\\')) + L"\\command_line_probe.exe";
-    EXPECT_TRUE(CopyFileW(probe.c_str(), recorder.path.c_str(), FALSE));
-    EXPECT_TRUE(CopyFileW(probe.c_str(), recorder.decoy.c_str(), FALSE));
+    for (const std::wstring* copy : {&recorder.path, &recorder.decoy, &recorder.witness})
+        EXPECT_TRUE(CopyFileW(probe.c_str(), copy->c_str(), FALSE));
     return recorder;
 }
 
@@ -135,10 +138,57 @@ std::optional<std::wstring> ReadRecord(const std::wstring& exe, DWORD waitMs) {
         Sleep(50);
     }
 }
+
+// Starts `exe` as the window starts a program (quoted, nothing inherited)
+// and returns how long it took to write its record; nothing when it never did.
+std::optional<DWORD> TimeAStart(const std::wstring& exe) {
+    constexpr DWORD kNoStartTakesLonger = 30000;
+    DeleteFileW((exe + L".txt").c_str());
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    DWORD begin = GetTickCount();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        return std::nullopt;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    if (!ReadRecord(exe, kNoStartTakesLonger)) return std::nullopt;
+    return GetTickCount() - begin;
+}
 }  // namespace
 
 std::optional<std::wstring> RestartRecorder::Recorded(DWORD waitMs) const { return ReadRecord(path, waitMs); }
-bool RestartRecorder::DecoyRan() const { return ReadRecord(decoy, 500).has_value(); }
+
+// "Nothing was started" can only be said after a start would have shown,
+// and how long that takes depends on the moment: a warm start under Wine
+// takes a fraction of a second, a cold one or one on a loaded machine
+// seconds. So the witness, a copy of the same probe, is started now and
+// timed: a start the window made came before this call and has had at
+// least as long once the witness has written its record. Waiting as long
+// again (and at least a second) also covers one that was unluckier than
+// the witness. A fixed wait would be either slow everywhere or too short
+// on a busy machine.
+void RestartRecorder::WaitOutASlowStart() const {
+    std::optional<DWORD> took = TimeAStart(witness);
+    if (!took) {
+        ADD_FAILURE() << "the witness never started: nothing can be said about what else did";
+        return;
+    }
+    Sleep(*took > 1000 ? *took : 1000);
+}
+
+bool RestartRecorder::DecoyRan() const {
+    WaitOutASlowStart();
+    // The record is made as the program starts: its mere existence counts.
+    return FileExists(decoy + L".txt");
+}
+
+bool RestartRecorder::AnythingRan() const {
+    WaitOutASlowStart();
+    return FileExists(path + L".txt") || FileExists(decoy + L".txt");
+}
 
 WorkAreaOverride::WorkAreaOverride(RECT area) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
@@ -161,7 +211,35 @@ RECT ChildRectOf(HWND child) {
 
 bool IsShown(HWND window) { return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url) {
+std::vector<uint32_t> ClientPixels(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels;
+    if (bits) pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + client.right * client.bottom);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+namespace {
+// An event whose arguments are (frame, URL), as DocumentComplete and
+// NavigateComplete2 have them.
+void FireFrameEvent(IUnknown* control, DISPID dispid, IDispatch* frame, const std::wstring& url) {
     VARIANT address;
     VariantInit(&address);
     address.vt = VT_BSTR;
@@ -174,8 +252,17 @@ void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstr
     VariantInit(&frameArgument);
     frameArgument.vt = VT_DISPATCH;
     frameArgument.pdispVal = frame;
-    FireBrowserEvent(dialog.Browser()->GetControlUnknown(), 259 /* DocumentComplete */, {urlArgument, frameArgument});
+    FireBrowserEvent(control, dispid, {urlArgument, frameArgument});
     VariantClear(&address);
+}
+}  // namespace
+
+void FireDocumentComplete(CGameDialog& dialog, IDispatch* frame, const std::wstring& url) {
+    FireFrameEvent(dialog.Browser()->GetControlUnknown(), DISPID_DOCUMENTCOMPLETE, frame, url);
+}
+
+void FireNavigateComplete(IUnknown* control, IDispatch* frame, const std::wstring& url) {
+    FireFrameEvent(control, DISPID_NAVIGATECOMPLETE2, frame, url);
 }
 
 IDispatch* TopLevelBrowser(CGameDialog& dialog) {

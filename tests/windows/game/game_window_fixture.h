@@ -4,6 +4,7 @@
 // things a test asks the real window about.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,13 +40,21 @@ std::optional<MessageBoxSeen> FindMessageBox();
 // writes its command line next to itself (<path>.txt). Lies in a scratch
 // folder whose name has a blank.
 struct RestartRecorder {
-    std::wstring folder;  // "...\\restart probe"
-    std::wstring path;    // folder + "\\probe.exe"
-    std::wstring decoy;   // "...\\restart.exe": what an unquoted path would start
+    std::wstring folder;   // "...\\restart probe"
+    std::wstring path;     // folder + "\\probe.exe"
+    std::wstring decoy;    // "...\\restart.exe": what an unquoted path would start
+    std::wstring witness;  // "...\\witness.exe": started by the test itself to time a start
     static RestartRecorder Make(const wchar_t* scratchName);
     // The command line the recorder was started with, waiting up to `waitMs` for it.
     std::optional<std::wstring> Recorded(DWORD waitMs = 10000) const;
+    // Whether the decoy, or anything at all (the recorder or the decoy),
+    // has been started by now. Both first wait until a start made before
+    // the call would have shown, however slow the machine is just then.
     bool DecoyRan() const;
+    bool AnythingRan() const;
+
+private:
+    void WaitOutASlowStart() const;
 };
 
 // Screen and work area, restored when the object goes.
@@ -71,7 +80,14 @@ VARIANT TextArgument(const wchar_t* text);  // a VT_BSTR the caller frees with V
 VARIANT NumberArgument(double value);       // a script number (VT_R8)
 VARIANT IntArgument(int value, VARTYPE type = VT_I4);
 
+// NavigateComplete2 of `frame` at `url`, fired at every sink of `control`
+// as the control fires it: the hosts' controllers hand each new document
+// its UI handler then.
+void FireNavigateComplete(IUnknown* control, IDispatch* frame, const std::wstring& url);
+
 RECT WindowRectOf(HWND window);
 // A child's rectangle in its parent's client coordinates.
 RECT ChildRectOf(HWND child);
 bool IsShown(HWND window);
+// The pixels of a window's client area as the screen shows them now.
+std::vector<uint32_t> ClientPixels(HWND window);

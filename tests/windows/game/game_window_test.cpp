@@ -434,9 +434,9 @@ TEST_F(GameWindow, TheMenuCommandsComeBeforeTheRouting) {
                          }),
                          answer(IDCANCEL), Do([&] {
                              EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd()));
-                             EXPECT_FALSE(recorder_.DecoyRan());
+                             EXPECT_FALSE(recorder_.AnythingRan()) << "Cancel starts nothing";
                          })});
-    EXPECT_FALSE(recorder_.Recorded(500)) << "Cancel starts nothing";
+    EXPECT_FALSE(recorder_.AnythingRan()) << "Cancel starts nothing";
 }
 
 // --- Tray and boss key ---------------------------------------------------------------

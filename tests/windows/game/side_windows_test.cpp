@@ -535,7 +535,7 @@ TEST_F(ServerList, WithoutServerKeysTheListIsEmptyAndBothCommandsDoNothing) {
               EXPECT_TRUE(IsWindowEnabled(Refresh()));
               EXPECT_TRUE(IsWindow(dialog_->Hwnd()));
           })});
-    EXPECT_FALSE(recorder_.Recorded(500));
+    EXPECT_FALSE(recorder_.AnythingRan()) << "the log-out without an address starts nothing";
 }
 
 }  // namespace
