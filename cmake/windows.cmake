@@ -78,12 +78,16 @@ target_link_libraries(Launcher PRIVATE client_win)
 # The deployer's tool as a Windows console program, pack.exe.
 add_subdirectory(tools)
 
-# Start-up cost: a bare program of the same toolchain that loads the same
-# system libraries and shows a layered window of the launcher's size, and
-# the probe that times both to their first visible window.
+# Start-up cost: yardsticks of the same toolchain that load the same system
+# libraries, a layered window of the launcher's size and a work-area window
+# hosting the WebBrowser control, and the probe that times a program and
+# its yardstick to their first visible window and to their page's request.
 add_executable(bare_start WIN32 tests/app/bare_start_win.cpp)
 target_link_libraries(bare_start PRIVATE gdiplus ole32 comctl32 ws2_32 user32 gdi32)
+add_executable(browser_start WIN32 tests/app/browser_start_win.cpp)
+target_link_libraries(browser_start PRIVATE client_win)
 add_executable(startup_probe tests/app/startup_probe_win.cpp)
+target_link_libraries(startup_probe PRIVATE ws2_32)
 # Idle processor time and private bytes of an opened window; GDI+ decoding
 # of the sample's pictures.
 add_executable(idle_probe tests/app/idle_probe_win.cpp)

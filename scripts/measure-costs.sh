@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# The game window's costs under Wine, side by side with a bare program of
-# the same toolchain that loads the same system libraries and shows a
-# window of the same size and kind: start-up to the first window, processor
-# time while idle, private bytes after opening; the processor time while
-# the GM button flashes and after it has stopped (the sample package, with
-# the X server's and wineserver's share); and GDI+ decoding of the sample's
-# pictures. Run after scripts/build.sh (it uses the test packages).
-#   scripts/measure-costs.sh [start-up runs] [idle seconds]
+# What the windows cost once open, under Wine: the processor time over a
+# stretch in which nothing happens and the private bytes after opening, of
+# the launcher and the game window, each against the browser yardstick (a
+# work-area window hosting the WebBrowser control, tests/app/browser_start_win.cpp)
+# at the same address; the game window's processor time while its GM
+# button flashes and after it has stopped (with the X server's and
+# wineserver's share); and GDI+ decoding of the sample's pictures. The
+# sample is packaged for the page server's port (tests/benchmarks/page_server.py),
+# which answers every request at once.
+# Run after the programs are built (scripts/bench.sh builds them).
+#   scripts/measure-costs.sh [idle seconds]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-runs="${1:-11}"
-idle="${2:-60}"
+idle="${1:-60}"
+source "$here/tests/benchmarks/page_setup.sh"
+start_page_server
+bench="$here/build/bench"
+package_sample launcher "$bench/launcher"
+package_sample game "$bench/game"
+
 measure() {
+  set -euo pipefail
   bin="$here/build/x86_64"
-  # game.exe opens the game window at once (firstUrl); its page and account
-  # interface go nowhere, so it waits for no network.
-  game="$bin/packages/game.exe"
-  cd "$bin/packages"
-  echo "game window, start-up:"
-  "$here/scripts/wine.sh" "$bin/startup_probe.exe" --any-window "$runs" "$game" "$bin/bare_start.exe" "" game 2>/dev/null
+  idle_probe() { "$here/scripts/wine.sh" "$bin/idle_probe.exe" "$idle" "$@" 2>/dev/null; }
+  cd "$bench/launcher"
+  echo "launcher, $idle s with nothing happening:"
+  idle_probe "$PWD/Launcher.exe"
+  echo "browser yardstick at the login page, $idle s:"
+  idle_probe "$bin/browser_start.exe" "$(cat page)"
+  cd "$bench/game"
   echo "game window, $idle s with nothing happening:"
-  "$here/scripts/wine.sh" "$bin/idle_probe.exe" "$idle" "$game" 2>/dev/null
-  echo "bare program of the same kind, $idle s:"
-  "$here/scripts/wine.sh" "$bin/idle_probe.exe" "$idle" "$bin/bare_start.exe" game 2>/dev/null
+  idle_probe "$PWD/Launcher.exe"
+  echo "browser yardstick at the game page, $idle s:"
+  idle_probe "$bin/browser_start.exe" "$(cat page)"
   echo "game window, $idle s with the GM button flashing, then $idle s after it has stopped:"
   # wineserver of this prefix: the one started with its WINEPREFIX.
   wineserver=""
@@ -30,10 +40,10 @@ measure() {
     if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null; then wineserver="$pid"; fi
   done
   echo "  (Unix processes: X server $XVFB_PID, wineserver ${wineserver:-not found})"
-  "$here/scripts/wine.sh" "$bin/flash_probe.exe" "$idle" "$bin/packages/good.exe" $XVFB_PID $wineserver 2>/dev/null
+  "$here/scripts/wine.sh" "$bin/flash_probe.exe" "$idle" Launcher.exe $XVFB_PID $wineserver 2>/dev/null
   echo "GDI+ decoding of the sample's pictures:"
-  "$here/scripts/wine.sh" "$bin/picture_decode_benchmark.exe" "$bin/packages/deployment/config" 2>/dev/null
+  "$here/scripts/wine.sh" "$bin/picture_decode_benchmark.exe" "$bench/game/deployment/config" 2>/dev/null
 }
 export -f measure
-export here runs idle
+export here idle bench
 "$here/scripts/with-display.sh" bash -c measure

@@ -1,18 +1,44 @@
 #!/usr/bin/env bash
-# Whole-process start-up cost under Wine: the time from starting the
-# packaged sample Launcher.exe to its first visible window (the launcher
-# pair), against a bare program of the same toolchain that loads the same
-# system libraries and shows a layered window of the same size. Alternating
-# runs in one warm prefix; prints the medians and the median ratio.
-# Run after scripts/demo.sh.
+# Whole-process start-up under Wine, the program against a yardstick of the
+# same toolchain that loads the same system libraries, in alternating runs
+# in one warm prefix; prints the medians and the median ratio of each mark:
+#   - the launcher, start to its first window (its picture), against a bare
+#     layered window of the same size (tests/app/bare_start_win.cpp);
+#   - the launcher, start to the login page's request reaching the page
+#     server, and the game window, start to its first window and to the game
+#     page's request, each against a work-area window that hosts the
+#     WebBrowser control and navigates it to the same address
+#     (tests/app/browser_start_win.cpp).
+# The sample deployment is packaged for the page server's port
+# (tests/benchmarks/page_server.py on a free loopback port), which answers
+# the account lookups and the update check at once.
+# Run after the programs are built (scripts/bench.sh builds them).
+#   scripts/measure-startup.sh [runs]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-21}"
+source "$here/tests/benchmarks/page_setup.sh"
+start_page_server
+bench="$here/build/bench"
+package_sample launcher "$bench/launcher"
+package_sample game "$bench/game"
+
 measure() {
-  cd "$here/build/demo"
-  "$here/scripts/wine.sh" "$here/build/x86_64/startup_probe.exe" "$runs" \
-    "$here/build/demo/Launcher.exe" "$here/build/x86_64/bare_start.exe" 2>/dev/null
+  set -euo pipefail
+  bin="$here/build/x86_64"
+  probe() { "$here/scripts/wine.sh" "$bin/startup_probe.exe" "$@" 2>/dev/null; }
+  # The request that counts: a GET of the path of the page opened first.
+  page_path() { sed 's|^http://[^/]*||; s|?.*||' page; }
+  # Each program runs from its own folder, as from its desktop shortcut.
+  cd "$bench/launcher"
+  echo "launcher, start to its first window, against a bare layered window:"
+  probe --window layered "$runs" "$PWD/Launcher.exe" "$bin/bare_start.exe"
+  echo "launcher, start to the login page's request reaching the server, against the browser yardstick:"
+  probe --window none --request "$page_port" "$(page_path)" "$runs" "$PWD/Launcher.exe" "$bin/browser_start.exe" "" "$(cat page)"
+  cd "$bench/game"
+  echo "game window, start to its first window and to the game page's request, against the browser yardstick:"
+  probe --window any --request "$page_port" "$(page_path)" "$runs" "$PWD/Launcher.exe" "$bin/browser_start.exe" "" "$(cat page)"
 }
 export -f measure
-export here runs
+export here runs bench
 "$here/scripts/with-display.sh" bash -c measure

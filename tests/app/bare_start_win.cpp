@@ -1,15 +1,13 @@
-// The yardstick of start-up cost: a program of the same toolchain that
-// loads the system libraries the client loads and shows a layered window
-// of the launcher's size (640 x 420), then waits to be closed. With the
-// argument "game" it shows, like the game window, an ordinary window
-// covering the work area instead.
+// The yardstick of the launcher's first window: a program of the same
+// toolchain that loads the system libraries the client loads and shows a
+// layered window of the launcher's size (640 x 420), then waits to be
+// closed. (The windows with a page are measured against browser_start.)
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
 #include <ole2.h>
 
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -19,26 +17,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 }  // namespace
 
-// An ordinary window over the whole work area, painted once.
-int RunGameLikeWindow(HINSTANCE instance) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = L"BareGame";
-    RegisterClassW(&windowClass);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    HWND window = CreateWindowExW(0, L"BareGame", L"bare", WS_POPUP | WS_CLIPCHILDREN, work.left, work.top,
-                                  work.right - work.left, work.bottom - work.top, nullptr, nullptr, instance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    return 0;
-}
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (const char* library : {"wininet.dll", "wintrust.dll", "crypt32.dll", "shell32.dll"}) LoadLibraryA(library);
     InitCommonControls();
     WSADATA sockets;
@@ -47,7 +26,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    if (commandLine && std::strcmp(commandLine, "game") == 0) return RunGameLikeWindow(instance);
 
     const int width = 640, height = 420;
     WNDCLASSW windowClass{};

@@ -1,5 +1,7 @@
-// The portable part of start-up on the sample package: locate the archive,
-// open it, parse the settings text and read every setting.
+// The portable part of start-up on the sample package, with the package's
+// bytes already in memory (the program maps its own file first; that
+// mapping is Windows' and is not part of these figures): locate the
+// archive, open it, parse the settings text and read every setting.
 #include <benchmark/benchmark.h>
 
 #include <minizip/unzip.h>
@@ -13,7 +15,7 @@
 
 namespace {
 
-void StartupWork(benchmark::State& state) {
+void PackageInMemoryToSettings(benchmark::State& state) {
     std::vector<uint8_t> bytes = ReadBytes(FixturePath("signed-x86_64.exe"));
     size_t size = bytes.size();
     auto file = Shared(std::move(bytes));
@@ -24,10 +26,11 @@ void StartupWork(benchmark::State& state) {
         benchmark::DoNotOptimize(config.Links().data());
     }
 }
-BENCHMARK(StartupWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PackageInMemoryToSettings)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: minizip alone opening the same archive in memory and
-// inflating the settings text, with no settings read.
+// The yardstick: minizip alone opening the same archive in memory (found
+// once, outside the loop) and inflating the settings text, with no
+// settings read.
 struct Memory {
     const uint8_t* data;
     size_t size;
