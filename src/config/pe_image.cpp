@@ -45,18 +45,38 @@ uint32_t CertificateTableOffset(const uint8_t* file, size_t size, size_t optiona
     return offset;
 }
 
+struct PeHeaders {
+    size_t optionalHeader = 0;
+    uint32_t optionalSize = 0;
+    uint32_t sectionCount = 0;
+};
+
+bool ReadPeHeaders(const uint8_t* file, size_t size, PeHeaders& headers) {
+    uint32_t ntHeaders = 0, signature = 0;
+    if (!Read32(file, size, 0x3C, ntHeaders) || !Read32(file, size, ntHeaders, signature) ||
+        signature != kPeSignature || !Read16(file, size, size_t(ntHeaders) + 6, headers.sectionCount) ||
+        !Read16(file, size, size_t(ntHeaders) + 20, headers.optionalSize) || headers.sectionCount == 0)
+        return false;
+    headers.optionalHeader = size_t(ntHeaders) + 4 + kFileHeaderSize;
+    return true;
+}
+
 }  // namespace
 
+bool HasCertificateTable(const uint8_t* file, size_t size) {
+    PeHeaders headers;
+    return ReadPeHeaders(file, size, headers) &&
+           CertificateTableOffset(file, size, headers.optionalHeader, headers.optionalSize) != 0;
+}
+
 ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size) {
-    uint32_t ntHeaders = 0, signature = 0, sectionCount = 0, optionalSize = 0;
-    if (!Read32(file, size, 0x3C, ntHeaders) || !Read32(file, size, ntHeaders, signature) ||
-        signature != kPeSignature || !Read16(file, size, size_t(ntHeaders) + 6, sectionCount) ||
-        !Read16(file, size, size_t(ntHeaders) + 20, optionalSize) || sectionCount == 0)
-        return {};
+    PeHeaders headers;
+    if (!ReadPeHeaders(file, size, headers)) return {};
+    const size_t optionalHeader = headers.optionalHeader;
+    const uint32_t optionalSize = headers.optionalSize, sectionCount = headers.sectionCount;
 
     // The section table follows the optional header, whose size differs
     // between PE32 (224 bytes) and PE32+ (240 bytes).
-    size_t optionalHeader = size_t(ntHeaders) + 4 + kFileHeaderSize;
     size_t lastEntry = optionalHeader + optionalSize + (sectionCount - 1) * kSectionEntrySize;
     uint32_t rawSize = 0, rawPointer = 0;
     if (!Read32(file, size, lastEntry + 0x10, rawSize) || !Read32(file, size, lastEntry + 0x14, rawPointer))

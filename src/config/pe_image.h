@@ -13,3 +13,7 @@ struct ArchiveSpan {
 // Reads the PE headers of `file` (size bytes). Every field is checked against
 // the size; a truncated or malformed header yields a zero length.
 ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size);
+
+// True when the file carries an Authenticode certificate table (it was
+// signed; whether the signature holds is for the system to say).
+bool HasCertificateTable(const uint8_t* file, size_t size);

@@ -14,13 +14,16 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-std::string DoubleBackslashes(const std::string& line) {
-    std::string doubled;
+// A batch line the interpreter reads as written: backslashes doubled (as
+// the hand-over always wrote them) and "%" doubled, which the interpreter
+// reads as one literal "%" instead of the start of a variable.
+std::string EscapedBatchLine(const std::string& line) {
+    std::string escaped;
     for (char c : line) {
-        doubled += c;
-        if (c == '\\') doubled += '\\';
+        escaped += c;
+        if (c == '\\' || c == '%') escaped += c;
     }
-    return doubled;
+    return escaped;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -60,10 +63,19 @@ std::string FirstLine(const std::string& text) {
     return line.substr(0, line.find_first_of("\r\n"));
 }
 
+size_t Utf16Length(const std::string& utf8) {
+    size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        units += c >= 0xF0 ? 2 : 1;        // beyond the basic plane: a surrogate pair
+    }
+    return units;
+}
+
 std::optional<std::string> DownloadPath(const std::string& workingDirectory, unsigned long tick,
                                         const std::string& url) {
     std::string path = workingDirectory + "\\" + std::to_string(tick) + UrlFileName(url);
-    if (path.size() > kMostPathLength) return std::nullopt;
+    if (Utf16Length(path) > kMostPathLength) return std::nullopt;
     return path;
 }
 
@@ -76,8 +88,15 @@ std::string FolderOf(const std::string& path) {
 
 std::string HandOverBatch(const std::string& ownPath, const std::string& downloadPath) {
     std::string batch = "@ping 127.0.0.1 -n 2 -w 1000 > nul \n";
-    batch += DoubleBackslashes("rename " + Quoted(ownPath) + " " + Quoted(kBackupName)) + "\n";
-    batch += DoubleBackslashes("rename  " + Quoted(downloadPath) + " " + Quoted(FileNameOf(ownPath))) + "\n";
-    batch += DoubleBackslashes(Quoted(ownPath)) + "\n";
+    batch += EscapedBatchLine("rename " + Quoted(ownPath) + " " + Quoted(kBackupName)) + "\n";
+    batch += EscapedBatchLine("rename  " + Quoted(downloadPath) + " " + Quoted(FileNameOf(ownPath))) + "\n";
+    batch += EscapedBatchLine(Quoted(ownPath)) + "\n";
     return batch;
+}
+
+std::optional<std::string> PackagedVersion(std::shared_ptr<const uint8_t> file, size_t size) {
+    CClientConfig config;
+    if (!config.OpenArchiveBytes(std::move(file), size) || !config.LoadIni("config/cg.txt") || !config.ReadSettings())
+        return std::nullopt;
+    return std::string(config.Settings().version);
 }

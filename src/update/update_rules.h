@@ -3,6 +3,8 @@
 // server's files are, which version is newer, where downloads go, and what
 // the hand-over batch file says.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,8 +50,16 @@ inline constexpr size_t kMostExecutableBytes = 64 * 1024 * 1024;
 // stalled server ends the check (and its half-written file) in seconds.
 inline constexpr unsigned long kDownloadTimeoutMs = 20000;
 
-// Longest path the downloads may have (MAX_PATH without its zero).
+// Longest path the downloads may have (MAX_PATH without its zero), in
+// UTF-16 units, as the system counts them.
 inline constexpr size_t kMostPathLength = 259;
+
+// Paths are UTF-8 here: the shell reads them with the wide calls, so no
+// character is lost to the ANSI code page, and a backslash byte is always a
+// backslash, never the second half of a double-byte character.
+
+// The UTF-16 length of a UTF-8 text.
+size_t Utf16Length(const std::string& utf8);
 
 // Working directory + "\" + tick count + the URL's file name; nothing when
 // that would be longer than kMostPathLength.
@@ -64,5 +74,12 @@ std::string FolderOf(const std::string& path);
 // The four lines of the hand-over batch file, each ended by "\n" (the file
 // is written in text mode): wait a second, rename the running executable to
 // the backup name, rename the download to the executable's name, start it.
-// Every backslash of lines 2 to 4 is doubled.
+// Every backslash of lines 2 to 4 is doubled, and every "%" too: the
+// command interpreter would otherwise read it as the start of a variable.
+// UTF-8 text; the shell writes it in the interpreter's (OEM) code page.
 std::string HandOverBatch(const std::string& ownPath, const std::string& downloadPath);
+
+// The version a downloaded executable was packaged with: its appended
+// archive's settings, read the way the program reads its own. Nothing when
+// the file carries no readable package.
+std::optional<std::string> PackagedVersion(std::shared_ptr<const uint8_t> file, size_t size);

@@ -430,4 +430,49 @@ TEST_F(PackCommand, PreviewWritesTheThreePicturesOfAGoodDeploymentOnly) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// --- Publishing an update ----------------------------------------------------------
+
+TEST_F(PackCommand, PublishWritesTheVersionFileAndTheExecutableWhereTheSettingsPointTheClients) {
+    const std::string server = Scratch("server");
+    ASSERT_EQ(Run("publish " + FixturePath("signed-x86_64.exe") + " " + server), 0) << Log();
+    // The sample's versionUrl "/update/version.txt", exeUrl "/update/Launcher.exe", version 1.0.
+    std::vector<uint8_t> version = ReadBytes(server + "/update/version.txt");
+    EXPECT_EQ(std::string(version.begin(), version.end()), "1.0\r\n");
+    EXPECT_EQ(ReadBytes(server + "/update/Launcher.exe"), ReadBytes(FixturePath("signed-x86_64.exe")));
+}
+
+TEST_F(PackCommand, PublishRefusesWhatNoClientCouldUpdateTo) {
+    // A signed package of the sample with one setting changed.
+    int made = 0;
+    auto signedWith = [&](const std::string& key, const std::string& value) {
+        DeploymentCopy deployment;
+        deployment.Set("global", key, value);
+        std::string name = std::to_string(++made);
+        std::string unsignedPackage = Scratch(name + "-unsigned.exe"), signedPackage = Scratch(name + ".exe");
+        EXPECT_EQ(Run(FixturePath("hello-x86_64.exe") + " " + deployment.Path() + " " + unsignedPackage), 0) << Log();
+        std::string sign = "osslsigncode sign -certs " + FixturePath("cert.pem") + " -key " + FixturePath("key.pem") +
+                           " -in " + unsignedPackage + " -out " + signedPackage + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(sign.c_str()), 0);
+        return signedPackage;
+    };
+    struct Case {
+        std::string package;
+        const char* says;
+    } cases[] = {
+        {FixturePath("appended-x86_64.exe"), "not signed"},
+        {FixturePath("hello-x86_64.exe"), "not signed"},
+        {signedWith("version", ""), "no version"},
+        {signedWith("version", "beta"), "no version"},
+        {signedWith("exeUrl", ""), "must both name a file"},
+        {signedWith("versionUrl", "/update/"), "names no file"},
+        {signedWith("exeUrl", "/../Launcher.exe"), "leaves the server's folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string server = Scratch("refused");
+        EXPECT_EQ(Run("publish " + c.package + " " + server), 1) << c.package;
+        EXPECT_NE(Log().find(c.says), std::string::npos) << c.package << ": " << Log();
+        EXPECT_FALSE(fs::exists(server)) << c.package << ": nothing is written";
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/test_files.h"
+
 namespace {
 
 TEST(BuildServerUrl, PutsTheSchemeInFrontUnlessTheServerHasIt) {
@@ -68,11 +70,31 @@ TEST(DownloadPath, IsFolderTickAndNameWithinTheLongestPath) {
     EXPECT_FALSE(DownloadPath(folder, 123, "http://h/" + name + "x").has_value());
 }
 
+TEST(DownloadPath, CountsCharactersNotBytes) {
+    // 200 Chinese characters are 600 bytes of UTF-8 but 200 units of the
+    // system's own (UTF-16) path length.
+    std::string folder = "D:\\";
+    for (int i = 0; i < 200; ++i) folder += "\xE6\xB8\xB8";  // 游
+    EXPECT_EQ(Utf16Length(folder), 203u);
+    EXPECT_TRUE(DownloadPath(folder, 123, "http://h/Launcher.exe").has_value());
+    EXPECT_EQ(Utf16Length("\xF0\x9F\x8E\xAE"), 2u) << "beyond the basic plane: a surrogate pair";
+}
+
 TEST(Paths, SplitAtTheLastBackslash) {
-    EXPECT_EQ(FileNameOf("C:\\Games\\Launcher.exe"), "Launcher.exe");
-    EXPECT_EQ(FolderOf("C:\\Games\\Launcher.exe"), "C:\\Games");
-    EXPECT_EQ(FileNameOf("Launcher.exe"), "Launcher.exe");
-    EXPECT_EQ(FolderOf("Launcher.exe"), "");
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"C:\\Games\\Launcher.exe", "C:\\Games", "Launcher.exe"},
+        {"Launcher.exe", "", "Launcher.exe"},
+        // Characters whose GBK form ends in the backslash byte (誠, 運) stay whole.
+        {"D:\\\xE8\xAA\xA0\\\xE9\x81\x8B.exe", "D:\\\xE8\xAA\xA0", "\xE9\x81\x8B.exe"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    }
 }
 
 TEST(HandOverBatch, HasTheFourLinesWithBackslashesDoubled) {
@@ -90,6 +112,36 @@ TEST(HandOverBatch, QuotesBlanksAndDoublesShareBackslashes) {
     EXPECT_NE(batch.find("rename  \"\\\\\\\\server\\\\My Games\\\\9Star Game.exe\" \"Star Game.exe\"\n"),
               std::string::npos);
     EXPECT_NE(batch.find("\n\"\\\\\\\\server\\\\My Games\\\\Star Game.exe\"\n"), std::string::npos);
+}
+
+TEST(HandOverBatch, DoublesPercentSignsSoTheInterpreterKeepsThem) {
+    // "D:\游戏 100%\Launcher.exe": a single "%" would start a variable name
+    // and swallow the text up to the next one.
+    std::string folder = "D:\\\xE6\xB8\xB8\xE6\x88\x8F 100%";
+    std::string batch = HandOverBatch(folder + "\\Launcher.exe", folder + "\\7Launcher.exe");
+    std::string written = "D:\\\\\xE6\xB8\xB8\xE6\x88\x8F 100%%\\\\";
+    EXPECT_EQ(batch, "@ping 127.0.0.1 -n 2 -w 1000 > nul \n"
+                     "rename \"" + written + "Launcher.exe\" \"Launcher_back_up.exe\"\n"
+                     "rename  \"" + written + "7Launcher.exe\" \"Launcher.exe\"\n"
+                     "\"" + written + "Launcher.exe\"\n");
+}
+
+TEST(PackagedVersion, ReadsTheSettingsBehindASignedImage) {
+    std::vector<uint8_t> signedPackage = ReadBytes(FixturePath("signed-x86_64.exe"));
+    size_t size = signedPackage.size();
+    EXPECT_EQ(PackagedVersion(Shared(signedPackage), size), "1.0");
+}
+
+TEST(PackagedVersion, IsNothingWithoutAReadablePackage) {
+    for (const char* name : {"hello-x86_64.exe", "infozip.zip"}) {
+        std::vector<uint8_t> bytes = ReadBytes(FixturePath(name));
+        size_t size = bytes.size();
+        EXPECT_FALSE(PackagedVersion(Shared(bytes), size).has_value()) << name;
+    }
+    std::vector<uint8_t> noSettings = Concat(ReadBytes(FixturePath("hello-x86_64.exe")),
+                                             ZipMembers({{"config/main1.png", {1, 2, 3}}}));
+    size_t size = noSettings.size();
+    EXPECT_FALSE(PackagedVersion(Shared(noSettings), size).has_value());
 }
 
 }  // namespace

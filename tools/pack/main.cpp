@@ -18,6 +18,7 @@
 #include "file_io.h"
 #include "picture_codec.h"
 #include "preview.h"
+#include "publish.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,9 @@ const char kUsage[] =
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
     "           pictures of the launcher and of the game window, maximised and normal, at the\n"
     "           given size (the configured minGameWidth x minGameHeight when none is given)\n"
+    "       pack publish <signed.exe> <folder>\n"
+    "           the update server's files for a signed package: its version file and the\n"
+    "           executable, under the paths its versionUrl and exeUrl name, in the folder\n"
     "       pack --list <packaged.exe>\n"
     "           the members of a package and their sizes in bytes\n"
     "       pack --help\n"
@@ -169,6 +173,21 @@ int List(const fs::path& packaged) {
     return 0;
 }
 
+int Publish(const fs::path& signedPackage, const fs::path& folder) {
+    std::vector<ServerFile> files = UpdateServerFiles(ReadWholeFile(signedPackage));
+    // Check both names before writing either: a half publication would
+    // announce a version the server cannot deliver.
+    std::vector<fs::path> targets;
+    for (const ServerFile& file : files) targets.push_back(ServerFilePath(folder, file.urlPath));
+    // The executable first: clients that read the new version file find it there.
+    for (size_t i = files.size(); i-- > 0;) {
+        fs::create_directories(targets[i].parent_path());
+        WriteWholeFile(targets[i], files[i].bytes);
+        std::printf("pack: wrote %s (served as %s)\n", Shown(targets[i]).c_str(), files[i].urlPath.c_str());
+    }
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     auto path = [](const std::string& utf8) { return fs::u8path(utf8); };
     const size_t n = args.size();
@@ -178,6 +197,7 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (command == "--list" && n == 2) return List(path(args[1]));
+    if (command == "publish" && n == 3) return Publish(path(args[1]), path(args[2]));
     PictureCodecSession codec;  // the checks decode pictures
     if (command == "validate" && n == 2) return Validate(path(args[1]));
     if (command == "preview" && (n == 3 || n == 5)) {
@@ -188,7 +208,8 @@ int Run(const std::vector<std::string>& args) {
         }
         return Preview(path(args[1]), path(args[2]), size);
     }
-    const bool reserved = command == "validate" || command == "preview" || command.rfind("--", 0) == 0;
+    const bool reserved =
+        command == "validate" || command == "preview" || command == "publish" || command.rfind("--", 0) == 0;
     if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]));
     throw UsageError("");
 }
