@@ -23,4 +23,10 @@ subdirs("native")
 subdirs("i686")
 subdirs("x86_64")
 CTEST
+# A failed test's whole output stays in ctest's log and on the console
+# (ctest would cut it at 300 KiB, a passing one at 1 KiB).
+cat > build/CTestCustom.cmake <<'CTEST'
+set(CTEST_CUSTOM_MAXIMUM_FAILED_TEST_OUTPUT_SIZE 4194304)
+set(CTEST_CUSTOM_MAXIMUM_PASSED_TEST_OUTPUT_SIZE 65536)
+CTEST
 echo "build: Launcher.exe in build/i686 (32-bit release) and build/x86_64 (runs under Wine)"

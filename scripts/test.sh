@@ -5,4 +5,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/build.sh"
 cd "$here/build"
-"$here/scripts/with-display.sh" ctest --output-on-failure --timeout 600 "$@"
+# The console, with the whole output of each failed test, is also kept in
+# build/ctest-output.log; every test's output is in
+# build/Testing/Temporary/LastTest.log.
+"$here/scripts/with-display.sh" ctest --output-on-failure --output-log "$here/build/ctest-output.log" \
+  --timeout 600 "$@"
