@@ -7,9 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/game_window_fixture.h"
+#include "game/title_band_pixels.h"
 
 namespace {
 
@@ -35,7 +39,8 @@ protected:
         recorder_ = RestartRecorder::Make(L"game-lookups");
     }
 
-    // Opens the window against `server` and returns once it is set up.
+    // Opens the window against `server` and returns once it is set up (and
+    // `whileOpen_` has run in it).
     void Open(LoopbackServer& server, const std::string& gameUrl = "") {
         Open(server.Address("/api/"), gameUrl.empty() ? server.Address("/game/play?skey=7&lang=zh") : gameUrl);
     }
@@ -50,7 +55,9 @@ protected:
         dialog_->SetPageUrl(gameUrl);
         dialog_->SetRestartProgram(recorder_.path);
         DWORD start = GetTickCount();
-        PlayModal(*dialog_, {Do([&] { setUpMs_ = GetTickCount() - start; })});
+        std::vector<Step> steps{Do([&] { setUpMs_ = GetTickCount() - start; })};
+        steps.insert(steps.end(), whileOpen_.begin(), whileOpen_.end());
+        PlayModal(*dialog_, steps);
     }
 
     // The name lookups' requests, without the page host's own navigation
@@ -67,6 +74,7 @@ protected:
     RestartRecorder recorder_;
     std::unique_ptr<CGameDialog> dialog_;
     DWORD setUpMs_ = 0;
+    std::vector<Step> whileOpen_;
 };
 
 LoopbackReply Json(const std::string& body) {
@@ -142,6 +150,96 @@ TEST_F(Lookups, NoServerAtAllStillOpensTheWindow) {
     EXPECT_EQ(dialog_->AccountName(), "");
     EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
 }
+
+// --- The names in the title band ---------------------------------------------------------
+
+// The sample's band in the maximised window: the title rectangle (titlex
+// 150, titley 9, titleWidth 320, titleHeight 18) and the account name's box,
+// 100 pixels wide, ending at the server-list button's x (480).
+constexpr RECT kTitleBox{150, 9, 150 + 320, 9 + 18};
+constexpr RECT kAccountBox{480 - 100, 9, 480, 9 + 18};
+// From the logo's right edge (logx 8 + its 132 pixels) to past the hidden
+// server-list button (480 + 22): nothing there but band, title and name.
+constexpr RECT kBandRegion{140, 0, 520, 32};
+// The band piece [gamePic2] lies at (10, 0) of the sheet, 32 rows high.
+constexpr int kBandPieceX = 10;
+constexpr int kBandPieceY = 0;
+constexpr int kBandHeight = 32;
+// DrawTitleText fills the title rectangle with this before drawing.
+constexpr COLORREF kTitleFill = RGB(82, 7, 11);
+constexpr COLORREF kTitleColour = RGB(255, 255, 255);  // titleColor=16777215
+
+std::string Repeat(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+// "晨", "曦" and "玩" in UTF-8 and in GBK.
+const std::string kMorningUtf8 = "\xE6\x99\xA8", kMorningGbk = "\xB3\xBF";
+const std::string kSunlightUtf8 = "\xE6\x9B\xA6", kSunlightGbk = "\xEA\xD8";
+const std::string kPlayUtf8 = "\xE7\x8E\xA9";
+
+struct BandCase {
+    const char* name;
+    std::string userName;    // UTF-8, as the interface sends it; empty: no account reply
+    std::string serverName;  // UTF-8; empty: no server-name reply
+    std::string title;       // what the title rectangle shows, in GBK
+    std::string account;     // what the account box shows, in GBK
+};
+
+class TitleBand : public Lookups, public testing::WithParamInterface<BandCase> {};
+
+// The band as shown is compared with the band piece's rows and the
+// expected texts drawn over them by GDI with the window's font and rules:
+// the title rectangle filled and its text vertically centred, then the
+// account name right-aligned in its box.
+TEST_P(TitleBand, ShowsTheTitleTheServerAndTheAccountNameInTheirBoxes) {
+    const BandCase& c = GetParam();
+    std::map<std::string, LoopbackReply> routes;  // the others answer 404
+    if (!c.userName.empty())
+        routes[kAccountPath] = Json(R"({"errno":"0","data":{"user_name":")" + c.userName + R"("}})");
+    if (!c.serverName.empty()) routes[kServerPath] = Json(R"({"servername":")" + c.serverName + R"("})");
+    LoopbackServer server(routes);
+    BandPixels shown;
+    whileOpen_ = {Do([&] {
+        UpdateWindow(dialog_->Hwnd());
+        shown = CaptureClient(dialog_->Hwnd(), kBandRegion);
+    })};
+    Open(server);
+    EXPECT_EQ(dialog_->AccountName(), c.account);
+
+    const std::vector<COLORREF> rows = BandRowsOfSheet(*config_, kBandPieceX, kBandPieceY, kBandHeight);
+    const BandText title{kTitleBox, c.title, DT_VCENTER, kTitleColour, true, kTitleFill};
+    const BandText account{kAccountBox, c.account, DT_VCENTER | DT_RIGHT, kTitleColour};
+    const BandPixels expected = DrawBand(kBandRegion, rows, {title, account});
+    const BandDifference difference = Compare(shown, expected);
+    EXPECT_EQ(difference.count, 0) << c.name << ": first at (" << difference.first.x << ", " << difference.first.y
+                                   << ")";
+
+    // Each text puts ink into its own box, so the comparison sees it missing.
+    BandText titleAlone = title;
+    titleAlone.bytes = kTitleGbk;
+    BandText noTitle = title;
+    noTitle.bytes.clear();
+    EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {noTitle}), expected, kTitleBox).count, 0) << "the title";
+    if (!c.serverName.empty())
+        EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {titleAlone, account}), expected, kTitleBox).count, 0)
+            << "the server name after the title";
+    if (!c.account.empty())
+        EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {title}), expected, kAccountBox).count, 0) << "the account";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TitleBand,
+    testing::Values(BandCase{"both names, sent in UTF-8, drawn in GBK", kPlayerUtf8, kDawnUtf8, kTitleGbk + kDawnGbk,
+                             kPlayerGbk},
+                    BandCase{"no names: the title alone, an empty box", "", "", kTitleGbk, ""},
+                    // 126 + 1 characters of two bytes fill 254 of the field's 255;
+                    // the next one does not fit whole and goes, with the rest.
+                    BandCase{"a long account name, cut at a whole character",
+                             Repeat(kMorningUtf8, 126) + kSunlightUtf8 + Repeat(kPlayUtf8, 40), "", kTitleGbk,
+                             Repeat(kMorningGbk, 126) + kSunlightGbk}));
 
 // A server that takes connections and never answers.
 class SilentServer {

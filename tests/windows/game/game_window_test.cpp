@@ -3,12 +3,18 @@
 // and hit testing, full screen, function keys, the tray and the boss key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "com_doubles.h"
 #include "config/skin_image_win.h"
 #include "game/game_layout.h"
 #include "game/game_window_fixture.h"
+#include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
+#include "game/server_list_dialog_win.h"
 
 namespace {
 
@@ -33,20 +39,6 @@ protected:
         return button ? button->Hwnd() : nullptr;
     }
     HWND Host() const { return dialog_->Browser()->Hwnd(); }
-    const GameButtonItem& Item(int type) const {
-        for (const GameButtonItem& item : config_->GameButtons())
-            if (item.type == type) return item;
-        static GameButtonItem none;
-        ADD_FAILURE() << "no button of type " << type;
-        return none;
-    }
-    // Where the portable layout puts a button in the window as it is now.
-    RECT ExpectedButtonRect(int type) const {
-        RECT window = WindowRectOf(dialog_->Hwnd());
-        const GameButtonItem& item = Item(type);
-        LayoutPoint at = ButtonPosition(item, window.right - window.left, dialog_->IsMaximised(), dialog_->Pieces());
-        return {at.x, at.y, at.x + item.width, at.y + item.height};
-    }
     // A client point's screen point.
     POINT OnScreen(int x, int y) const {
         POINT p{x, y};
@@ -93,18 +85,27 @@ COLORREF SheetPixel(CClientConfig& config, int x, int y) {
 
 // --- Opening ------------------------------------------------------------------
 
-class OpensMaximised : public GameWindow, public testing::WithParamInterface<RECT> {};
+// The sample's buttons in the maximised window: x = the window's width +
+// the button's x, y = its y (4), the size of its picture (26 x 22 for the
+// square buttons, 46 x 22 refresh, 64 x 22 the links). The page lies under
+// the band: (0, H2 = 32) to the window's width and height.
+struct MaximisedCase {
+    RECT area;
+    std::vector<std::pair<int, RECT>> buttons;  // type, rectangle in the window
+    RECT page;
+};
+
+class OpensMaximised : public GameWindow, public testing::WithParamInterface<MaximisedCase> {};
 
 TEST_P(OpensMaximised, OverTheWorkAreaWithItsButtonsInPlace) {
-    const RECT area = GetParam();
+    const RECT area = GetParam().area;
     WorkAreaOverride workArea(area);
     PlayModal(*dialog_, {Do([&] {
         ExpectRect(WindowRectOf(dialog_->Hwnd()), area, "the window covers the work area");
         EXPECT_TRUE(dialog_->IsMaximised());
         EXPECT_TRUE(dialog_->IsSetUpDone());
-        for (int type : {kCloseButtonType, kMinimiseButtonType, kHideButtonType, kRestoreButtonType,
-                         kFullScreenButtonType, kRefreshButtonType, kServiceButtonType}) {
-            ExpectRect(ChildRectOf(Button(type)), ExpectedButtonRect(type), "button place");
+        for (const auto& [type, place] : GetParam().buttons) {
+            ExpectRect(ChildRectOf(Button(type)), place, "button place");
             EXPECT_TRUE(IsShown(Button(type))) << type;
         }
         // x=-34 counts from the right edge of the window (the work area's).
@@ -114,9 +115,7 @@ TEST_P(OpensMaximised, OverTheWorkAreaWithItsButtonsInPlace) {
         EXPECT_FALSE(IsShown(Button(kServerListButtonType))) << "until the window has been in full screen";
         EXPECT_FALSE(IsShown(Button(kGmChatButtonType))) << "until the page names the GM";
 
-        const int width = area.right - area.left;
-        const int height = area.bottom - area.top;
-        ExpectRect(ChildRectOf(Host()), ToRect(PageRect(width, height, true, dialog_->Pieces())), "page area");
+        ExpectRect(ChildRectOf(Host()), GetParam().page, "page area");
         const GlobalSettings& s = config_->Settings();
         RECT logo = ChildRectOf(GetDlgItem(dialog_->Hwnd(), kGameLogoId));
         EXPECT_EQ(logo.left, s.logx);
@@ -126,10 +125,29 @@ TEST_P(OpensMaximised, OverTheWorkAreaWithItsButtonsInPlace) {
     })});
 }
 
-INSTANTIATE_TEST_SUITE_P(, OpensMaximised,
-                         testing::Values(RECT{0, 0, 1920, 1040},   // taskbar at the bottom
-                                         RECT{60, 40, 1920, 1080}  // taskbar at the top and left
-                                         ));
+INSTANTIATE_TEST_SUITE_P(
+    , OpensMaximised,
+    testing::Values(
+        // Taskbar at the bottom: a window 1920 wide.
+        MaximisedCase{{0, 0, 1920, 1040},
+                      {{kCloseButtonType, {1886, 4, 1912, 26}},        // 1920 - 34
+                       {kRestoreButtonType, {1858, 4, 1884, 26}},      // 1920 - 62
+                       {kMinimiseButtonType, {1830, 4, 1856, 26}},     // 1920 - 90
+                       {kHideButtonType, {1802, 4, 1828, 26}},         // 1920 - 118
+                       {kFullScreenButtonType, {1774, 4, 1800, 26}},   // 1920 - 146
+                       {kRefreshButtonType, {1720, 4, 1766, 26}},      // 1920 - 200
+                       {kServiceButtonType, {1600, 4, 1664, 26}}},     // 1920 - 320
+                      {0, 32, 1920, 1040}},
+        // Taskbar at the top and left: a window 1860 wide, 1040 high.
+        MaximisedCase{{60, 40, 1920, 1080},
+                      {{kCloseButtonType, {1826, 4, 1852, 26}},        // 1860 - 34
+                       {kRestoreButtonType, {1798, 4, 1824, 26}},      // 1860 - 62
+                       {kMinimiseButtonType, {1770, 4, 1796, 26}},     // 1860 - 90
+                       {kHideButtonType, {1742, 4, 1768, 26}},         // 1860 - 118
+                       {kFullScreenButtonType, {1714, 4, 1740, 26}},   // 1860 - 146
+                       {kRefreshButtonType, {1660, 4, 1706, 26}},      // 1860 - 200
+                       {kServiceButtonType, {1540, 4, 1604, 26}}},     // 1860 - 320
+                      {0, 32, 1860, 1040}}));
 
 TEST_F(GameWindow, ThePageAreaStaysBlackUntilTheGamePageIsReady) {
     PlayModal(*dialog_, {Do([&] {
@@ -190,12 +208,12 @@ TEST_F(GameWindow, TheFirstRestoreCentresTheConfiguredSize) {
                              ExpectRect(WindowRectOf(dialog_->Hwnd()), {410, 195, 1510, 845}, "first restore");
                              EXPECT_TRUE(IsShown(Button(kMaximiseButtonType)));
                              EXPECT_FALSE(IsShown(Button(kRestoreButtonType)));
-                             for (int type : {kCloseButtonType, kServiceButtonType})
-                                 ExpectRect(ChildRectOf(Button(type)), ExpectedButtonRect(type), "normal place");
-                             EXPECT_EQ(ChildRectOf(Button(kCloseButtonType)).left, 1100 - 34 - 4)
-                                 << "inside the right piece";
-                             ExpectRect(ChildRectOf(Host()), ToRect(PageRect(1100, 650, false, dialog_->Pieces())),
-                                        "page inside the frame");
+                             // Inside the right piece (W5 = 4): 1100 - 34 - 4 and 1100 - 320 - 4.
+                             ExpectRect(ChildRectOf(Button(kCloseButtonType)), {1062, 4, 1088, 26}, "close");
+                             ExpectRect(ChildRectOf(Button(kServiceButtonType)), {776, 4, 840, 26}, "service");
+                             // Inside the frame: from (W4, H2) = (4, 32) to
+                             // (1100 - W5, 650 - H7) = (1096, 646).
+                             ExpectRect(ChildRectOf(Host()), {4, 32, 1096, 646}, "page inside the frame");
                              // Moved and resized, the window still comes back to the same rectangle.
                              MoveWindow(dialog_->Hwnd(), 100, 100, 1300, 700, TRUE);
                              Command(kTitleButtonCommandBase + kMaximiseButtonType);
@@ -332,8 +350,8 @@ TEST_F(GameWindow, FullScreenCoversTheScreenAndComesBackMaximised) {
                              EXPECT_TRUE(IsShown(Button(kServerListButtonType))) << "shown since full screen";
                              EXPECT_FALSE(IsShown(Button(kGmChatButtonType))) << "still waiting for the GM";
                              EXPECT_TRUE(IsShown(GetDlgItem(dialog_->Hwnd(), kGameLogoId)));
-                             ExpectRect(ChildRectOf(Host()), ToRect(PageRect(1860, 1040, true, dialog_->Pieces())),
-                                        "page laid out again");
+                             // Under the band of the 1860 x 1040 window.
+                             ExpectRect(ChildRectOf(Host()), {0, 32, 1860, 1040}, "page laid out again");
                          })});
 }
 
@@ -438,6 +456,135 @@ TEST_F(GameWindow, TheMenuCommandsComeBeforeTheRouting) {
                          })});
     EXPECT_FALSE(recorder_.AnythingRan()) << "Cancel starts nothing";
 }
+
+// --- Right clicks into the page ------------------------------------------------------
+
+// A child window that records the right-button messages reaching it.
+class RightButtonRecorder : public Window {
+public:
+    RightButtonRecorder(HWND parent, const RECT& rect) {
+        CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, rect, parent, 4001);
+        for (UINT message : {UINT(WM_RBUTTONDOWN), UINT(WM_RBUTTONUP)})
+            OnMessage(message, [this, message](WPARAM, LPARAM) {
+                received.push_back(message);
+                return LRESULT(0);
+            });
+    }
+    std::vector<UINT> received;
+};
+
+enum class State { kMaximised, kNormal, kFullScreen };
+// Where the click goes: the page host, the game window itself, or a
+// recorder covering a side window (moved to `sideWindowAt` first).
+enum class Target { kPage, kGameWindow, kGmChat, kServerList };
+
+struct RightClickCase {
+    const char* name;
+    State state;
+    Target target;
+    POINT sideWindowAt;  // on the screen; the maximised window's client coordinates are the screen's here
+    POINT at;            // the click, in the target's client coordinates
+    std::vector<std::wstring> press;  // clientCallJs's arguments for the press; none: nothing reaches the page
+};
+
+// On a work area of 1920 x 1040 at (0, 0); the sample's pieces: left W4 = 4,
+// band H2 = 32.
+const RightClickCase kRightClicks[] = {
+    // Normal: 1000 x 600 at (460, 220); the page inside the left piece, under
+    // the band: x - 460 - 4, y - 220 - 32.
+    {"normal, in the page", State::kNormal, Target::kPage, {}, {100, 50}, {L"2", L"100", L"50", L"0"}},
+    {"normal, on the left piece: left of the page", State::kNormal, Target::kGameWindow, {}, {2, 300},
+     {L"2", L"-2", L"268", L"0"}},
+    {"normal, in the title band", State::kNormal, Target::kGameWindow, {}, {500, 20}, {}},
+    // Full screen: the page covers the screen from its corner, no band.
+    {"full screen, in the page", State::kFullScreen, Target::kPage, {}, {100, 50}, {L"2", L"100", L"50", L"0"}},
+    {"full screen, where the band was", State::kFullScreen, Target::kPage, {}, {700, 20},
+     {L"2", L"700", L"20", L"0"}},
+    // A side window's right click is the game window's, measured against
+    // the game page (maximised: x, y - 32); the side window never gets it.
+    {"GM chat window over the page", State::kMaximised, Target::kGmChat, {741, 313}, {100, 100},
+     {L"2", L"841", L"381", L"0"}},
+    {"GM chat window over the title band", State::kMaximised, Target::kGmChat, {700, 0}, {100, 10}, {}},
+    {"server list panel", State::kMaximised, Target::kServerList, {600, 40}, {10, 10}, {L"2", L"610", L"18", L"0"}},
+};
+
+class RightClicks : public GameWindow, public testing::WithParamInterface<RightClickCase> {
+protected:
+    bool InState() const {
+        const RightClickCase& c = GetParam();
+        bool state = c.state == State::kNormal       ? !dialog_->IsMaximised()
+                     : c.state == State::kFullScreen ? dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd())
+                                                     : dialog_->IsMaximised();
+        if (c.target == Target::kGmChat) return state && IsWindowVisible(dialog_->GmChat()->Hwnd());
+        if (c.target == Target::kServerList) return state && dialog_->ServerList();
+        return state;
+    }
+    // The window the click is posted to.
+    HWND PlaceTarget() {
+        const RightClickCase& c = GetParam();
+        HWND side = nullptr;
+        if (c.target == Target::kPage) return Host();
+        if (c.target == Target::kGameWindow) return dialog_->Hwnd();
+        side = c.target == Target::kGmChat ? dialog_->GmChat()->Hwnd() : dialog_->ServerList()->Hwnd();
+        RECT client{};
+        GetClientRect(side, &client);
+        SetWindowPos(side, nullptr, c.sideWindowAt.x, c.sideWindowAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        sideRecorder_ = std::make_unique<RightButtonRecorder>(side, client);
+        return sideRecorder_->Hwnd();
+    }
+
+    ScriptDouble script_;
+    FakeHtmlDocument document_{&script_};
+    FakeDocumentFrame frame_{document_.Dispatch()};
+    std::unique_ptr<RightButtonRecorder> sideRecorder_;
+};
+
+TEST_P(RightClicks, ReachThePageAtItsOwnCoordinatesOrNotAtAll) {
+    using Arguments = std::vector<std::wstring>;
+    const RightClickCase& c = GetParam();
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    // A shifted press in the page comes last: once it has reached the
+    // script, the click before it has been handled. The calls before it
+    // are the click's.
+    auto lastPress = [&] {
+        return std::find_if(script_.calls.begin(), script_.calls.end(), [](const ScriptDouble::Call& call) {
+            return call.name == "clientCallJs" && !call.arguments.empty() && call.arguments.back() == L"1";
+        });
+    };
+    PlayModal(*dialog_,
+              {Do([&] {
+                   // The page's script, reached through a completed frame of the login page.
+                   FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://passport.game.localhost/login?from=game");
+                   if (c.state == State::kNormal) Command(kTitleButtonCommandBase + kRestoreButtonType);
+                   if (c.state == State::kFullScreen) Command(kTitleButtonCommandBase + kFullScreenButtonType);
+                   if (c.target == Target::kGmChat) Command(kTitleButtonCommandBase + kGmChatButtonType);
+                   if (c.target == Target::kServerList) Command(kTitleButtonCommandBase + kServerListButtonType);
+               }),
+               WaitUntil([&] { return InState(); }), Do([&] {
+                   HWND target = PlaceTarget();
+                   Post(WM_RBUTTONDOWN, 0, MAKELPARAM(c.at.x, c.at.y), target);
+                   Post(WM_RBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y), target);
+                   Post(WM_RBUTTONDOWN, MK_SHIFT, MAKELPARAM(5, 5), Host());
+               }),
+               WaitUntil([&] { return lastPress() != script_.calls.end(); })});
+    ASSERT_NE(lastPress(), script_.calls.end());
+    const std::vector<ScriptDouble::Call> before(script_.calls.begin(), lastPress());
+    if (c.press.empty()) {
+        EXPECT_TRUE(before.empty()) << c.name << ": nothing reaches the page";
+    } else {
+        Arguments release = c.press;
+        release[0] = L"3";
+        ASSERT_EQ(before.size(), 4u) << c.name;
+        EXPECT_EQ(before[0].name, "clientCallJs");
+        EXPECT_EQ(before[0].arguments, c.press) << c.name;
+        EXPECT_EQ(before[1].name, "isReady");
+        EXPECT_EQ(before[2].arguments, release) << c.name;
+        EXPECT_EQ(before[3].name, "isReady");
+    }
+    if (sideRecorder_) EXPECT_TRUE(sideRecorder_->received.empty()) << c.name << ": the side window never gets it";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RightClicks, testing::ValuesIn(kRightClicks));
 
 // --- Tray and boss key ---------------------------------------------------------------
 

@@ -18,7 +18,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
-#include "game/side_window_rules.h"
+#include "game/title_band_pixels.h"
 #include "res/resource.h"
 
 namespace {
@@ -105,18 +105,19 @@ TEST_F(SideWindows, TheChatWindowIsMadeHiddenAndOpensThePageThePlatformNames) {
     std::string chatPage = server.Address("/gm/chat?room=9");
     server.SetRoute(kChatLookupPath, Reply(200, R"({"data":{"gsurl":")" + chatPage + R"("}})"));
     server.SetRoute("/gm/chat?room=9", Reply(200, "<html>chat</html>"));
+    WorkAreaOverride workArea({60, 40, 1920, 1080});
     Make(server);
     Play({Do([&] {
               ASSERT_TRUE(Chat());
               EXPECT_FALSE(IsWindowVisible(Chat()->Hwnd())) << "hidden until the GM button is pressed";
               EXPECT_TRUE(Chat()->ChatPageFound());
               EXPECT_EQ(Chat()->ChatPageAddress(), chatPage);
-              // A top-level popup of its own, centred in the work area.
+              // A top-level popup of its own, 438 x 413 (page 434 x 383, border
+              // 4, band 26), centred by the work area's right and bottom
+              // edges halved: (1920 - 438) / 2 = 741, (1080 - 413) / 2 = 333.
               EXPECT_EQ(GetParent(Chat()->Hwnd()), nullptr);
               EXPECT_TRUE(GetWindowLongPtrW(Chat()->Hwnd(), GWL_STYLE) & WS_POPUP);
-              RECT area{};
-              SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-              RECT expected = ToRect(GmChatWindowRect({area.left, area.top, area.right, area.bottom}));
+              RECT expected{741, 333, 741 + 438, 333 + 413};
               RECT actual = WindowRectOf(Chat()->Hwnd());
               EXPECT_TRUE(EqualRect(&expected, &actual));
               // The page under the title band, the close button from the first title button.
@@ -124,12 +125,12 @@ TEST_F(SideWindows, TheChatWindowIsMadeHiddenAndOpensThePageThePlatformNames) {
               RECT pageExpected{2, 28, 436, 411};
               EXPECT_TRUE(EqualRect(&page, &pageExpected));
               EXPECT_EQ(GetDlgCtrlID(Chat()->Browser()->Hwnd()), 170);
-              const GameButtonItem& first = config_->GameButtons().front();
+              // [gamebutton1], the close button (x=-34, y=4, picture 26 x 22):
+              // left = 434 - 34 - 4 / 2 = 398, top = 4 / 2 + 4 = 6.
               RECT close = ChildRectOf(Chat()->CloseButton()->Hwnd());
-              RECT closeExpected = ToRect(
-                  GmChatCloseButtonRect(first, config_->GamePics()[size_t(first.image - 1)]));
+              RECT closeExpected{398, 6, 398 + 26, 6 + 22};
               EXPECT_TRUE(EqualRect(&close, &closeExpected));
-              EXPECT_EQ(GetDlgCtrlID(Chat()->CloseButton()->Hwnd()), int(kTitleButtonCommandBase + first.type));
+              EXPECT_EQ(GetDlgCtrlID(Chat()->CloseButton()->Hwnd()), 185) << "180 + the close type";
           }),
           WaitUntil([&] {
               for (const std::string& path : server.RequestPaths())
@@ -365,7 +366,7 @@ TEST_F(SideWindows, ANewMessageBeforeAnyNameShowsTheButtonAtTheFirstStep) {
               ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
               EXPECT_FALSE(IsShown(GmButton()->Hwnd())) << "not before the first step";
           }),
-          WaitUntil([&] { return IsShown(GmButton()->Hwnd()); }, 2000)});
+          WaitUntil([&] { return IsShown(GmButton()->Hwnd()); })});  // one 500 ms step, or as long as a loaded machine takes
 }
 
 // --- The server list panel ---------------------------------------------------------------
@@ -411,12 +412,8 @@ TEST_F(ServerList, OpensUnderItsButtonAsAChildAndTogglesAfter) {
               EXPECT_TRUE(IsWindowVisible(panel));
               RECT client{};
               GetClientRect(panel, &client);
-              const GameButtonItem* item = nullptr;
-              for (const GameButtonItem& b : config_->GameButtons())
-                  if (b.type == kServerListButtonType) item = &b;
-              ASSERT_TRUE(item);
               RECT place = ChildRectOf(panel);
-              EXPECT_EQ(place.left, item->x + 21 - client.right) << "by the button's configured x";
+              EXPECT_EQ(place.left, 480 + 21 - client.right) << "by the button's configured x (480)";
               EXPECT_EQ(place.top, 32);
               Command(kTitleButtonCommandBase + kServerListButtonType);
           }),
@@ -503,6 +500,43 @@ INSTANTIATE_TEST_SUITE_P(, ServerSwitch,
                          testing::Values(SwitchCase{"one hyphen", "Stars-Legend", "Stars-Alpha--Legend"},
                                          SwitchCase{"two hyphens", "A-B-C", "A-B-Alpha--C"},
                                          SwitchCase{"no hyphen", "Stars", "Stars"}));
+
+// The switch paints the new title into the band itself, before the window
+// paints again: the band is read back right after the switch command,
+// without a message in between, and compared with the band piece's rows
+// and the expected title drawn over them by GDI (the title rectangle
+// titlex 150, titley 9, 320 x 18, filled with (82, 7, 11), the text white
+// and vertically centred, in the default GUI font made bold).
+TEST_F(ServerList, ASwitchRepaintsTheTitleBandAtOnce) {
+    const RECT titleBox{150, 9, 150 + 320, 9 + 18};
+    const RECT band{140, 0, 520, 32};  // from the logo's right edge to past the hidden server-list button
+    const std::string galaxy = "\xB6\xFE\xC7\xF8 \xD2\xF8\xBA\xD3";  // "二区 银河" in GBK
+    const std::string stars = "\xD0\xC7\xB3\xBD", legend = "\xB4\xAB\xCB\xB5";  // "星辰", "传说"
+    LoopbackServer server(404, "");
+    Configure({{galaxy, server.Address("/game/play?skey=8&from=.game.localhost/login")}}, "");
+    Make(server);
+    std::strcpy(config_->Settings().title, (stars + "-" + legend).c_str());
+    const std::vector<COLORREF> rows = BandRowsOfSheet(*config_, 10, 0, 32);  // [gamePic2] at (10, 0)
+    auto bandWithTitle = [&](const std::string& title) {
+        return DrawBand(band, rows, {BandText{titleBox, title, DT_VCENTER, RGB(255, 255, 255), true, RGB(82, 7, 11)}});
+    };
+    BandPixels before, after;
+    Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              UpdateWindow(dialog_->Hwnd());
+              before = CaptureClient(dialog_->Hwnd(), band);
+              Choose(galaxy);
+              SendMessageW(Panel()->Hwnd(), WM_COMMAND, IDC_SERVER_SWITCH, 0);
+              after = CaptureClient(dialog_->Hwnd(), band);
+          })});
+    const BandDifference old = Compare(before, bandWithTitle(stars + "-" + legend));
+    EXPECT_EQ(old.count, 0) << "the configured title first; differs at (" << old.first.x << ", " << old.first.y << ")";
+    const std::string switched = stars + "-" + galaxy + "--" + legend;
+    EXPECT_EQ(dialog_->TitleText(), switched);
+    const BandDifference now = Compare(after, bandWithTitle(switched));
+    EXPECT_EQ(now.count, 0) << "the new title at once; differs at (" << now.first.x << ", " << now.first.y << ")";
+    EXPECT_GT(Compare(before, after, titleBox).count, 0) << "the two titles look different";
+}
 
 TEST_F(ServerList, LogOutRestartsWithTheConfiguredAddress) {
     LoopbackServer server(404, "");
