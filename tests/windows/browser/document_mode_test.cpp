@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "process_driver.h"
@@ -83,6 +84,8 @@ const StartCase kStarts[] = {
     {"launcher, no documentMode", L"good.exe", L"NoModeLauncher.exe", kLauncherWebAreaId, std::nullopt},
     {"game window at once, no documentMode", L"game.exe", L"NoModeGame.exe", kGamePageHostId, std::nullopt},
 };
+
+void PrintTo(const StartCase& start, std::ostream* out) { *out << start.name; }
 
 class DocumentModeAtStart : public testing::TestWithParam<StartCase> {
 protected:
