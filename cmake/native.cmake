@@ -6,10 +6,13 @@ pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
+# The program reads its JSON with cJSON; jsoncpp, which read it before, is
+# only linked into the test that compares the two readers.
 find_package(jsoncpp CONFIG REQUIRED)
 
 target_sources(client_core PRIVATE src/support/common_md5_libmd.cpp)
-target_link_libraries(client_core PUBLIC PkgConfig::MINIZIP PkgConfig::LIBMD JsonCpp::JsonCpp)
+target_link_libraries(client_core PUBLIC PkgConfig::MINIZIP PkgConfig::LIBMD PkgConfig::CJSON)
 
 add_subdirectory(tools)
 add_subdirectory(tests)

@@ -3,8 +3,8 @@
 # Tests run the Windows programs under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine.sh)
 set(DEPS ${CMAKE_SOURCE_DIR}/.deps/${MINGW_TRIPLE})
-if(NOT EXISTS ${DEPS}/lib/libminizip.a)
-  message(FATAL_ERROR "MinGW minizip missing: run scripts/install.sh")
+if(NOT EXISTS ${DEPS}/lib/libminizip.a OR NOT EXISTS ${DEPS}/lib/libcjson.a)
+  message(FATAL_ERROR "MinGW minizip or cJSON missing: run scripts/install.sh")
 endif()
 add_compile_definitions(NOMINMAX)
 add_compile_options(-ffunction-sections -fdata-sections)
@@ -12,7 +12,7 @@ add_link_options(-static -s -Wl,--gc-sections)
 
 target_include_directories(client_core SYSTEM PUBLIC ${DEPS}/include)
 target_sources(client_core PRIVATE src/support/common_md5_win.cpp)
-target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a ${DEPS}/lib/libjsoncpp.a
+target_link_libraries(client_core PUBLIC ${DEPS}/lib/libminizip.a ${DEPS}/lib/libcjson.a
   /usr/${MINGW_TRIPLE}/lib/libz.a)
 
 # --- Win32 shell -----------------------------------------------------------

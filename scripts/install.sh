@@ -10,7 +10,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(
   cmake make g++ pkg-config dpkg-dev python3 locales
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
-  libminizip-dev libsimpleini-dev libjsoncpp-dev libmd-dev zlib1g-dev
+  libminizip-dev libsimpleini-dev libcjson-dev libjsoncpp-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
@@ -32,7 +32,7 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
   as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
-# Source packages for the MinGW builds of minizip and jsoncpp: Debian ships
+# Source packages for the MinGW builds of minizip and cJSON: Debian ships
 # no MinGW binaries of them. The deb-src entry copies the machine's own
 # apt source (same mirror), so nothing about the registry lives in the repo.
 src_list=/etc/apt/sources.list.d/client-deb-src.sources
@@ -50,34 +50,38 @@ fetch_source() { # package, directory glob
   fi
 }
 fetch_source zlib 'zlib-*/contrib/minizip'
-fetch_source libjsoncpp 'libjsoncpp-*/amalgamate.py'
+fetch_source cjson 'cjson-*/cJSON.c'
 
 zlib_src="$(ls -d "$deps"/src/zlib-*/ | head -1)"
-json_src="$(ls -d "$deps"/src/libjsoncpp-*/ | head -1)"
-
-if [ ! -f "$deps/jsoncpp/dist/jsoncpp.cpp" ]; then
-  mkdir -p "$deps/jsoncpp"
-  (cd "$json_src" && python3 amalgamate.py -s "$deps/jsoncpp/dist/jsoncpp.cpp" >/dev/null)
-fi
+cjson_src="$(ls -d "$deps"/src/cjson-*/ | head -1)"
 
 for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   prefix="$deps/$triple"
   # SimpleIni is header-only: the MinGW build takes the installed header
   # from here, as /usr/include must never be on a MinGW include path.
   mkdir -p "$prefix/include" && cp -u /usr/include/SimpleIni.h "$prefix/include/"
-  [ -f "$prefix/lib/libminizip.a" ] && [ -f "$prefix/lib/libjsoncpp.a" ] && [ -f "$prefix/lib/.posix" ] && continue
-  echo "install: minizip and jsoncpp for $triple"
-  rm -rf "$prefix/lib" "$prefix/obj" && mkdir -p "$prefix/include/minizip" "$prefix/include/json" "$prefix/lib" "$prefix/obj"
-  for f in ioapi unzip zip; do
-    "$triple-gcc-posix" -O2 -c "$zlib_src/contrib/minizip/$f.c" -o "$prefix/obj/$f.o"
-    cp "$zlib_src/contrib/minizip/$f.h" "$prefix/include/minizip/"
-  done
-  cp "$zlib_src/contrib/minizip/crypt.h" "$prefix/include/minizip/" 2>/dev/null || true
-  "$triple-ar" rcs "$prefix/lib/libminizip.a" "$prefix"/obj/{ioapi,unzip,zip}.o
-  "$triple-g++-posix" -O2 -ffunction-sections -fdata-sections -I"$deps/jsoncpp/dist" \
-    -c "$deps/jsoncpp/dist/jsoncpp.cpp" -o "$prefix/obj/jsoncpp.o"
-  cp "$deps"/jsoncpp/dist/json/*.h "$prefix/include/json/"
-  "$triple-ar" rcs "$prefix/lib/libjsoncpp.a" "$prefix/obj/jsoncpp.o"
-  touch "$prefix/lib/.posix"
+  if [ ! -f "$prefix/lib/libminizip.a" ] || [ ! -f "$prefix/lib/.posix" ]; then
+    echo "install: minizip for $triple"
+    mkdir -p "$prefix/include/minizip" "$prefix/lib" "$prefix/obj"
+    for f in ioapi unzip zip; do
+      "$triple-gcc-posix" -O2 -ffunction-sections -fdata-sections \
+        -c "$zlib_src/contrib/minizip/$f.c" -o "$prefix/obj/$f.o"
+      cp "$zlib_src/contrib/minizip/$f.h" "$prefix/include/minizip/"
+    done
+    cp "$zlib_src/contrib/minizip/crypt.h" "$prefix/include/minizip/" 2>/dev/null || true
+    rm -f "$prefix/lib/libminizip.a"
+    "$triple-ar" rcs "$prefix/lib/libminizip.a" "$prefix"/obj/{ioapi,unzip,zip}.o
+    touch "$prefix/lib/.posix"
+  fi
+  # cJSON: one C file, built for size; the program only parses.
+  if [ ! -f "$prefix/lib/libcjson.a" ]; then
+    echo "install: cJSON for $triple"
+    mkdir -p "$prefix/include/cjson" "$prefix/lib" "$prefix/obj"
+    "$triple-gcc-posix" -Os -ffunction-sections -fdata-sections -c "$cjson_src/cJSON.c" -o "$prefix/obj/cJSON.o"
+    cp "$cjson_src/cJSON.h" "$prefix/include/cjson/"
+    "$triple-ar" rcs "$prefix/lib/libcjson.a" "$prefix/obj/cJSON.o"
+  fi
+  # Left over from before cJSON replaced jsoncpp: nothing may link it by mistake.
+  rm -rf "$prefix/include/json" "$prefix/lib/libjsoncpp.a" "$prefix/obj/jsoncpp.o"
 done
 echo "install: done"

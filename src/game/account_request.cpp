@@ -1,7 +1,8 @@
 #include "game/account_request.h"
 
-#include <json/json.h>
+#include <cjson/cJSON.h>
 
+#include <cstring>
 #include <memory>
 
 #include "config/client_config.h"
@@ -9,27 +10,143 @@
 
 namespace {
 
-// The reply parsed as a JSON object (comments allowed), or nothing.
-std::optional<Json::Value> ParseObject(const std::string& reply) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr)) return std::nullopt;
-    if (!root.isObject()) return std::nullopt;
+// --- Reading a reply ------------------------------------------------------------
+//
+// The platform's replies have always been read leniently: a UTF-8 byte-order
+// mark, comments (/* */ and //) between the tokens, one trailing comma before
+// a closing bracket, and anything at all behind the root value. The JSON
+// library reads strict JSON, so a reply is first brought into that form.
+// Comments become blanks rather than being cut out, so the tokens they
+// separate stay apart ("tr/**/ue" is no true). The lenient reading stopped at
+// a byte that starts no token (a control byte, a lone "/", an unfinished
+// comment or string): behind the root value that was ignored, inside it the
+// reply failed. Ending the text there gives both.
+
+constexpr size_t kNone = std::string::npos;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Index just past the string whose opening quote is at `open`, or kNone
+// when the text ends inside it.
+size_t EndOfString(const std::string& text, size_t open) {
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return kNone;
+}
+
+// Index just past the comment whose "/" is at `start` (a line comment ends
+// before its line break, or with the text), or kNone when no finished
+// comment starts there.
+size_t EndOfComment(const std::string& text, size_t start) {
+    if (start + 1 >= text.size()) return kNone;
+    if (text[start + 1] == '/') {
+        size_t lineEnd = text.find_first_of("\r\n", start + 2);
+        return lineEnd == kNone ? text.size() : lineEnd;
+    }
+    if (text[start + 1] == '*') {
+        size_t close = text.find("*/", start + 2);
+        return close == kNone ? kNone : close + 2;
+    }
+    return kNone;
+}
+
+// Whether the next token from `from` on, past blanks and comments, closes
+// an object or array.
+bool ClosingBracketFollows(const std::string& text, size_t from) {
+    size_t i = from;
+    while (i < text.size()) {
+        if (IsBlank(text[i])) {
+            ++i;
+        } else if (text[i] == '/') {
+            i = EndOfComment(text, i);
+            if (i == kNone) return false;
+        } else {
+            return text[i] == '}' || text[i] == ']';
+        }
+    }
+    return false;
+}
+
+// A comma after a value (not after "{", "[", "," or ":") right before a
+// closing bracket: the one trailing comma the replies may carry.
+bool IsTrailingComma(const std::string& text, size_t comma, char lastToken) {
+    return lastToken != 0 && std::strchr("{[,:", lastToken) == nullptr && ClosingBracketFollows(text, comma + 1);
+}
+
+// The reply as strict JSON that reads to the same values (see above).
+std::string StrictJson(const std::string& reply) {
+    size_t i = reply.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::string strict;
+    strict.reserve(reply.size());
+    char lastToken = 0;  // the last character of the latest token kept
+    while (i < reply.size()) {
+        char c = reply[i];
+        if (c == '"') {
+            size_t end = EndOfString(reply, i);
+            if (end == kNone) break;
+            strict.append(reply, i, end - i);
+            lastToken = '"';
+            i = end;
+        } else if (c == '/') {
+            size_t end = EndOfComment(reply, i);
+            if (end == kNone) break;
+            strict += ' ';
+            i = end;
+        } else if (c == ',' && IsTrailingComma(reply, i, lastToken)) {
+            strict += ' ';
+            ++i;
+        } else if (IsBlank(c)) {
+            strict += c;
+            ++i;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            break;  // the library would take it for a blank
+        } else {
+            strict += c;
+            lastToken = c;
+            ++i;
+        }
+    }
+    return strict;
+}
+
+using JsonTree = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+// The reply parsed as a JSON object, or an empty tree.
+JsonTree ParseObject(const std::string& reply) {
+    std::string strict = StrictJson(reply);
+    // Not null-terminated: text after the root value is no error.
+    JsonTree root(cJSON_ParseWithLengthOpts(strict.data(), strict.size(), nullptr, false), &cJSON_Delete);
+    if (!cJSON_IsObject(root.get())) root.reset();
     return root;
 }
 
-std::optional<std::string> StringMember(const Json::Value& object, const char* name) {
-    if (!object.isObject() || !object.isMember(name)) return std::nullopt;
-    const Json::Value& member = object[name];
-    if (!member.isString()) return std::nullopt;
-    return member.asString();
+// The member `name` of an object, by exact case. Of two members of that
+// name the later counts, as it always has; the library's own look-up would
+// find the first.
+const cJSON* Member(const cJSON* object, const char* name) {
+    if (!cJSON_IsObject(object)) return nullptr;
+    const cJSON* found = nullptr;
+    const cJSON* member = nullptr;
+    cJSON_ArrayForEach(member, object) {
+        if (member->string && std::strcmp(member->string, name) == 0) found = member;
+    }
+    return found;
 }
 
-std::optional<std::string> DataMember(const Json::Value& root, const char* member) {
-    if (!root.isMember("data")) return std::nullopt;
-    return StringMember(root["data"], member);
+// A string member's text. The library keeps strings as C strings, so one
+// holding \u0000 ends there, as every field the text goes into would.
+std::optional<std::string> StringMember(const cJSON* object, const char* name) {
+    const cJSON* member = Member(object, name);
+    if (!cJSON_IsString(member) || !member->valuestring) return std::nullopt;
+    return std::string(member->valuestring);
+}
+
+std::optional<std::string> DataMember(const cJSON* root, const char* member) {
+    return StringMember(Member(root, "data"), member);
 }
 
 }  // namespace
@@ -64,21 +181,21 @@ std::string ServerNameRequestUrl(const AccountInterface& a, const std::string& r
 }
 
 std::optional<std::string> UserNameFromReply(const std::string& reply) {
-    std::optional<Json::Value> root = ParseObject(reply);
+    JsonTree root = ParseObject(reply);
     if (!root) return std::nullopt;
-    std::optional<std::string> errorNumber = StringMember(*root, "errno");
+    std::optional<std::string> errorNumber = StringMember(root.get(), "errno");
     if (!errorNumber || AtoiValue(errorNumber->c_str()) != 0) return std::nullopt;
-    return DataMember(*root, "user_name");
+    return DataMember(root.get(), "user_name");
 }
 
 std::optional<std::string> DataMemberFromReply(const std::string& reply, const char* member) {
-    std::optional<Json::Value> root = ParseObject(reply);
+    JsonTree root = ParseObject(reply);
     if (!root) return std::nullopt;
-    return DataMember(*root, member);
+    return DataMember(root.get(), member);
 }
 
 std::optional<std::string> ServerNameFromReply(const std::string& reply) {
-    std::optional<Json::Value> root = ParseObject(reply);
+    JsonTree root = ParseObject(reply);
     if (!root) return std::nullopt;
-    return StringMember(*root, "servername");
+    return StringMember(root.get(), "servername");
 }
