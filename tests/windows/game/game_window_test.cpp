@@ -522,10 +522,9 @@ protected:
     // The window the click is posted to.
     HWND PlaceTarget() {
         const RightClickCase& c = GetParam();
-        HWND side = nullptr;
         if (c.target == Target::kPage) return Host();
         if (c.target == Target::kGameWindow) return dialog_->Hwnd();
-        side = c.target == Target::kGmChat ? dialog_->GmChat()->Hwnd() : dialog_->ServerList()->Hwnd();
+        HWND side = c.target == Target::kGmChat ? dialog_->GmChat()->Hwnd() : dialog_->ServerList()->Hwnd();
         RECT client{};
         GetClientRect(side, &client);
         SetWindowPos(side, nullptr, c.sideWindowAt.x, c.sideWindowAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
