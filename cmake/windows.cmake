@@ -42,6 +42,8 @@ add_library(client_win STATIC
   src/platform/event_sink_win.cpp
   src/platform/http_get_win.cpp
   src/platform/message_box_win.cpp
+  src/platform/program_caption_win.cpp
+  src/platform/process_priority_win.cpp
   src/platform/ole_control_host_win.cpp
   src/platform/shell_open_win.cpp
   src/platform/start_program_win.cpp

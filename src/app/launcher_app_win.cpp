@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
-#include <io.h>
 #include <ole2.h>
 #include <shlobj.h>
 
@@ -24,6 +23,7 @@
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
 #include "platform/message_box.h"
+#include "platform/process_priority_win.h"
 #include "platform/text.h"
 #include "res/resource.h"
 #include "update/update_rules.h"
@@ -33,15 +33,20 @@ LauncherApp theApp;
 namespace {
 
 // "Launcher_back_up.exe" and "Launcher_update.bat" are what a finished
-// self-update leaves in the working directory.
+// self-update leaves in the working directory. The backup keeps the old
+// executable's attributes: a read-only one must lose that first, or it
+// would stay and make the next hand-over's renames fail.
 void RemoveUpdateLeftovers() {
-    char directory[MAX_PATH] = {};
+    wchar_t directory[MAX_PATH] = {};
     // An unreadable directory would make the names relative to the drive's root.
-    DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
-    if (length == 0 || length >= sizeof directory) return;
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, directory);
+    if (length == 0 || length >= MAX_PATH) return;
     for (const char* name : {kBackupName, kBatchName}) {
-        std::string path = std::string(directory) + "\\" + name;
-        if (_access(path.c_str(), 0) == 0) std::remove(path.c_str());
+        std::wstring path = std::wstring(directory) + L"\\" + WideFromUtf8(name);
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        DeleteFileW(path.c_str());
     }
 }
 
@@ -78,6 +83,9 @@ void ShowNetworkFailure() {
 }  // namespace
 
 BOOL LauncherApp::InitInstance() {
+    // The hand-over batch runs at idle priority and so does the new version
+    // it starts: a game at idle priority stutters.
+    LeaveIdlePriority();
     InitCommonControls();
     std::srand(unsigned(std::time(nullptr)));
 
@@ -102,6 +110,10 @@ BOOL LauncherApp::InitInstance() {
     if (phase.window == StartPhase::kLauncher) {
         RunLauncherWindow(phase.url);
         if (gameUrl_.empty()) return FALSE;  // closed without reaching the game
+        // An update that finishes from now on waits for the next start.
+        // While a hand-over is under way the process is about to end; if
+        // the hand-over fails instead, the gate opens again.
+        while (!updateGate_->CloseForTheGame()) Sleep(10);
         phase.url = gameUrl_;
     }
     RunGameWindow(phase.url);

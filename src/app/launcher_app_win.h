@@ -3,9 +3,11 @@
 // other as modal dialogs.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "config/client_config.h"
+#include "update/hand_over_gate.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -30,6 +32,8 @@ public:
     const std::string& GameUrl() const { return gameUrl_; }
 
     CClientConfig& Config() { return config_; }
+    // Shared with the update thread: shut once the player reaches the game.
+    std::shared_ptr<HandOverGate> UpdateGate() const { return updateGate_; }
     CGameDialog* GameDialog() const { return gameDialog_; }
     CLauncherTranslucentDlg* LauncherDialog() const { return launcherDialog_; }
 
@@ -48,6 +52,7 @@ private:
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;
+    std::shared_ptr<HandOverGate> updateGate_ = std::make_shared<HandOverGate>();
 };
 
 // The single application object.

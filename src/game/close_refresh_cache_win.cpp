@@ -1,9 +1,9 @@
 // Maintenance of the game window: loading the game page again, clearing
 // the browser's cache after a confirmation, and closing after one, which
 // starts a fresh instance of the program first.
-#include "app/program_name.h"
 #include "game/game_dialog_win.h"
 #include "platform/message_box.h"
+#include "platform/program_caption_win.h"
 #include "platform/start_program_win.h"
 #include "platform/url_cache_win.h"
 
@@ -11,11 +11,6 @@ namespace {
 // OK and Cancel, Cancel the default, system- and task-modal, no icon.
 constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
-std::string ExecutablePathAnsi() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    return path;
-}
 }  // namespace
 
 void CGameDialog::ReloadGamePage() {
@@ -39,7 +34,7 @@ void CGameDialog::ConfirmClose() {
 
 // Alt+F4 and the dialog's cancel routing ask with the program's name.
 void CGameDialog::OnCancel() {
-    std::string caption = ProgramNameOf(ExecutablePathAnsi());
+    std::string caption = ProgramCaption();
     if (AskAnsi(Hwnd(), config_.Settings().closeMsg, caption.c_str(), kConfirmation) != IDOK) return;
     RestartProgram();
     Dialog::OnOK();

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/launcher_app_win.h"
-#include "app/program_name.h"
 #include "browser/web_browser_win.h"
 #include "config/skin_image_win.h"
 #include "launcher/launcher_rules.h"
 #include "platform/com_types_win.h"
 #include "platform/message_box.h"
+#include "platform/program_caption_win.h"
 #include "res/resource.h"
 #include "skin/skin_button_win.h"
 #include "update/update_job_win.h"
@@ -109,6 +109,7 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     auto* job = new (std::nothrow)
         UpdateJob(Hwnd(), settings.version, settings.server, settings.port, settings.versionUrl, settings.exeUrl);
     if (!job) return FALSE;
+    job->gate = theApp.UpdateGate();
     if (!StartUpdateThread(job)) delete job;
 
     auto* partner = GetPartner();
@@ -210,8 +211,6 @@ void CLauncherStandardDlg::OnLinkMinimize() {
 }
 
 void CLauncherStandardDlg::OnLinkClose() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string caption = ProgramNameOf(path);
+    std::string caption = ProgramCaption();
     if (AskAnsi(Hwnd(), theApp.Config().Settings().closeMsg, caption.c_str(), kConfirmation) == IDOK) OnOK();
 }

@@ -62,6 +62,9 @@ bool Crack(const std::string& url, UrlParts& parts) {
 }  // namespace
 
 HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const BodyPieceHandler& onPiece) {
+    // The time-outs bound each wait; a server trickling its body needs a
+    // bound of its own, counted from the start of the whole request.
+    const DWORD requestSince = GetTickCount();
     UrlParts parts;
     if (!IsWebAddress(url) || !Crack(url, parts)) return Failed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     InternetHandle session(InternetOpenA("Launcher", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -95,10 +98,8 @@ HttpReply HttpGetUrl(const std::string& url, const HttpOptions& options, const B
                                     &size, nullptr) != FALSE;
     char piece[8192];
     size_t total = 0;
-    // The time-outs bound each wait; a server trickling its body needs a bound of its own.
-    const DWORD readingSince = GetTickCount();
     for (;;) {
-        if (options.deadlineMs != 0 && GetTickCount() - readingSince > options.deadlineMs) {
+        if (options.deadlineMs != 0 && GetTickCount() - requestSince > options.deadlineMs) {
             reply.error = ERROR_INTERNET_TIMEOUT;
             break;
         }

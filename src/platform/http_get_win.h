@@ -19,7 +19,7 @@ struct HttpOptions {
     DWORD flags = 0;       // INTERNET_FLAG_* of the request
     DWORD timeoutMs = 0;   // connect, send and receive time-outs each; 0 keeps WinINet's
     size_t maxBody = 0;    // a longer body is cut off (complete stays false); 0 = no limit
-    DWORD deadlineMs = 0;  // the body's reading ends after this long (complete stays false); 0 = none
+    DWORD deadlineMs = 0;  // the reading ends this long after the request began (complete stays false); 0 = none
 };
 
 // Called with each piece of the body as it arrives; false stops reading.

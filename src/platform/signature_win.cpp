@@ -5,11 +5,12 @@
 
 #include "platform/text.h"
 
-std::vector<BYTE> VerifiedSignerCertificate(const std::string& path) {
-    std::wstring widePath = WideFromAnsi(path.c_str());
+std::vector<BYTE> VerifiedSignerCertificate(const std::string& path, HANDLE fileHandle) {
+    std::wstring widePath = WideFromUtf8(path.c_str());
     WINTRUST_FILE_INFO file{};
     file.cbStruct = sizeof file;
     file.pcwszFilePath = widePath.c_str();
+    file.hFile = fileHandle;
     WINTRUST_DATA trust{};
     trust.cbStruct = sizeof trust;
     trust.dwUIChoice = WTD_UI_NONE;
@@ -35,7 +36,7 @@ std::vector<BYTE> VerifiedSignerCertificate(const std::string& path) {
     return certificate;
 }
 
-bool SignedBySameCertificate(const std::string& file, const std::string& reference) {
-    std::vector<BYTE> signer = VerifiedSignerCertificate(file);
+bool SignedBySameCertificate(const std::string& file, const std::string& reference, HANDLE fileHandle) {
+    std::vector<BYTE> signer = VerifiedSignerCertificate(file, fileHandle);
     return !signer.empty() && signer == VerifiedSignerCertificate(reference);
 }

@@ -1,37 +1,75 @@
 #include "update/update_job_win.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include <wininet.h>
 
-#include "platform/handles.h"
 #include "platform/http_get_win.h"
+#include "platform/start_program_win.h"
 #include "platform/signature_win.h"
+#include "platform/text.h"
 #include "platform/worker_thread_win.h"
+
+// Paths are read with the wide calls and handled as UTF-8: a folder named
+// in characters outside the ANSI code page keeps them, and no split or
+// doubling ever cuts a double-byte character in two.
 
 namespace {
 
+std::wstring Wide(const std::string& utf8) { return WideFromUtf8(utf8.c_str()); }
+
 std::string CurrentDirectory() {
-    char directory[MAX_PATH] = {};
-    DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
-    return length > 0 && length < sizeof directory ? std::string(directory, length) : std::string();
+    wchar_t directory[MAX_PATH] = {};
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, directory);
+    return length > 0 && length < MAX_PATH ? Utf8FromWide(std::wstring(directory, length)) : std::string();
 }
 
-std::string OwnPath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
-}
+bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Windows file names ignore letter case.
 bool SameFolder(const std::string& a, const std::string& b) {
-    return !a.empty() && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(), int(a.size()), b.c_str(),
-                                        int(b.size())) == CSTR_EQUAL;
+    std::wstring wideA = Wide(a), wideB = Wide(b);
+    return !wideA.empty() && CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, wideA.c_str(), int(wideA.size()),
+                                            wideB.c_str(), int(wideB.size())) == CSTR_EQUAL;
+}
+
+// The folder of a path in its long form without a trailing backslash, so
+// that "C:\GAMES~1" and "C:\Games\" compare alike.
+std::string NormalFolderOf(const std::string& path) {
+    std::wstring folder = Wide(FolderOf(path));
+    wchar_t longForm[MAX_PATH] = {};
+    DWORD length = GetLongPathNameW(folder.c_str(), longForm, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folder.assign(longForm, length);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return Utf8FromWide(folder);
+}
+
+// The batch text in the interpreter's code page, or nothing when a path
+// holds a character that code page cannot write.
+std::optional<std::string> BatchBytes(const std::string& ownPath, const std::string& downloadPath) {
+    return OemFromWideExactly(Wide(HandOverBatch(ownPath, downloadPath)));
+}
+
+// Why a hand-over to a download at `downloadPath` could not work, decided
+// before anything is downloaded; nothing when it could.
+std::optional<UpdateStatus> HandOverImpossible(const std::string& ownPath, const std::string& downloadPath) {
+    if (ownPath.empty()) return kUpdateExecutableRefused;
+    // The batch renames the download into the executable's place: both
+    // must lie in the same folder, or the new version would land beside
+    // the old one and the player's shortcut would point at nothing.
+    if (!SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath))) return kUpdateExecutableRefused;
+    // A backup the start could not remove makes the batch's renames fail:
+    // it would start the old version again, which would update again.
+    if (Exists(FolderOf(ownPath) + "\\" + kBackupName)) return kUpdateExecutableRefused;
+    if (!BatchBytes(ownPath, downloadPath)) return kUpdateExecutableRefused;
+    return std::nullopt;
 }
 
 // The start of a file: the version's first line is all that matters.
 std::string ReadFileStart(const std::string& path, bool& opened) {
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     opened = bool(file);
     char start[128] = {};
     DWORD read = 0;
@@ -39,29 +77,60 @@ std::string ReadFileStart(const std::string& path, bool& opened) {
     return std::string(start, read);
 }
 
-bool WriteBatch(const std::string& path, const std::string& text) {
+// The whole file behind an open handle, from its start.
+std::optional<std::vector<uint8_t>> ReadWhole(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > LONGLONG(kMostExecutableBytes)) return std::nullopt;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+// Only an executable packaged with a newer version than the running one:
+// anything else would hand over, start, and download the same again.
+bool CarriesNewerVersion(HANDLE file, const std::string& currentVersion) {
+    std::optional<std::vector<uint8_t>> bytes = ReadWhole(file);
+    if (!bytes) return false;
+    size_t size = bytes->size();
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
+    std::optional<std::string> packaged = PackagedVersion({shared, shared->data()}, size);
+    return packaged && IsNewer(ParseVersion(*packaged), ParseVersion(currentVersion));
+}
+
+bool WriteBatch(const std::string& path, const std::string& oemText) {
     // Text mode: every line ends in a carriage return and a line feed.
-    FILE* file = std::fopen(path.c_str(), "w+");
+    FILE* file = _wfopen(Wide(path).c_str(), L"w+");
     if (!file) return false;
-    bool written = std::fputs(text.c_str(), file) >= 0;
+    bool written = std::fputs(oemText.c_str(), file) >= 0;
     written = std::fclose(file) == 0 && written;
-    if (!written) std::remove(path.c_str());
+    if (!written) DeleteFileW(Wide(path).c_str());
     return written;
 }
 
 bool StartHidden(const std::string& batchPath) {
-    std::string commandLine = "\"" + batchPath + "\"";
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L"\"" + Wide(batchPath) + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
                         &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+// While the file is marked, the system deletes it when its last handle
+// closes, also when the process ends in the middle of the transfer.
+bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{BOOLEAN(deleteOnClose)};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 }  // namespace
@@ -98,37 +167,38 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
 
     bool opened = false;
     std::string text = ReadFileStart(versionPath, opened);
-    std::remove(versionPath.c_str());
+    DeleteFileW(Wide(versionPath).c_str());
     if (!opened) return kUpdateVersionUnreadable;
     if (!IsNewer(ParseVersion(FirstLine(text)), ParseVersion(job.currentVersion))) return kUpdateNotNewer;
 
     std::string exeAddress = BuildServerUrl(job.server, job.port, job.exeUrl);
-    std::string exePath = DownloadPath(job.workingDirectory, tick, exeAddress).value_or("");
-    HttpDownload executable;
-    executable.SetTarget(exeAddress, exePath, kMostExecutableBytes);
-    if (!executable.Download()) return kUpdateExecutableRefused;
-    return HandOver(exePath);
-}
+    std::optional<std::string> exePath = DownloadPath(job.workingDirectory, tick, exeAddress);
+    if (!exePath) return kUpdateExecutableRefused;
+    // No download that could not be handed over, and none once the game runs.
+    if (std::optional<UpdateStatus> impossible = HandOverImpossible(Utf8FromWide(OwnExecutablePath()), *exePath))
+        return *impossible;
+    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
 
-namespace {
-// While the file is marked, the system deletes it when its last handle
-// closes, also when the process ends in the middle of the transfer.
-bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
-    FILE_DISPOSITION_INFO disposition{deleteOnClose ? TRUE : FALSE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    HttpDownload executable;
+    executable.SetTarget(exeAddress, *exePath, kMostExecutableBytes, true, kExecutableDownloadDeadlineMs);
+    if (!executable.Download()) return kUpdateExecutableRefused;
+    return HandOver(*exePath, executable.TakeFile(), job);
 }
-}  // namespace
 
 bool HttpDownload::Download() {
     if (done_) return true;
     if (url_.empty() || localPath_.empty()) return false;  // nothing to fetch, or a path too long
 
-    UniqueFile file(CreateFileA(localPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A kept download is read back through its own handle, and may be
+    // opened by name to be checked while it is still marked.
+    DWORD access = GENERIC_WRITE | DELETE | (keepOpen_ ? GENERIC_READ : 0);
+    DWORD sharing = keepOpen_ ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
+    UniqueFile file(
+        CreateFileW(Wide(localPath_).c_str(), access, sharing, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     if (!MarkForDeletion(file.Get(), true)) {
         file.Reset();
-        DeleteFileA(localPath_.c_str());
+        DeleteFileW(Wide(localPath_).c_str());
         return false;
     }
     bool written = true;
@@ -136,52 +206,58 @@ bool HttpDownload::Download() {
     options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY;
     options.timeoutMs = kDownloadTimeoutMs;
     options.maxBody = mostBytes_;
+    options.deadlineMs = deadlineMs_;
     HttpReply reply = HttpGetUrl(url_, options, [&](const char* bytes, size_t size) {
         DWORD wrote = 0;
         written = WriteFile(file.Get(), bytes, DWORD(size), &wrote, nullptr) && wrote == size;
         return written;  // a full disk stops the transfer
     });
     written = written && reply.received && reply.complete && reply.status >= 200 && reply.status < 300;
-    // A whole download is kept; anything else goes with the handle.
-    if (!written || !MarkForDeletion(file.Get(), false)) return false;
+    // Anything but a whole download goes with the handle.
+    if (!written) return false;
+    if (keepOpen_) {
+        file_ = std::move(file);  // still marked: the taker decides
+    } else if (!MarkForDeletion(file.Get(), false)) {
+        return false;
+    }
     done_ = true;
     return true;
 }
 
-namespace {
-// The folder of a path in its long form without a trailing backslash, so
-// that "C:\GAMES~1" and "C:\Games\" compare alike.
-std::string NormalFolderOf(const std::string& path) {
-    std::string folder = FolderOf(path);
-    char longForm[MAX_PATH] = {};
-    DWORD length = GetLongPathNameA(folder.c_str(), longForm, sizeof longForm);
-    if (length > 0 && length < sizeof longForm) folder.assign(longForm, length);
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder;
-}
-}  // namespace
-
-bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath) {
-    // The batch renames the download into the executable's place: both
-    // must lie in the same folder, or the new version would land beside the
-    // old one and the player's shortcut would point at nothing.
+bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, HANDLE download) {
     if (SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath)) &&
-        SignedBySameCertificate(downloadPath, ownPath))
+        SignedBySameCertificate(downloadPath, ownPath, download))
         return true;
-    DeleteFileA(downloadPath.c_str());
+    if (!download) DeleteFileW(Wide(downloadPath).c_str());  // a marked download goes with its handle
     return false;
 }
 
-UpdateStatus HandOver(const std::string& downloadPath) {
-    std::string ownPath = OwnPath();
-    if (!AcceptDownload(downloadPath, ownPath)) return kUpdateExecutableRefused;
+UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, const UpdateJob& job) {
+    // Until the mark is cleared below, every return (and the end of the
+    // process, at any moment) deletes the download with its handle.
+    std::string ownPath = Utf8FromWide(OwnExecutablePath());
+    if (job.beforeChecks) job.beforeChecks();
+    if (!download || !AcceptDownload(downloadPath, ownPath, download.Get())) return kUpdateExecutableRefused;
+    if (!CarriesNewerVersion(download.Get(), job.currentVersion)) return kUpdateExecutableRefused;
+    std::optional<std::string> batch = BatchBytes(ownPath, downloadPath);
+    if (!batch || HandOverImpossible(ownPath, downloadPath)) return kUpdateExecutableRefused;
+    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
 
-    // The download lies in the working directory the job was made in.
+    // Checked: from here on the download is kept, also when the batch fails.
+    if (!MarkForDeletion(download.Get(), false)) return kUpdateExecutableRefused;
+    download.Reset();
     std::string batchPath = FolderOf(downloadPath) + "\\" + kBatchName;
-    if (!WriteBatch(batchPath, HandOverBatch(ownPath, downloadPath))) return kUpdateBatchNotWritten;
+    if (!WriteBatch(batchPath, *batch)) return kUpdateBatchNotWritten;
+    // The last moment the player may still reach the game instead.
+    if (job.gate && !job.gate->BeginHandOver()) {
+        DeleteFileW(Wide(batchPath).c_str());
+        DeleteFileW(Wide(downloadPath).c_str());
+        return kUpdateExecutableRefused;
+    }
     if (!StartHidden(batchPath)) {
         // Nothing would start the new version: keep running the old one.
-        std::remove(batchPath.c_str());
+        DeleteFileW(Wide(batchPath).c_str());
+        if (job.gate) job.gate->EndFailedHandOver();
         return kUpdateBatchNotWritten;
     }
     // End here, from this thread, with the windows still open: no static

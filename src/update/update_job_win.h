@@ -5,8 +5,12 @@
 // the report window.
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/handles.h"
+#include "update/hand_over_gate.h"
 #include "update/update_rules.h"
 
 struct UpdateJob {
@@ -19,8 +23,14 @@ struct UpdateJob {
     std::string server;
     std::string currentVersion;
     int port;
-    std::string workingDirectory;  // empty when it could not be read
+    std::string workingDirectory;  // UTF-8; empty when it could not be read
     HWND reportWindow;
+    // Closed by the application once the player has reached the game; no
+    // gate: the hand-over is always allowed.
+    std::shared_ptr<HandOverGate> gate;
+    // Runs on the update thread between the download and its checks (tests
+    // end the process there).
+    std::function<void()> beforeChecks;
 };
 
 // Runs UpdateThreadProc(job) on a new thread, which deletes the job when it
@@ -32,23 +42,38 @@ unsigned __stdcall UpdateThreadProc(void* job);
 // Returns the status to report; a successful hand-over never returns.
 UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick);
 
-// One download of one address into one file, of at most `mostBytes`. A
-// failed download (a stalled, cut or refused transfer, a body beyond the
-// bound, a file that cannot be written) leaves no file behind.
+// The executable download ends this long after it began, whatever the server does.
+inline constexpr unsigned long kExecutableDownloadDeadlineMs = 5 * 60 * 1000;
+
+// One download of one address into one file (UTF-8 path), of at most
+// `mostBytes`. A failed download (a stalled, cut or refused transfer, a
+// body beyond the bound, a file that cannot be written) leaves no file
+// behind. A download that is kept open stays marked for deletion after it
+// succeeded: until its taker clears the mark, nothing of it outlives the
+// process, whenever that ends.
 class HttpDownload {
 public:
-    void SetTarget(const std::string& url, const std::string& localPath, size_t mostBytes) {
+    void SetTarget(const std::string& url, const std::string& localPath, size_t mostBytes, bool keepOpen = false,
+                   unsigned long deadlineMs = 0) {
         url_ = url;
         localPath_ = localPath;
         mostBytes_ = mostBytes;
+        keepOpen_ = keepOpen;
+        deadlineMs_ = deadlineMs;
     }
     bool Download();
+    // The open, still marked file of a kept download (readable, shared for
+    // reading and deletion).
+    UniqueFile TakeFile() { return std::move(file_); }
 
 private:
     std::string url_;
     std::string localPath_;
     size_t mostBytes_ = 0;
+    bool keepOpen_ = false;
+    unsigned long deadlineMs_ = 0;
     bool done_ = false;
+    UniqueFile file_;
 };
 
 // False for a download the running program must not hand over to: not
@@ -56,9 +81,12 @@ private:
 // program accepts nothing), or not in the executable's own folder (the
 // working directory was another one: the batch would leave the new version
 // beside, not in place of, the old one). A refused download is deleted.
-bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath);
+// With `download` given, the signature is read through that handle.
+bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, HANDLE download = nullptr);
 
-// Checks the download, writes "Launcher_update.bat" beside it (in the
-// working directory), starts it hidden and ends the process. Returns only
-// on failure.
-UpdateStatus HandOver(const std::string& downloadPath);
+// Checks the kept download (signature, packaged version newer than
+// `currentVersion`, the gate), writes "Launcher_update.bat" beside it (in
+// the working directory), starts it hidden and ends the process. Returns
+// only on failure: 10011 when the download is refused (and deleted), 10013
+// when the batch cannot be written or started (the download stays).
+UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, const UpdateJob& job);

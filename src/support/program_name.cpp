@@ -1,4 +1,4 @@
-#include "app/program_name.h"
+#include "support/program_name.h"
 
 std::string ProgramNameOf(const std::string& executablePath) {
     std::string name = executablePath.substr(executablePath.rfind('\\') + 1);
