@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/test_files.h"
+#include "update/hand_over_gate.h"
 
 namespace {
 
@@ -142,6 +143,18 @@ TEST(PackagedVersion, IsNothingWithoutAReadablePackage) {
                                              ZipMembers({{"config/main1.png", {1, 2, 3}}}));
     size_t size = noSettings.size();
     EXPECT_FALSE(PackagedVersion(Shared(noSettings), size).has_value());
+}
+
+TEST(HandOverGate, TheGameAndTheHandOverExcludeEachOther) {
+    HandOverGate beforeTheGame;
+    EXPECT_TRUE(beforeTheGame.BeginHandOver());
+    EXPECT_FALSE(beforeTheGame.CloseForTheGame()) << "the process is ending: no game window";
+
+    HandOverGate inTheGame;
+    EXPECT_TRUE(inTheGame.CloseForTheGame());
+    EXPECT_FALSE(inTheGame.BeginHandOver()) << "an update must not end the game";
+    EXPECT_FALSE(inTheGame.BeginHandOver());
+    EXPECT_TRUE(inTheGame.CloseForTheGame());
 }
 
 }  // namespace
