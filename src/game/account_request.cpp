@@ -12,10 +12,11 @@ namespace {
 
 // --- Reading a reply ------------------------------------------------------------
 //
-// The platform's replies have always been read leniently: a UTF-8 byte-order
-// mark, comments (/* */ and //) between the tokens, one trailing comma before
-// a closing bracket, and anything at all behind the root value. The JSON
-// library reads strict JSON, so a reply is first brought into that form.
+// The platform's replies have always been read leniently: comments (/* */
+// and //) between the tokens, one trailing comma before a closing bracket,
+// and anything at all behind the root value. The JSON library reads strict
+// JSON (it skips a UTF-8 byte-order mark itself), so a reply is first
+// brought into that form.
 // Comments become blanks rather than being cut out, so the tokens they
 // separate stay apart ("tr/**/ue" is no true). The lenient reading stopped at
 // a byte that starts no token (a control byte, a lone "/", an unfinished
@@ -79,10 +80,10 @@ bool IsTrailingComma(const std::string& text, size_t comma, char lastToken) {
 
 // The reply as strict JSON that reads to the same values (see above).
 std::string StrictJson(const std::string& reply) {
-    size_t i = reply.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string strict;
     strict.reserve(reply.size());
     char lastToken = 0;  // the last character of the latest token kept
+    size_t i = 0;
     while (i < reply.size()) {
         char c = reply[i];
         if (c == '"') {
