@@ -2,14 +2,24 @@
 """Packages of the real Launcher.exe for the start-up tests.
 
     make_packages.py <Launcher.exe> <repository> <pack tool> <output folder>
+    make_packages.py updates <Launcher.exe> <pack tool> <output folder>
 
 good.exe is written by the deployer's pack tool; the broken ones are made by
-hand, as no packer would write them.
+hand, as no packer would write them. The sample's addresses of the demo
+platform are turned to a port nobody listens on, so that a demo running
+beside the tests never answers them.
+
+The update packages name their update server's port, and signing fixes it
+in them: "updates" takes a free loopback port, makes them for it (from the
+deployment the first form made) and then writes the port into
+update-port.txt beside them, where the self-update tests read the port
+their server must bind.
 """
 import io
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -37,6 +47,7 @@ def main(launcher, repo, pack, out):
     deployment = os.path.join(out, "deployment")
     subprocess.run([sys.executable, os.path.join(repo, "demo", "make_skins.py"),
                     os.path.join(repo, "demo", "deployment"), deployment], check=True)
+    point_away_from_the_demo(os.path.join(deployment, "config", "cg.txt"))
     with open(launcher, "rb") as f:
         image = f.read()
 
@@ -52,10 +63,24 @@ def main(launcher, repo, pack, out):
     write("no-logo.exe", zip_of(deployment, skip={"config/logo.png"}))
     subprocess.run([pack, launcher, deployment, os.path.join(out, "good.exe")], check=True,
                    stdout=subprocess.DEVNULL)
-    make_update_packages(launcher, deployment, pack, out)
     make_game_package(launcher, deployment, pack, out)
     make_document_mode_packages(launcher, deployment, pack, out)
     make_broken_packages(write, deployment)
+
+
+# The demo platform's address in the sample, and one where nothing answers:
+# nothing listens on port 1 here, so every request there is refused at once.
+DEMO_PLATFORM = b"127.0.0.1:18080"
+NOBODY = b"127.0.0.1:1"
+
+
+def point_away_from_the_demo(settings):
+    with open(settings, "rb") as f:
+        text = f.read()
+    text = text.replace(DEMO_PLATFORM, NOBODY)
+    text = set_global_keys(text, {"port": NOBODY.split(b":")[1].decode()})
+    with open(settings, "wb") as f:
+        f.write(text)
 
 
 def member_bytes(deployment):
@@ -192,12 +217,30 @@ def set_global_keys(text, values):
     return text
 
 
-# The self-update tests' update server listens on this loopback port.
-UPDATE_PORT = 47181
+UPDATE_PORT_FILE = "update-port.txt"
 
 
-def make_update_packages(launcher, deployment, pack, out):
-    """Packages that check 127.0.0.1:UPDATE_PORT for updates, signed by two
+def free_loopback_port():
+    """A port that was free a moment ago: the system's choice for port 0.
+    The test's server binds it again and fails loudly if it was taken since."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def make_updates(launcher, pack, out):
+    port_file = os.path.join(out, UPDATE_PORT_FILE)
+    if os.path.exists(port_file):
+        os.remove(port_file)  # no port on record while the packages change
+    port = free_loopback_port()
+    make_update_packages(launcher, os.path.join(out, "deployment"), pack, out, port)
+    with open(port_file, "w") as f:
+        f.write(str(port))
+    print(f"update packages made for 127.0.0.1:{port}")
+
+
+def make_update_packages(launcher, deployment, pack, out, port):
+    """Packages that check 127.0.0.1:<port> for updates, signed by two
     throwaway certificates made here, and unsigned."""
     certificates = {}
     for name in ("a", "b"):
@@ -215,7 +258,7 @@ def make_update_packages(launcher, deployment, pack, out):
         settings = os.path.join(folder, "config", "cg.txt")
         with open(settings, "rb") as f:
             text = f.read()
-        text = set_global_keys(text, {"server": "127.0.0.1", "port": str(UPDATE_PORT),
+        text = set_global_keys(text, {"server": "127.0.0.1", "port": str(port),
                                       "versionUrl": "/version.txt", "exeUrl": "/Launcher.exe",
                                       "version": version})
         with open(settings, "wb") as f:
@@ -231,4 +274,7 @@ def make_update_packages(launcher, deployment, pack, out):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    if sys.argv[1] == "updates":
+        make_updates(*sys.argv[2:])
+    else:
+        main(*sys.argv[1:])

@@ -1,6 +1,10 @@
 // gtest main of the Windows tests: the first argument that is not a gtest
-// flag names the folder of the test packages.
+// flag names the folder of the test packages. With SKIPPED_EXIT_CODE set, a
+// run in which nothing failed but a case skipped ends with that code, so
+// that ctest shows the entry as skipped rather than passed.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <ole2.h>
 // after ole2.h, which declares what GDI+ uses
@@ -12,7 +16,13 @@
 
 namespace {
 std::wstring packagesFolder;
+
+int ExitCode(int result) {
+    const char* skippedCode = std::getenv("SKIPPED_EXIT_CODE");
+    if (result != 0 || !skippedCode || testing::UnitTest::GetInstance()->skipped_test_count() == 0) return result;
+    return std::atoi(skippedCode);
 }
+}  // namespace
 
 const std::wstring& PackagesFolder() { return packagesFolder; }
 
@@ -32,5 +42,5 @@ int main(int argc, char** argv) {
     int result = RUN_ALL_TESTS();
     Gdiplus::GdiplusShutdown(gdiplusToken);
     OleUninitialize();
-    return result;
+    return ExitCode(result);
 }

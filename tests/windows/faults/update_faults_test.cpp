@@ -220,7 +220,9 @@ TEST(UpdateFaults, ADiskThatFillsUpFailsTheDownloadAndLeavesNothingOfIt) {
     for (char& c : path)
         if (c == '/') c = '\\';
     std::wstring disk(path.begin(), path.end());
-    if (!FileExists(disk + L"\\.small-disk")) GTEST_SKIP() << "this machine does not allow mounting a small disk";
+    if (!FileExists(disk + L"\\.small-disk"))
+        GTEST_SKIP() << "this machine does not allow mounting a small disk ("
+                     << ReadWholeFile(disk + L"\\.cannot-mount") << ")";
     LoopbackServer server({{"/version.txt", Whole("2.0")}, {"/Launcher.exe", Whole(std::string(512 * 1024, 'M'))}});
     // The download alone: it fails, and nothing of it stays.
     HttpDownload download;

@@ -314,9 +314,11 @@ private:
 };
 
 TEST_F(Lookups, AnHttpsInterfaceIsReachedOnceItsCertificateIsTrusted) {
-    const char* port = std::getenv("GAME_TLS_PORT");
+    const char* portFile = std::getenv("GAME_TLS_PORT_FILE");  // written by the server once it listens
     const char* certificate = std::getenv("GAME_TLS_CERTIFICATE");
-    if (!port || !certificate) GTEST_SKIP() << "needs the TLS account server of the test setup";
+    if (!portFile || !certificate) GTEST_SKIP() << "needs the TLS account server of the test setup";
+    std::string port = ReadWholeFile(std::wstring(portFile, portFile + std::strlen(portFile)));
+    ASSERT_GT(std::atoi(port.c_str()), 0) << "no port in " << portFile;
     TrustedCertificate trust(certificate);
     ASSERT_TRUE(trust.Trusted());
     std::string base = std::string("https://127.0.0.1:") + port;

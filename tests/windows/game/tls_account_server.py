@@ -3,8 +3,11 @@
 throwaway certificate made here (the tests trust it inside their own Wine
 prefix only).
 
-    tls_account_server.py start <folder> <port>   certificate, then the server in the background
-    tls_account_server.py stop <folder>           ends the server started from <folder>
+    tls_account_server.py start <folder>   certificate, then the server in the background
+    tls_account_server.py stop <folder>    ends the server started from <folder>
+
+The server takes a free port of the system's choice and writes it to
+<folder>/port once it listens; "start" fails unless that happens.
 """
 import http.server
 import os
@@ -30,8 +33,11 @@ class Account(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def start(folder, port):
+def start(folder):
     os.makedirs(folder, exist_ok=True)
+    port_file = os.path.join(folder, "port")
+    if os.path.exists(port_file):
+        os.remove(port_file)
     key, pem, der = (os.path.join(folder, name) for name in ("key.pem", "cert.pem", "cert.der"))
     # Wine matches the host against DNS names: the address is given as one too.
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", pem,
@@ -43,17 +49,35 @@ def start(folder, port):
     if child:
         with open(os.path.join(folder, "server.pid"), "w") as f:
             f.write(str(child))
-        time.sleep(0.5)
+        wait_until_listening(child, port_file)
         return
     os.setsid()
     devnull = os.open(os.devnull, os.O_RDWR)
     for fd in (0, 1, 2):
         os.dup2(devnull, fd)
-    server = http.server.HTTPServer(("127.0.0.1", port), Account)
+    server = http.server.HTTPServer(("127.0.0.1", 0), Account)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(pem, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
+    # Written whole under another name first: a reader never sees half a port.
+    with open(port_file + ".new", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.replace(port_file + ".new", port_file)
     server.serve_forever()
+
+
+def wait_until_listening(child, port_file, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(port_file):
+            with open(port_file) as f:
+                print(f"TLS account server listening on 127.0.0.1:{f.read()}")
+            return
+        ended, status = os.waitpid(child, os.WNOHANG)
+        if ended:
+            sys.exit(f"the TLS account server ended before it listened (status {status})")
+        time.sleep(0.05)
+    sys.exit(f"the TLS account server did not listen within {seconds} s")
 
 
 def stop(folder):
@@ -70,6 +94,6 @@ def stop(folder):
 
 if __name__ == "__main__":
     if sys.argv[1] == "start":
-        start(sys.argv[2], int(sys.argv[3]))
+        start(sys.argv[2])
     else:
         stop(sys.argv[2])

@@ -71,23 +71,27 @@ protected:
         theApp.SetGameUrl("");
     }
 
-    // Runs the launcher modally; `inspect` runs once it is up. A launcher
-    // that is still open after `closeAfterMs` is closed as the system would.
+    // Runs the launcher modally; `inspect` runs once its web area exists. A
+    // launcher that is still open after `closeAfterMs` is closed as the
+    // system would. The deadline ends a launcher that never made its web
+    // area too: such a launcher fails here, as nothing could be checked.
     void Run(const std::string& startUrl, std::function<void(CLauncherStandardDlg&)> inspect,
              UINT closeAfterMs = 15000) {
+        bool inspected = false;
         Gdiplus::Bitmap* background = nullptr;
         ASSERT_TRUE(theApp.Config().LoadSkinBitmap("config/main1.png", &background));
         backgroundSize_ = {LONG(background->GetWidth()), LONG(background->GetHeight())};
         launcher_ = std::make_unique<CLauncherTranslucentDlg>(background, startUrl.c_str(), nullptr);
         CLauncherTranslucentDlg* launcher = launcher_.get();
         // The elements are made once the pair has painted: wait for them.
-        std::function<void()> inspectWhenMade = [this, launcher, inspect, &inspectWhenMade] {
+        std::function<void()> inspectWhenMade = [this, launcher, inspect, &inspectWhenMade, &inspected] {
             if (!launcher->Hwnd()) return;
             auto* controls = static_cast<CLauncherStandardDlg*>(launcher->ControlDialog());
             if (controls->WebAreas().empty()) {
                 inspection_ = RunSoon(inspectWhenMade, 20);
                 return;
             }
+            inspected = true;
             if (inspect) inspect(*controls);
         };
         inspection_ = RunSoon(inspectWhenMade);
@@ -99,6 +103,7 @@ protected:
         launcher_->DoModal();
         CancelSoon(inspection_);
         CancelSoon(deadline);
+        if (inspect) EXPECT_TRUE(inspected) << "the launcher closed without ever having made its web area";
     }
 
     static void Close(CLauncherStandardDlg& controls) { PostMessageW(controls.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }
@@ -143,7 +148,7 @@ TEST_F(LauncherWindow, ButtonsCarryTheirLinksAndBlankWithoutOne) {
         ASSERT_GE(controls.Buttons().size(), 3u);
         EXPECT_EQ(controls.Buttons()[0]->GetLinkUrl(), "_blank");
         EXPECT_EQ(controls.Buttons()[1]->GetLinkUrl(), "_blank");
-        EXPECT_EQ(controls.Buttons()[2]->GetLinkUrl(), "http://127.0.0.1:18080/");
+        EXPECT_EQ(controls.Buttons()[2]->GetLinkUrl(), "http://127.0.0.1:1/");  // the test packages point away from the demo
         Close(controls);
     });
 }
@@ -168,7 +173,7 @@ TEST_F(LauncherWindow, AClickOpensTheButtonsLinkAndMinimiseMinimisesBoth) {
     });
     SetShellOpener(previous);
     ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened[0], "http://127.0.0.1:18080/");
+    EXPECT_EQ(opened[0], "http://127.0.0.1:1/");
     EXPECT_TRUE(minimised);
 }
 
