@@ -165,11 +165,7 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes);
     if (!versionFile.Download()) return kUpdateVersionUnavailable;
 
-    bool opened = false;
-    std::string text = ReadFileStart(versionPath, opened);
-    DeleteFileW(Wide(versionPath).c_str());
-    if (!opened) return kUpdateVersionUnreadable;
-    if (!IsNewer(ParseVersion(FirstLine(text)), ParseVersion(job.currentVersion))) return kUpdateNotNewer;
+    if (std::optional<UpdateStatus> end = CheckVersionFile(versionPath, job.currentVersion)) return *end;
 
     std::string exeAddress = BuildServerUrl(job.server, job.port, job.exeUrl);
     std::optional<std::string> exePath = DownloadPath(job.workingDirectory, tick, exeAddress);
@@ -183,6 +179,15 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     executable.SetTarget(exeAddress, *exePath, kMostExecutableBytes, true, kExecutableDownloadDeadlineMs);
     if (!executable.Download()) return kUpdateExecutableRefused;
     return HandOver(*exePath, executable.TakeFile(), job);
+}
+
+std::optional<UpdateStatus> CheckVersionFile(const std::string& path, const std::string& currentVersion) {
+    bool opened = false;
+    std::string text = ReadFileStart(path, opened);
+    DeleteFileW(Wide(path).c_str());
+    if (!opened) return kUpdateVersionUnreadable;
+    if (!IsNewer(ParseVersion(FirstLine(text)), ParseVersion(currentVersion))) return kUpdateNotNewer;
+    return std::nullopt;
 }
 
 bool HttpDownload::Download() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/handles.h"
@@ -44,6 +45,13 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick);
 
 // The executable download ends this long after it began, whatever the server does.
 inline constexpr unsigned long kExecutableDownloadDeadlineMs = 5 * 60 * 1000;
+
+// The downloaded version file read and deleted: the status the check ends
+// with (kUpdateVersionUnreadable when the file cannot be opened,
+// kUpdateNotNewer), or nothing when the server's version is newer. A step
+// of RunUpdate, on its own so that it can be tried on a file another
+// program holds open: the download itself lets nobody in before this step.
+std::optional<UpdateStatus> CheckVersionFile(const std::string& path, const std::string& currentVersion);
 
 // One download of one address into one file (UTF-8 path), of at most
 // `mostBytes`. A failed download (a stalled, cut or refused transfer, a

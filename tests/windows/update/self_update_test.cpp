@@ -1,11 +1,13 @@
 // The self-update of the real packaged Launcher.exe end to end: the update
 // server on the port the update packages name, a newer executable signed
-// like the running one replacing it through the batch file, and the
-// downloads it must refuse.
+// like the running one replacing it through the batch file, the downloads
+// it must refuse, and hand-overs that fail.
 #include "loopback_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +17,28 @@
 
 namespace {
 
-constexpr unsigned short kUpdatePort = 47181;  // in the update packages' settings
+// The port the update packages were made for, free when they were made
+// (update-port.txt beside them); 0 when there is none.
+unsigned short UpdatePort() {
+    return static_cast<unsigned short>(std::atoi(ReadWholeFile(PackagePath(L"update-port.txt")).c_str()));
+}
+
+// The update server the packages name, on exactly their port.
+class PackagesUpdateServer : public LoopbackServer {
+public:
+    explicit PackagesUpdateServer(std::map<std::string, LoopbackReply> routes)
+        : LoopbackServer(std::move(routes), UpdatePort()) {}
+};
+
+// Whether the server holds the port the packages name.
+testing::AssertionResult OnThePackagesPort(const LoopbackServer& server) {
+    if (UpdatePort() == 0)
+        return testing::AssertionFailure() << "no update-port.txt: the ctest entry windows.update_packages makes "
+                                              "the update packages";
+    if (!server.Listening())
+        return testing::AssertionFailure() << "port " << UpdatePort() << " was taken since the packages were made";
+    return testing::AssertionSuccess();
+}
 
 std::string Doubled(const std::string& path) {
     std::string doubled;
@@ -78,8 +101,8 @@ std::map<std::string, LoopbackReply> UpdateServer(const wchar_t* newExecutable) 
 }
 
 TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
-    LoopbackServer server(UpdateServer(L"update-2.0-a.exe"), kUpdatePort);
-    ASSERT_TRUE(server.Listening()) << "port " << kUpdatePort << " is taken";
+    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
     Installed old = Install(L"update-1.0-a.exe", L"self update");
     ChildProcess launcher(old.exe, old.folder);
     ASSERT_TRUE(launcher.Started());
@@ -135,8 +158,8 @@ class RefusedUpdates : public testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedUpdates, LeaveTheProgramRunningAndNoDownloadBehind) {
     const Refusal& c = GetParam();
-    LoopbackServer server(UpdateServer(c.served), kUpdatePort);
-    ASSERT_TRUE(server.Listening());
+    PackagesUpdateServer server(UpdateServer(c.served));
+    ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(c.running, L"refused update");
     std::wstring working = c.workElsewhere ? MakeScratchFolder(L"refused update elsewhere") : installed.folder;
     ChildProcess launcher(installed.exe, working);
@@ -171,8 +194,8 @@ TEST(SelfUpdate, ClosingTheLauncherDuringTheDownloadLeavesNoPartialFile) {
         {"/version.txt", {200, "2.0", false, false}},
         {"/Launcher.exe", {200, std::string(4 << 20, 'x'), false, true}},  // half of it, then nothing
     };
-    LoopbackServer server(routes, kUpdatePort);
-    ASSERT_TRUE(server.Listening());
+    PackagesUpdateServer server(routes);
+    ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(L"update-1.0-a.exe", L"update closed");
     ChildProcess launcher(installed.exe, installed.folder);
     for (int i = 0; i < 400 && server.Requests() < 2; ++i) Sleep(50);
@@ -183,6 +206,128 @@ TEST(SelfUpdate, ClosingTheLauncherDuringTheDownloadLeavesNoPartialFile) {
     PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
     EXPECT_EQ(FilesIn(installed.folder), std::vector<std::wstring>{L"Launcher.exe"});
+}
+
+// --- Hand-overs that fail ------------------------------------------------------------------
+
+// The download in `folder` (the tick count, then "Launcher.exe") once it
+// holds `size` bytes; empty if none does within the time. Looked at by its
+// size only: opening it could stand in the way of the program's own checks.
+std::wstring WholeDownloadIn(const std::wstring& folder, size_t size, DWORD timeoutMs = 60000) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50, Sleep(50)) {
+        for (const std::wstring& name : FilesIn(folder)) {
+            if (name == L"Launcher.exe" || name.size() <= 12 || !iswdigit(name[0])) continue;
+            std::wstring path = folder + L"\\" + name;
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+                data.nFileSizeLow == size)
+                return path;
+        }
+    }
+    return L"";
+}
+
+// A failed hand-over leaves no sign of its own: the program only goes on.
+// Once the download is whole, the signer check and the batch take well
+// under a second (a successful hand-over has ended the program by then);
+// the program must still run, with the download, this long after.
+constexpr DWORD kHandOverSettledMs = 5000;
+
+// The download stays for a later try, the program runs on as it was, and
+// closes normally when asked.
+void ExpectRunsOnWithTheDownload(ChildProcess& launcher, const Installed& installed, const std::wstring& download) {
+    bool runsOn = true;
+    for (DWORD waited = 0; waited < kHandOverSettledMs && runsOn; waited += 50, Sleep(50))
+        runsOn = launcher.Running() && FileExists(download);
+    EXPECT_TRUE(launcher.Running()) << "a failed hand-over leaves the program running";
+    EXPECT_TRUE(FileExists(download)) << "the download stays";
+    EXPECT_EQ(ReadWholeFile(installed.exe), ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
+    HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }, 5000);
+    ASSERT_TRUE(pair);
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheDownloadAndTheProgram) {
+    std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"hand-over unwritable");
+    // A folder of the batch file's name stands in its place (and survives the start's clean-up).
+    std::wstring batch = installed.folder + L"\\Launcher_update.bat";
+    ASSERT_TRUE(CreateDirectoryW(batch.c_str(), nullptr));
+    ChildProcess launcher(installed.exe, installed.folder);
+    std::wstring download = WholeDownloadIn(installed.folder, newer.size());
+    ASSERT_FALSE(download.empty()) << "the program downloads the newer version";
+    ExpectRunsOnWithTheDownload(launcher, installed, download);
+    EXPECT_EQ(GetFileAttributesW(batch.c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY)) << "nothing was written there";
+}
+
+// COMSPEC names the command interpreter that runs batch files: with none
+// there, the batch is written but cannot be started.
+class NoCommandInterpreter {
+public:
+    NoCommandInterpreter() {
+        wchar_t value[MAX_PATH] = {};
+        had_ = GetEnvironmentVariableW(L"COMSPEC", value, MAX_PATH) > 0;
+        previous_ = value;
+        SetEnvironmentVariableW(L"COMSPEC", L"C:\\no such folder\\cmd.exe");
+    }
+    ~NoCommandInterpreter() { SetEnvironmentVariableW(L"COMSPEC", had_ ? previous_.c_str() : nullptr); }
+
+private:
+    bool had_ = false;
+    std::wstring previous_;
+};
+
+TEST(FailedHandOver, ABatchThatCannotBeStartedGoesAndTheProgramRunsOn) {
+    std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"hand-over not started");
+    std::wstring download;
+    {
+        NoCommandInterpreter none;  // for the program, which inherits the environment
+        ChildProcess launcher(installed.exe, installed.folder);
+        download = WholeDownloadIn(installed.folder, newer.size());
+        ASSERT_FALSE(download.empty()) << "the program downloads the newer version";
+        ExpectRunsOnWithTheDownload(launcher, installed, download);
+    }
+    EXPECT_FALSE(FileExists(installed.folder + L"\\Launcher_update.bat")) << "a batch nothing runs is removed";
+}
+
+// A backup of an earlier update survived next to the executable: another
+// program holds it open, so the start cannot remove it. A hand-over now
+// would fail in the batch (its first rename finds the backup's name taken,
+// its second the executable's), and its last line would start the old
+// version, which would update again, and again. The right outcome: no
+// hand-over is tried, nothing is downloaded, and the running executable
+// stays whole and running.
+TEST(FailedHandOver, ASurvivingBackupKeepsTheOldVersionRunningWithoutAHandOver) {
+    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"hand-over backup survived");
+    std::wstring backup = installed.folder + L"\\Launcher_back_up.exe";
+    std::ofstream(Narrow(backup), std::ios::binary) << "the backup of an earlier update";
+    HANDLE holder = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ChildProcess launcher(installed.exe, installed.folder);
+    for (int i = 0; i < 600 && server.Requests() < 1; ++i) Sleep(50);
+    ASSERT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"});
+    // The executable would follow the version file at once (milliseconds in
+    // the successful hand-over); it must not come.
+    for (DWORD waited = 0; waited < kHandOverSettledMs && server.Requests() == 1 && launcher.Running(); waited += 50)
+        Sleep(50);
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"}) << "nothing to hand over is fetched";
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_EQ(FilesIn(installed.folder), (std::vector<std::wstring>{L"Launcher.exe", L"Launcher_back_up.exe"}));
+    EXPECT_EQ(ReadWholeFile(installed.exe), ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
+    CloseHandle(holder);
+    EXPECT_EQ(ReadWholeFile(backup), "the backup of an earlier update");
+    HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }, 5000);
+    ASSERT_TRUE(pair);
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST_F(UpdateCheck, NoServerEndsAsAMissingVersionFile) {
     unset.workingDirectory = Narrow(folder_);
     EXPECT_EQ(RunUpdate(unset, 1), kUpdateVersionUnavailable);
     EXPECT_TRUE(FilesIn(folder_).empty());
+}
+
+// Another program (a virus scanner, say) holds the version file open and
+// lets others delete it but not read it. (The download opens its file for
+// itself alone until it closes it, so this is tried on the step that reads
+// the file.)
+TEST_F(UpdateCheck, AVersionFileThatCannotBeOpenedEndsUnreadableAndGoes) {
+    std::wstring versionFile = folder_ + L"\\4711version.txt";
+    HANDLE holder = CreateFileW(versionFile.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(holder, "2.0", 3, &wrote, nullptr);
+    EXPECT_EQ(CheckVersionFile(Narrow(versionFile), "1.0"), std::optional<UpdateStatus>(kUpdateVersionUnreadable));
+    CloseHandle(holder);
+    EXPECT_TRUE(FilesIn(folder_).empty()) << "the unreadable version file is deleted";
 }
 
 TEST_F(UpdateCheck, APathLongerThanTheSystemTakesFailsTheDownload) {
