@@ -54,7 +54,16 @@ python3 "$here/demo/platform/server.py" --deployment "$out/deployment-1.0" --por
   --log "$out/platform.log" &
 platform=$!
 trap 'kill $platform 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q listening "$out/platform.log" 2>/dev/null && break; sleep 0.1; done
+# It says so once it listens; a port someone else took ends it at once.
+listening() { grep -q listening "$out/platform.log" 2>/dev/null; }
+for _ in $(seq 600); do
+  listening || ! kill -0 $platform 2>/dev/null && break
+  sleep 0.1
+done
+if ! listening; then
+  echo "road: FAILED: the demo platform does not listen on 127.0.0.1:$port"
+  exit 1
+fi
 
 winpath() { echo "Z:$1" | tr / '\\'; }
 set +e

@@ -655,12 +655,17 @@ struct Road {
 
         Step("12. A version 3.0 signed by another certificate is refused.");
         Check(Serve("3.0", updateOtherwise), "the update server now offers 3.0 from another signer");
+        size_t mark = log.Mark();
         process = Start(exe, folder);
         HWND still = WaitForWindow(LauncherOf(exe), 30000);
-        Sleep(3000);  // the check, the download and the refusal
-        Check(still != nullptr && !Ended(process, 0), "the program keeps running");
-        Check(FilesIn(folder) == std::vector<std::string>{"Launcher.exe"},
+        // The download's file is made before its request goes out, so once
+        // the platform has served the executable, the folder holds the
+        // download until the signer check refuses and deletes it.
+        Check(!log.WaitForLine(mark, {"GET /update/Launcher.exe ", "bytes)"}, 60000).empty(),
+              "the program downloads the 3.0");
+        Check(WaitUntil([&] { return FilesIn(folder) == std::vector<std::string>{"Launcher.exe"}; }, 60000),
               "the refused download is deleted (and this start removed the last batch file)");
+        Check(still != nullptr && !Ended(process, 0), "the program keeps running");
         Check(ReadFile(exe) == expected, "Launcher.exe is still the version 2.0 it was");
         if (still) PostMessageW(still, WM_SYSCOMMAND, SC_CLOSE, 0);
         Ended(process, 10000);

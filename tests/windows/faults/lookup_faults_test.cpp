@@ -16,8 +16,12 @@ namespace {
 
 // "星辰传说", the sample's title, in GBK.
 const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
-// Three requests of at most 5 s (connect, send and receive each) and the window's own set-up.
-constexpr DWORD kMostSetUpMs = 20000;
+// Three requests whose connect, send and each wait for the reply are
+// bounded at 5 s: a server that stalls them all takes 15 s (15.5 s measured
+// with the window's own set-up, seconds more on a loaded machine). Without
+// the bound, WinINet's own waits (30 s and more each) would take well past
+// this deadline.
+constexpr DWORD kMostSetUpMs = 3 * 5000 + 15000;
 // What each request would answer when it behaves: the player, the server and the chat page.
 const char kFullReply[] =
     R"({"errno":"0","data":{"user_name":"p1","gsurl":"http://127.0.0.1:1/gm"},"servername":"S1"})";

@@ -275,7 +275,7 @@ TEST_F(Lookups, AServerThatNeverAnswersDelaysTheWindowBySecondsOnly) {
     EXPECT_EQ(dialog_->AccountName(), "");
     // Three requests (the names, and the GM chat window's page) of at most
     // 5 s each (WinINet's own limits are minutes).
-    EXPECT_LT(setUpMs_, 20000u);
+    EXPECT_LT(setUpMs_, 30000u);  // 15 s, with room for a loaded machine; unbounded waits take 90 s
     RecordProperty("setUpMs", int(setUpMs_));
 }
 
