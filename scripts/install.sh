@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
   libminizip-dev libsimpleini-dev libcjson-dev libjsoncpp-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  publicsuffix
   wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
 )

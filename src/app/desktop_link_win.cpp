@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shortcut_name.h"
 #include "platform/com_ptr.h"
 #include "platform/text.h"
 
@@ -72,14 +73,23 @@ bool FindDesktopLink(const char* executable, const char* desktop) {
     return false;
 }
 
-void CreateDesktopLink(const char* target, const char* linkFile, const char* icon) {
+void CreateDesktopLink(const char* target, const wchar_t* linkFile, const char* icon) {
     ComScope com;
     if (!com.Ok()) return;
     ComPtr<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())))
         return;
-    std::wstring path = WideFromAnsi(linkFile);
     link->SetPath(target);
     if (icon) link->SetIconLocation(icon, 0);
-    if (ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile)) file->Save(path.c_str(), FALSE);
+    if (ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile)) file->Save(linkFile, FALSE);
+}
+
+void CreateDesktopLink(const char* target, const char* linkFile, const char* icon) {
+    CreateDesktopLink(target, WideFromAnsi(linkFile).c_str(), icon);
+}
+
+std::wstring DesktopLinkPath(const char* desktop, const char* title) {
+    std::wstring wideTitle = WideFromAnsi(title);
+    std::u16string name = ShortcutFileName(std::u16string(wideTitle.begin(), wideTitle.end()));
+    return WideFromAnsi(desktop) + L"\\" + std::wstring(name.begin(), name.end()) + L".lnk";
 }

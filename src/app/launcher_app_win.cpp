@@ -64,8 +64,8 @@ void EnsureDesktopLink(const char* title) {
     char executable[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, executable, sizeof executable);
     if (FindDesktopLink(executable, desktop)) return;
-    std::string link = std::string(desktop) + "\\" + title + ".lnk";
-    CreateDesktopLink(executable, link.c_str(), nullptr);
+    // Named after the title, made safe: it stays in the desktop folder.
+    CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
 }
 
 // Captioned with the program's name: its file name without the extension.
@@ -107,6 +107,8 @@ BOOL LauncherApp::InitInstance() {
     WriteDocumentMode(config_.Settings().documentMode);
 
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    // firstUrl is the deployer's own address, trusted as such.
+    bool urlWidensTrust = false;
     if (phase.window == StartPhase::kLauncher) {
         RunLauncherWindow(phase.url);
         if (gameUrl_.empty()) return FALSE;  // closed without reaching the game
@@ -115,8 +117,9 @@ BOOL LauncherApp::InitInstance() {
         // the hand-over fails instead, the gate opens again.
         while (!updateGate_->CloseForTheGame()) Sleep(10);
         phase.url = gameUrl_;
+        urlWidensTrust = gameUrlWidensTrust_;
     }
-    RunGameWindow(phase.url);
+    RunGameWindow(phase.url, urlWidensTrust);
     return FALSE;
 }
 
@@ -129,10 +132,11 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     launcherDialog_ = nullptr;
 }
 
-void LauncherApp::RunGameWindow(const std::string& url) {
+void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
     game->SetPageUrl(url);
+    game->SetPageUrlTrusted(urlWidensTrust);
     gameDialog_ = game.get();
     Dialog::SetMainWindow(game.get());
     game->DoModal();

@@ -28,8 +28,14 @@ public:
     int ExitInstance();
 
     // Left by the launcher when the login leads to the game page.
-    void SetGameUrl(const char* url) { gameUrl_ = url; }
+    // `widensTrust`: a trusted document led there, so the game page's host
+    // may use window.external (see CatchWidensTrust).
+    void SetGameUrl(const char* url, bool widensTrust = false) {
+        gameUrl_ = url;
+        gameUrlWidensTrust_ = widensTrust;
+    }
     const std::string& GameUrl() const { return gameUrl_; }
+    bool GameUrlWidensTrust() const { return gameUrlWidensTrust_; }
 
     CClientConfig& Config() { return config_; }
     // Shared with the update thread: shut once the player reaches the game.
@@ -42,7 +48,7 @@ private:
     // Runs the launcher until it closes; a login that reached the game page
     // has left its address with SetGameUrl.
     void RunLauncherWindow(const std::string& startUrl);
-    void RunGameWindow(const std::string& url);
+    void RunGameWindow(const std::string& url, bool urlWidensTrust);
 
     ULONG_PTR gdiplusToken_ = 0;
     bool socketsReady_ = false;
@@ -52,6 +58,7 @@ private:
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;
+    bool gameUrlWidensTrust_ = false;
     std::shared_ptr<HandOverGate> updateGate_ = std::make_shared<HandOverGate>();
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "config/client_config.h"
+
 namespace {
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -10,8 +12,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsSchemeCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // `host` is `domain` or one of its subdomains.
@@ -39,6 +42,13 @@ bool IsHostName(const std::string& text) {
     }
 }
 
+std::string SchemeOfUrl(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon < 2 || !IsAsciiLetter(url[0])) return {};
+    if (!std::all_of(url.begin(), url.begin() + long(colon), IsSchemeCharacter)) return {};
+    return Lower(url.substr(0, colon));
+}
+
 std::string HostOfUrl(const std::string& url) {
     size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos || schemeEnd == 0 ||
@@ -61,7 +71,12 @@ std::string HostOfUrl(const std::string& url) {
     return Lower(host);
 }
 
-ExternalTrust::ExternalTrust(std::string loginHost) { TrustDomain(loginHost); }
+// The login host is the build's own setting, not a deployer's: it is
+// taken whole, even as a single label ("localhost" on a test platform).
+ExternalTrust::ExternalTrust(const std::string& loginHost) {
+    std::string domain = Lower(loginHost);
+    if (IsHostName(domain)) domains_.insert(domain);
+}
 
 void ExternalTrust::TrustHostOf(const std::string& url) {
     std::string host = HostOfUrl(url);
@@ -70,13 +85,29 @@ void ExternalTrust::TrustHostOf(const std::string& url) {
 
 void ExternalTrust::TrustDomain(const std::string& host) {
     std::string domain = Lower(host);
-    if (IsHostName(domain)) domains_.insert(domain);
+    if (IsHostName(domain) && domain.find('.') != std::string::npos) domains_.insert(domain);
 }
 
 bool ExternalTrust::Allows(const std::string& documentUrl) const {
+    // A file:// document of a trusted host is a network share, not the
+    // platform's web site.
+    std::string scheme = SchemeOfUrl(documentUrl);
+    if (scheme != "http" && scheme != "https") return false;
     std::string host = HostOfUrl(documentUrl);
     if (host.empty()) return false;
     if (hosts_.count(host)) return true;
     return std::any_of(domains_.begin(), domains_.end(),
                        [&](const std::string& domain) { return IsWithin(host, domain); });
+}
+
+ExternalTrust DeploymentTrust(const CClientConfig& config, const std::string& loginHost) {
+    ExternalTrust trust(loginHost);
+    const GlobalSettings& settings = config.Settings();
+    for (const std::string& host : settings.trustedHosts) trust.TrustDomain(host);
+    for (const LinkItem& link : config.Links())
+        if (link.type == LinkItem::kWebArea) trust.TrustHostOf(link.url);
+    trust.TrustHostOf(settings.firstUrl);
+    for (const ServerItem& server : config.Servers()) trust.TrustHostOf(server.url);
+    trust.TrustHostOf(settings.logoutUrl);
+    return trust;
 }

@@ -1,15 +1,24 @@
 #pragma once
-// Which documents may reach window.external: only those from a host the
-// owner itself navigated to, those of the platform's login host and its
-// subdomains, and those of the hosts the deployer names (trustedHosts) and
-// their subdomains. A third-party frame, or a page that went elsewhere,
-// gets no external object.
+// Which documents may reach window.external: web documents (http, https)
+// from the platform's login host and its subdomains, from the hosts the
+// deployer names (trustedHosts) and their subdomains, and from the hosts of
+// the deployer's own addresses in the settings. A game address caught by
+// the launcher joins them only when a trusted document led there. A
+// third-party frame, a page that went elsewhere, a file or a share gets no
+// external object.
 #include <set>
 #include <string>
+
+class CClientConfig;
 
 // The host of an address, lower case, without user, password or port;
 // empty when the address has none (about:blank, javascript:, a bare path).
 std::string HostOfUrl(const std::string& url);
+
+// The scheme of an address, lower case, without its ":"; empty when the
+// text starts with none (a letter, then letters, digits, "+", "-" or ".").
+// One letter before the colon is a drive ("C:\..."), not a scheme.
+std::string SchemeOfUrl(const std::string& url);
 
 // A DNS host name: dot-separated labels of letters, digits and hyphens,
 // none empty, none starting or ending with a hyphen, at most 253 bytes.
@@ -17,15 +26,23 @@ bool IsHostName(const std::string& text);
 
 class ExternalTrust {
 public:
-    explicit ExternalTrust(std::string loginHost);
-    // The owner navigates to `url`: documents from its host may call out.
+    // Documents from `loginHost` and its subdomains may call out.
+    explicit ExternalTrust(const std::string& loginHost);
+    // Documents from the host of `url` (that host alone) may call out.
     void TrustHostOf(const std::string& url);
-    // Documents from `host` and its subdomains may call out; a text that
-    // is not a host name is ignored.
+    // Documents from `host` and its subdomains may call out. A text that is
+    // not a host name is ignored, and so is a single label ("cn", "com"):
+    // it would trust a whole top-level domain.
     void TrustDomain(const std::string& host);
+    // Only http and https documents, of the hosts above.
     bool Allows(const std::string& documentUrl) const;
 
 private:
     std::set<std::string> hosts_;    // exactly these hosts
     std::set<std::string> domains_;  // these hosts and their subdomains
 };
+
+// The trust every window of a deployment starts from: the login host's
+// domain, the deployer's trustedHosts, and the hosts of the deployer's own
+// addresses (the web areas' url, firstUrl, the servers' url, logoutUrl).
+ExternalTrust DeploymentTrust(const CClientConfig& config, const std::string& loginHost);

@@ -99,12 +99,6 @@ CWebBrowserEx::~CWebBrowserEx() {
     CloseControl();
 }
 
-void CWebBrowserEx::Navigate(const char* url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData,
-                             VARIANT* headers) {
-    controller_.TrustAddress(url ? url : "");
-    CWebBrowser::Navigate(url, flags, targetFrame, postData, headers);
-}
-
 BOOL CWebBrowserEx::AttachController(BOOL keepScrollBars) {
     IUnknown* control = GetControlUnknown();
     if (!control) return FALSE;

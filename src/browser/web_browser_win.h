@@ -51,11 +51,9 @@ public:
     // connection point still talk to the controller.
     ~CWebBrowserEx() override;
 
-    // Navigates, and lets documents of that address's host use window.external.
-    void Navigate(const char* url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData, VARIANT* headers);
-    void Navigate(const char* url) { Navigate(url, nullptr, nullptr, nullptr, nullptr); }
-
-    // The object handed to trusted page script as window.external.
+    // The object handed to trusted page script as window.external; which
+    // documents are trusted is the controller's (Controller().SetTrust):
+    // navigating somewhere trusts nothing by itself.
     void SetExternal(IDispatch* external) { controller_.SetExternal(external); }
     // Connects the UI policy to the control; FALSE when there is no control.
     BOOL AttachController(BOOL keepScrollBars);

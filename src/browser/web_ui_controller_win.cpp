@@ -53,6 +53,13 @@ CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(std::make
 
 CWebUIController::~CWebUIController() {
     if (browser_) browser_->Release();
+    if (external_) external_->Release();
+}
+
+void CWebUIController::SetExternal(IDispatch* external) {
+    if (external) external->AddRef();
+    if (external_) external_->Release();
+    external_ = external;
 }
 
 STDMETHODIMP CWebUIController::QueryInterface(REFIID iid, void** object) {
@@ -69,6 +76,8 @@ STDMETHODIMP CWebUIController::QueryInterface(REFIID iid, void** object) {
 
 STDMETHODIMP CWebUIController::GetExternal(IDispatch** external) {
     if (!external_) return E_NOTIMPL;
+    // The page releases what it is given.
+    external_->AddRef();
     *external = external_;
     return S_OK;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "browser/external_trust.h"
 
@@ -52,17 +53,21 @@ public:
 
     // Connects the event sink to `browser` (null: disconnects only).
     HRESULT ConnectBrowser(IWebBrowser2* browser);
-    // What window.external is for trusted documents; no reference is taken.
-    void SetExternal(IDispatch* external) { external_ = external; }
+    // What window.external is for trusted documents. The controller holds a
+    // reference, and so does every page GetExternal hands it to: the page
+    // engine may let go of it late, as late as OLE's shutdown.
+    void SetExternal(IDispatch* external);
     void ClearBorderFlag() { border_ = FALSE; }
     void ClearScrollFlag() { scroll_ = FALSE; }
     BOOL BorderFlag() const override { return border_; }
     BOOL ScrollFlag() const override { return scroll_; }
     bool Connected() const { return cookie_ != 0; }
-    // The owner opens `url`: documents from its host may use window.external.
+    // Which documents may use window.external; until it is set, those of the
+    // login host alone.
+    void SetTrust(ExternalTrust trust) { trust_ = std::move(trust); }
+    // Documents from the host of `url` may use window.external too.
     void TrustAddress(const std::string& url) { trust_.TrustHostOf(url); }
-    // Documents from `host` and its subdomains may use window.external too
-    // (the game servers a deployer names).
+    // Documents from `host` and its subdomains may use window.external too.
     void TrustDomain(const std::string& host) { trust_.TrustDomain(host); }
     // The handler a document from `url` gets: this object, or one that
     // answers like this object but has no external object.

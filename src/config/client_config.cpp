@@ -173,6 +173,7 @@ bool CClientConfig::ReadSettings() {
     s.trustedHosts = SplitHostList(GetString(kGlobal, "trustedHosts", ""));
     s.documentMode = GetInt(kGlobal, "documentMode", 0);
     s.logoutUrl = GetString(kGlobal, "logoutUrl", "");
+    s.linkSchemes = SplitHostList(GetString(kGlobal, "linkSchemes", ""));  // same list syntax
 
     if (linkCount < 1) return false;
     for (int n = 1; n <= linkCount; ++n) links_.push_back(ReadLink(n));

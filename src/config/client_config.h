@@ -28,8 +28,9 @@ inline constexpr int32_t kMostNumberedSections = 1000;
 // character; an empty or non-numeric text is 0. Clamped to 32 bits.
 int32_t AtoiValue(const char* text);
 
-// The entries of a comma-separated list of host names: blanks around each
-// dropped, lower case, empty entries skipped.
+// The entries of a comma-separated list of host names (trustedHosts) or
+// schemes (linkSchemes): blanks around each dropped, lower case, empty
+// entries skipped.
 std::vector<std::string> SplitHostList(const char* text);
 
 class CClientConfig : public CSimpleIniA {

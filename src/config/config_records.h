@@ -50,6 +50,7 @@ struct GlobalSettings {
     std::vector<std::string> trustedHosts;  // hosts (and their subdomains) whose documents get window.external
     int32_t documentMode = 0;               // 7 ... 11: the browser's document mode; 0 leaves it alone
     std::string logoutUrl;                  // the server list's log-out restarts with it; empty: no log-out
+    std::vector<std::string> linkSchemes;   // schemes page script may give the service link, besides http(s)
 };
 
 // [server%d]: a game server the server list panel offers ([global] serverCount).

@@ -24,10 +24,9 @@ STDMETHODIMP ClientCall::QueryInterface(REFIID iid, void** object) {
 }
 
 STDMETHODIMP_(ULONG) ClientCall::Release() {
-    long count = references_.load();
-    while (count > 0 && !references_.compare_exchange_weak(count, count - 1)) {
-    }
-    return ULONG(count > 0 ? count - 1 : 0);
+    long count = --references_;
+    if (count == 0) delete this;
+    return ULONG(count);
 }
 
 STDMETHODIMP GameDialogCallback::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* dispids) {
@@ -116,11 +115,13 @@ void CGameDialog::OnJsCallClient(const DISPPARAMS* params) {
         Dialog::OnOK();
         break;
     case kJsServiceLink: {
-        // The page chooses what the button opens, but only an address: never
-        // a program or a file on this machine.
+        // The page chooses what the button opens, but only an address of a
+        // scheme the deployer allows: never a program or a file on this
+        // machine, nor another protocol handler installed on it.
         std::optional<std::string> link = FieldText(call.text);
         CxSkinButton* service = FindButtonByType(kServiceButtonType);
-        if (link && service && IsAcceptableServiceLink(*link)) service->SetLinkUrl(link->c_str());
+        std::vector<std::string> schemes = ServiceLinkSchemes(config_.GameButtons(), config_.Settings().linkSchemes);
+        if (link && service && IsAcceptableServiceLink(*link, schemes)) service->SetLinkUrl(link->c_str());
         break;
     }
     case kJsTitleSuffix: {

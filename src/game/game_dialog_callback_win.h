@@ -10,11 +10,16 @@
 
 class CGameDialog;
 
-// The base: IUnknown and IDispatch with a reference count that never
-// deletes the object (its owner window keeps it for the program's life).
+// The base: IUnknown and IDispatch with a reference count that governs
+// the object's life, as COM expects. Made with new and one reference, its
+// owner's; the browser hands it to page script with a reference of its own,
+// and the page engine may let go of that one late, as late as OLE's
+// shutdown, after the owner window is gone. The last Release deletes it.
 class ClientCall : public IDispatch {
 public:
-    virtual ~ClientCall() = default;
+    ClientCall() = default;
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
@@ -25,6 +30,9 @@ public:
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }
+
+protected:
+    virtual ~ClientCall() = default;  // only the count ends it
 
 private:
     std::atomic<long> references_{1};
@@ -44,6 +52,10 @@ public:
     explicit GameDialogCallback(std::function<CGameDialog*()> findGameWindow)
         : findGameWindow_(std::move(findGameWindow)) {}
 
+    // The owner window goes: from now on the methods find no game window
+    // (a page still holding the bridge reaches nothing).
+    void ForgetGameWindow() { findGameWindow_ = nullptr; }
+
     // Names compare case-sensitively; an unknown name is E_NOTIMPL.
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* dispids) override;
     // The call flags are not looked at (a property read acts as a call);
@@ -53,4 +65,29 @@ public:
 
 private:
     std::function<CGameDialog*()> findGameWindow_;
+};
+
+// The owner window's reference to its bridge: when the owner goes, the
+// bridge forgets the window and the reference is released; the bridge
+// lives on as long as a page holds it.
+class BridgeReference {
+public:
+    BridgeReference() = default;
+    explicit BridgeReference(GameDialogCallback* made) : bridge_(made) {}  // takes over the first reference
+    ~BridgeReference() { Reset(); }
+    BridgeReference(const BridgeReference&) = delete;
+    BridgeReference& operator=(const BridgeReference&) = delete;
+
+    GameDialogCallback* Get() const { return bridge_; }
+    explicit operator bool() const { return bridge_ != nullptr; }
+    void Reset(GameDialogCallback* made = nullptr) {
+        if (bridge_) {
+            bridge_->ForgetGameWindow();
+            bridge_->Release();
+        }
+        bridge_ = made;
+    }
+
+private:
+    GameDialogCallback* bridge_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <exdispid.h>
 
+#include "browser/external_trust.h"
 #include "browser/login_host.h"
 #include "config/skin_image_win.h"
 #include "game/game_dialog_callback_win.h"
@@ -48,7 +49,7 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
       config_(config),
       findGameWindow_(findGameWindow ? std::move(findGameWindow) : GameWindowFinder([this] { return this; })),
       restartProgram_(OwnExecutablePath()),
-      bridge_(std::make_unique<GameDialogCallback>([this] { return findGameWindow_(); })),
+      bridge_(new GameDialogCallback([this] { return findGameWindow_(); })),
       browserEvents_(DIID_DWebBrowserEvents2),
       bigIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON))) {
@@ -122,7 +123,7 @@ CGameDialog::~CGameDialog() {
     DestroyWindow();
 }
 
-IDispatch* CGameDialog::Bridge() const { return bridge_.get(); }
+IDispatch* CGameDialog::Bridge() const { return bridge_.Get(); }
 
 // ---------------------------------------------------------------------------
 // Set-up
@@ -190,8 +191,11 @@ bool CGameDialog::CreatePageHost() {
     });
     browserEvents_.Connect(browser_->GetControlUnknown());
     browser_->Navigate("about:blank");
-    browser_->SetExternal(bridge_.get());
-    for (const std::string& host : config_.Settings().trustedHosts) browser_->Controller().TrustDomain(host);
+    browser_->SetExternal(bridge_.Get());
+    // window.external for the deployment's own hosts, and for the game
+    // page's host only when a trusted document led there.
+    browser_->Controller().SetTrust(DeploymentTrust(config_, kLoginHost));
+    if (pageUrlTrusted_) browser_->Controller().TrustAddress(gameUrl_);
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(gameUrl_.c_str());

@@ -27,6 +27,7 @@
 #include "browser/web_page_win.h"
 #include "config/client_config.h"
 #include "game/account_request.h"
+#include "game/game_dialog_callback_win.h"
 #include "game/game_layout.h"
 #include "game/shortcut_table.h"
 #include "platform/dialog_win.h"
@@ -37,7 +38,6 @@
 #include "skin/skin_button_win.h"
 
 class CSkinImage;
-class GameDialogCallback;
 // The side windows of the game: the GM chat window (made by the last step
 // of set-up, gone with the close button's command) and the server list
 // panel (made by the first server-list command).
@@ -70,6 +70,10 @@ public:
 
     // --- Operations of the application and the other windows ---------------
     void SetPageUrl(const std::string& url) { gameUrl_ = url; }
+    // Whether the host of the address set with SetPageUrl may use
+    // window.external (a trusted document led there); the deployer's own
+    // hosts may in any case. Read when the page host is made.
+    void SetPageUrlTrusted(bool trusted) { pageUrlTrusted_ = trusted; }
     const std::string& PageUrl() const { return gameUrl_; }
     // Places buttons, check box and page for the current size and state.
     void Relayout();
@@ -186,11 +190,12 @@ private:
     AccountInterface account_;
     HWND rememberedFocus_ = nullptr;
     bool gmButtonWaiting_ = true;
-    std::unique_ptr<GameDialogCallback> bridge_;  // declared first: it outlives the page that holds it
-    std::unique_ptr<GameDialogCallback> gmChatBridge_;  // the chat page's: it outlives the chat window
+    BridgeReference bridge_;        // the game page's window.external
+    BridgeReference gmChatBridge_;  // the chat page's: it outlives the chat window
     std::unique_ptr<CWebBrowserEx> browser_;
     EventSink browserEvents_;
     std::string gameUrl_;
+    bool pageUrlTrusted_ = false;
     UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8
     FramePieces pieces_;
     HWND logo_ = nullptr;

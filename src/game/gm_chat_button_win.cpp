@@ -24,9 +24,8 @@ void CALLBACK PostFlashTick(UINT timerId, UINT, DWORD_PTR window, DWORD_PTR, DWO
 }  // namespace
 
 void CGameDialog::CreateGmChat() {
-    if (!gmChatBridge_)
-        gmChatBridge_ = std::make_unique<GameDialogCallback>([this] { return findGameWindow_(); });
-    auto chat = std::make_unique<CGmChatWnd>(*this, *gmChatBridge_);
+    if (!gmChatBridge_) gmChatBridge_.Reset(new GameDialogCallback([this] { return findGameWindow_(); }));
+    auto chat = std::make_unique<CGmChatWnd>(*this, *gmChatBridge_.Get());
     // A window whose set-up stopped half way still exists; only one that
     // could not be made at all is dropped.
     if (chat->CreateHidden(WorkArea())) gmChat_ = std::move(chat);

@@ -2,6 +2,8 @@
 
 #include <exdispid.h>
 
+#include "browser/external_trust.h"
+#include "browser/login_host.h"
 #include "config/fixed_text.h"
 #include "config/skin_image_win.h"
 #include "game/account_fetch_win.h"
@@ -147,8 +149,10 @@ void CGmChatWnd::LookUpChatPage() {
     chatPageFound_ = true;
     browser_->Navigate("about:blank");
     browser_->SetExternal(&bridge_);
-    // The chat service may pass through the deployer's other hosts, as the game page does.
-    for (const std::string& host : owner_.Config().Settings().trustedHosts) browser_->Controller().TrustDomain(host);
+    // The chat page the platform named, and the deployment's own hosts, as
+    // for the game page.
+    browser_->Controller().SetTrust(DeploymentTrust(owner_.Config(), kLoginHost));
+    browser_->Controller().TrustAddress(chatPageAddress_);
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(chatPageAddress_.c_str());

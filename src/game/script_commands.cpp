@@ -1,8 +1,9 @@
 #include "game/script_commands.h"
 
 #include <algorithm>
-#include <cctype>
+#include <iterator>
 
+#include "browser/external_trust.h"
 #include "config/fixed_text.h"
 
 namespace {
@@ -18,16 +19,7 @@ int CommandOf(const ScriptValue& value) {
     }
 }
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsSchemeCharacter(char c) {
-    return IsAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
+constexpr int kServiceButtonType = 12;
 }  // namespace
 
 JsClientCall DecodeJsCallClient(const std::vector<ScriptValue>& arguments) {
@@ -38,23 +30,38 @@ JsClientCall DecodeJsCallClient(const std::vector<ScriptValue>& arguments) {
     return call;
 }
 
-bool IsAcceptableServiceLink(const std::string& text) {
-    // A scheme: a letter, then letters, digits, "+", "-" or "."; then ":".
-    // One letter before the colon is a drive ("C:\..."), not a scheme.
-    size_t colon = text.find(':');
-    if (colon == std::string::npos || colon < 2 || !IsAsciiAlpha(text[0])) return false;
-    if (!std::all_of(text.begin(), text.begin() + long(colon), IsSchemeCharacter)) return false;
-    std::string scheme = Lower(text.substr(0, colon));
-    // Schemes through which the shell runs local programs, searches or opens
-    // shares, or through which script runs: never from page script.
+std::vector<std::string> ServiceLinkSchemes(const std::vector<GameButtonItem>& buttons,
+                                            const std::vector<std::string>& linkSchemes) {
+    std::vector<std::string> schemes = {"http", "https"};
+    auto configured = std::find_if(buttons.begin(), buttons.end(),
+                                   [](const GameButtonItem& button) { return button.type == kServiceButtonType; });
+    if (configured != buttons.end()) {
+        std::string scheme = SchemeOfUrl(configured->url);
+        if (!scheme.empty()) schemes.push_back(scheme);
+    }
+    for (const std::string& listed : linkSchemes) {
+        // A listed text that is no bare scheme ("tencent://", "1qq") allows nothing.
+        std::string scheme = SchemeOfUrl(listed + ":");
+        if (!scheme.empty() && scheme.size() == listed.size()) schemes.push_back(scheme);
+    }
+    return schemes;
+}
+
+bool IsRefusedLinkScheme(const std::string& scheme) {
     static const char* const kRefused[] = {"file",      "shell",        "javascript", "vbscript", "mk",
                                            "its",       "ms-its",       "hcp",        "ms-msdt",  "search",
                                            "search-ms", "ms-officecmd", "ms-word",    "ms-excel", "ms-powerpoint",
                                            "ms-access", "ms-visio",     "ms-project", "ms-publisher"};
-    for (const char* refused : kRefused)
-        if (scheme == refused) return false;
+    return std::any_of(std::begin(kRefused), std::end(kRefused),
+                       [&](const char* refused) { return scheme == refused; });
+}
+
+bool IsAcceptableServiceLink(const std::string& text, const std::vector<std::string>& allowedSchemes) {
+    std::string scheme = SchemeOfUrl(text);
+    if (scheme.empty() || IsRefusedLinkScheme(scheme)) return false;
+    if (std::find(allowedSchemes.begin(), allowedSchemes.end(), scheme) == allowedSchemes.end()) return false;
     // Something must follow the scheme, and no control character may hide in it.
-    if (colon + 1 >= text.size()) return false;
+    if (scheme.size() + 1 >= text.size()) return false;
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 

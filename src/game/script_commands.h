@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config_records.h"
+
 // One script argument as the bridge receives it.
 struct ScriptValue {
     enum Kind { kInteger, kString, kOther };
@@ -33,12 +35,24 @@ struct JsClientCall {
 // digit string.
 JsClientCall DecodeJsCallClient(const std::vector<ScriptValue>& arguments);
 
+// The schemes page script may give the customer-service link: http and
+// https, the scheme of the deployer's own configured link (the first
+// type-12 button's url) and the deployer's linkSchemes (the chat programs
+// players use for customer service). Lower case.
+std::vector<std::string> ServiceLinkSchemes(const std::vector<GameButtonItem>& buttons,
+                                            const std::vector<std::string>& linkSchemes);
+
+// Schemes never taken from page script, even when listed: through them the
+// shell runs local programs, opens files, folders or shares, searches, or
+// script runs.
+bool IsRefusedLinkScheme(const std::string& scheme);
+
 // Whether page script may make the customer-service button open `text`
-// with the shell: an address with a URL scheme (web addresses and
-// registered protocols such as a messenger's links). Refused: text without
-// a scheme, local and relative paths, drive letters, UNC paths, and the
-// schemes that open local files or folders (file:, shell:).
-bool IsAcceptableServiceLink(const std::string& text);
+// with the shell: an address whose scheme is one of `allowedSchemes` and
+// not a refused one, with something after the scheme and no control
+// character. Text without a scheme, local and relative paths, drive
+// letters and UNC paths never are.
+bool IsAcceptableServiceLink(const std::string& text, const std::vector<std::string>& allowedSchemes);
 
 // The title text after command 6: the configured title, "-" and the text,
 // cut to the 255 bytes of the title field at a whole character.

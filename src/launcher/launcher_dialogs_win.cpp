@@ -7,9 +7,12 @@
 #include <string>
 
 #include "app/launcher_app_win.h"
+#include "browser/external_trust.h"
+#include "browser/login_host.h"
 #include "browser/web_browser_win.h"
 #include "config/skin_image_win.h"
 #include "launcher/launcher_rules.h"
+#include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
 #include "platform/message_box.h"
 #include "platform/program_caption_win.h"
@@ -32,6 +35,24 @@ bool Held(int key) { return GetKeyState(key) < 0; }
 
 std::string PictureName(int number, const char* state) {
     return "config/" + std::to_string(number) + "_" + state + ".png";
+}
+
+// Whether two interface pointers are the same COM object.
+bool SameObject(IUnknown* a, IUnknown* b) {
+    ComPtr<IUnknown> first, second;
+    if (a) a->QueryInterface(IID_IUnknown, first.PutVoid());
+    if (b) b->QueryInterface(IID_IUnknown, second.PutVoid());
+    return first && first.Get() == second.Get();
+}
+
+// The address of the document a frame's browser object shows now (before
+// the navigation it announces); empty when it tells none.
+std::string LocationOf(IDispatch* frame) {
+    ComPtr<IWebBrowser2> browser;
+    if (!frame || FAILED(frame->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return {};
+    Bstr location;
+    if (FAILED(browser->get_LocationURL(location.Put()))) return {};
+    return AnsiFromBstr(location.Get());
 }
 }  // namespace
 
@@ -190,7 +211,7 @@ void CLauncherStandardDlg::OnDocumentComplete(IDispatch*, const VARIANT* url) {
     }
 }
 
-void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch*, const VARIANT* url, VARIANT_BOOL* cancel) {
+void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* url, VARIANT_BOOL* cancel) {
     // Once the game page is found, the launcher only closes: no later
     // navigation may replace the address or go anywhere.
     if (decided_) {
@@ -200,7 +221,12 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch*, const VARIANT* url, VAR
     std::string address = AnsiFromBstr(BstrOf(url));
     if (!ReachesGamePage(address, theApp.Config().GameHeader())) return;
     decided_ = true;
-    theApp.SetGameUrl(address.c_str());
+    // BeforeNavigate2 names the browser object that navigates: the web
+    // area's control itself, or one of its frames.
+    bool topLevel = !webAreas_.empty() && SameObject(frame, webAreas_.front()->GetControlUnknown());
+    bool trusted = CatchWidensTrust(topLevel, topLevel ? std::string() : LocationOf(frame),
+                                    DeploymentTrust(theApp.Config(), kLoginHost));
+    theApp.SetGameUrl(address.c_str(), trusted);
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
     OnOK();
 }

@@ -8,6 +8,10 @@ bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
     return url.find(gameHeader) != std::string::npos;
 }
 
+bool CatchWidensTrust(bool topLevel, const std::string& frameLocation, const ExternalTrust& trust) {
+    return topLevel || trust.Allows(frameLocation);
+}
+
 ScreenRect LinkButtonRect(const LinkItem& link, int pictureWidth, int pictureHeight) {
     return {link.x, link.y, link.x + pictureWidth, link.y + pictureHeight};
 }

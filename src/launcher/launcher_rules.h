@@ -2,12 +2,20 @@
 // The launcher's decisions, free of the system.
 #include <string>
 
+#include "browser/external_trust.h"
 #include "config/config_records.h"
 #include "skin/layered_geometry.h"
 
 // The login has led to the game page: the address contains the configured
 // game-page text (byte for byte; an empty text is in every address).
 bool ReachesGamePage(const std::string& url, const std::string& gameHeader);
+
+// Whether the game address a navigation carried may be trusted by the game
+// window (its documents then get window.external): the navigation is the
+// top-level browser's (the login page leads there), or a frame's whose own
+// document, at `frameLocation`, is already trusted. Any other frame (an
+// advert, say) still ends the login, but its game page gets no bridge.
+bool CatchWidensTrust(bool topLevel, const std::string& frameLocation, const ExternalTrust& trust);
 
 // Where a [link%d] element lies in the launcher's client area: a button at
 // the link's x and y with its normal picture's size, a web area with the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/client_config.h"
+
 namespace {
 
 TEST(HostOfUrl, TakesTheHostAlone) {
@@ -44,6 +46,11 @@ const TrustCase kTrust[] = {
     {"after a cross-site navigation", "https://elsewhere.test/", false},
     {"a blank document", "about:blank", false},
     {"no address", "", false},
+    // Web documents only: a share or a file of a trusted host is not its site.
+    {"a share named after the login host", "file://game.localhost/share/page.html", false},
+    {"a share named after the opened host", "FILE://game.example.com/share/page.html", false},
+    {"an ftp document of the opened host", "ftp://game.example.com/page.html", false},
+    {"a scheme written in capitals", "HTTPS://game.example.com/play", true},
 };
 
 class TrustRule : public testing::TestWithParam<TrustCase> {};
@@ -80,6 +87,64 @@ TEST(ExternalTrust, TextsThatAreNoHostNamesTrustNothing) {
         trust.TrustDomain(text);
     EXPECT_FALSE(trust.Allows("http://games.example.net/"));
     EXPECT_FALSE(trust.Allows("http://x.example.net/"));
+}
+
+// A single label in trustedHosts would trust a whole top-level domain.
+TEST(ExternalTrust, SingleLabelsTrustNothing) {
+    ExternalTrust trust("");
+    for (const char* label : {"cn", "COM", "localhost", "cn."}) trust.TrustDomain(label);
+    for (const char* document : {"http://www.example.cn/", "http://example.com/", "http://localhost/"})
+        EXPECT_FALSE(trust.Allows(document)) << document;
+    trust.TrustDomain("example.cn");  // two labels: the deployer's (pack refuses public suffixes)
+    EXPECT_TRUE(trust.Allows("http://www.example.cn/"));
+}
+
+TEST(ExternalTrust, TheLoginHostCountsEvenAsASingleLabel) {
+    ExternalTrust trust("localhost");  // a test platform's build setting
+    EXPECT_TRUE(trust.Allows("http://localhost/login"));
+    EXPECT_FALSE(trust.Allows("http://example.com/"));
+}
+
+TEST(SchemeOfUrl, TakesTheSchemeAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://a/", "http"}, {"HTTPS://a/", "https"}, {"tencent://message/", "tencent"},
+        {"ms-settings:x", "ms-settings"}, {"a+b.c-d:x", "a+b.c-d"}, {"C:\\x.exe", ""},
+        {"\\\\host\\share", ""}, {"1http://a/", ""}, {"ht tp://a/", ""}, {"/path", ""}, {"", ""},
+    };
+    for (const auto& [url, scheme] : cases) EXPECT_EQ(SchemeOfUrl(url), scheme) << url;
+}
+
+// The trust a deployment starts from: the login host, trustedHosts and the
+// hosts of the deployer's own addresses, and nothing else it names.
+TEST(DeploymentTrust, TheDeployersOwnHostsAndNoOthers) {
+    const std::string text =
+        "[global]\nlinkCount=2\nserverCount=2\n"
+        "firstUrl=http://first.example.com/play\n"
+        "logoutUrl=https://logout.example.com/login?out=1\n"
+        "trustedHosts=pay.example.org\n"
+        "urlplatform=http://api.example.net/user?sid=\n"
+        "[link1]\ntype=4\nurl=http://login.example.com/index\n"
+        "[link2]\ntype=1\nurl=http://forum.example.com/\n"
+        "[server1]\nname=s1\nurl=http://s1.example.com/play?skey=1\n"
+        "[server2]\nname=s2\nurl=http://s2.example.com:8080/play?skey=2\n";
+    CClientConfig config;
+    ASSERT_GE(config.LoadData(text.data(), text.size()), 0);
+    ASSERT_TRUE(config.ReadSettings());
+    ExternalTrust trust = DeploymentTrust(config, "game.localhost");
+    const std::pair<const char*, bool> cases[] = {
+        {"http://passport.game.localhost/login", true},  // the login host's domain
+        {"http://login.example.com/frame", true},        // the web area's page
+        {"http://first.example.com/play", true},         // firstUrl
+        {"https://logout.example.com/", true},           // logoutUrl
+        {"http://s1.example.com/play", true},            // the servers
+        {"http://s2.example.com/play", true},
+        {"https://www.pay.example.org/order", true},     // trustedHosts, with subdomains
+        {"http://sub.login.example.com/", false},        // an address's host alone, not its subdomains
+        {"http://forum.example.com/", false},            // a link button opens it in the shell
+        {"http://api.example.net/", false},              // the account interface serves no pages
+        {"http://elsewhere.example/?x=gameheader", false},
+    };
+    for (const auto& [document, allowed] : cases) EXPECT_EQ(trust.Allows(document), allowed) << document;
 }
 
 TEST(IsHostName, TakesDnsNamesOnly) {

@@ -120,6 +120,7 @@ TEST_F(Settings, DefaultsOfAnAlmostEmptyText) {
     EXPECT_EQ(s.documentMode, 0);
     EXPECT_TRUE(config_.Servers().empty());
     EXPECT_EQ(s.logoutUrl, "");
+    EXPECT_TRUE(s.linkSchemes.empty());
 }
 
 TEST_F(Settings, OptInKeysForTrustedHostsAndTheDocumentMode) {
@@ -127,6 +128,11 @@ TEST_F(Settings, OptInKeysForTrustedHostsAndTheDocumentMode) {
                      "trustedHosts= Games.Example.net ,, s1.example.org,\t\n"));
     EXPECT_EQ(config_.Settings().trustedHosts, (std::vector<std::string>{"games.example.net", "s1.example.org"}));
     EXPECT_EQ(config_.Settings().documentMode, 11);
+}
+
+TEST_F(Settings, LinkSchemesAreAListLikeTrustedHosts) {
+    ASSERT_TRUE(Load("[global]\nlinkCount=1\nlinkSchemes= Tencent , weixin,,\t\n"));
+    EXPECT_EQ(config_.Settings().linkSchemes, (std::vector<std::string>{"tencent", "weixin"}));
 }
 
 // --- The server list: [global] serverCount, [server%d], logoutUrl -----------

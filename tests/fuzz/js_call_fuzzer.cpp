@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (call.text) {
         std::string narrow(call.text->begin(), call.text->end());
-        IsAcceptableServiceLink(narrow);
+        IsAcceptableServiceLink(narrow, {"http", "https", "tencent"});
         if (TitleWithSuffix("\xD0\xC7\xB3\xBD", narrow).size() > 255) __builtin_trap();
     }
     return 0;

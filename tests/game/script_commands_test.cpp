@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 ScriptValue Text(const wchar_t* text) { return {ScriptValue::kString, 0, text}; }
@@ -49,8 +51,14 @@ const LinkCase kLinks[] = {
     {"http://kf.example.com/chat?uid=1;from=game", true},
     {"https://kf.example.com/", true},
     {"HTTPS://KF.EXAMPLE.COM/", true},
-    {"tencent://message/?uin=10001&Site=game", true},
-    {"mailto:service@example.com", true},
+    {"tencent://message/?uin=10001&Site=game", true},  // listed by the deployer
+    {"Tencent://message/?uin=10001", true},
+    // Other protocol handlers on the player's machine: not allowed.
+    {"mailto:service@example.com", false},
+    {"steam://run/10", false},
+    {"ms-settings:windowsupdate", false},
+    {"someinstaller://install?pkg=x", false},
+    {"tencentx://message/", false},
     {"file:///C:/Windows/system32/calc.exe", false},
     {"FILE://server/share/x.exe", false},
     {"shell:startup", false},
@@ -78,11 +86,51 @@ const LinkCase kLinks[] = {
 
 class ServiceLinks : public testing::TestWithParam<LinkCase> {};
 
-TEST_P(ServiceLinks, OnlyAddressesWithASchemeThatIsNoLocalFile) {
-    EXPECT_EQ(IsAcceptableServiceLink(GetParam().text), GetParam().accepted) << GetParam().text;
+// A deployment that lists the messenger's scheme, and lists "file" and
+// "shell" by mistake: those stay refused.
+TEST_P(ServiceLinks, OnlyAllowedSchemesAndNeverALocalFile) {
+    const std::vector<std::string> allowed = {"http", "https", "tencent", "file", "shell"};
+    EXPECT_EQ(IsAcceptableServiceLink(GetParam().text, allowed), GetParam().accepted) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(, ServiceLinks, testing::ValuesIn(kLinks));
+
+GameButtonItem Button(int type, const char* url) {
+    GameButtonItem button;
+    button.type = type;
+    std::snprintf(button.url, sizeof button.url, "%s", url);
+    return button;
+}
+
+TEST(ServiceLinkSchemes, WebSchemesTheConfiguredLinksAndTheListedOnes) {
+    using Schemes = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::vector<GameButtonItem> buttons;
+        Schemes listed;
+        Schemes expected;
+    } cases[] = {
+        {"nothing configured", {}, {}, {"http", "https"}},
+        {"the first service button's scheme",
+         {Button(1, "ftp://forum/"), Button(12, "Tencent://message/?uin=1"), Button(12, "weixin://dl/chat")},
+         {},
+         {"http", "https", "tencent"}},
+        {"a configured address without a scheme adds none", {Button(12, "_blank")}, {}, {"http", "https"}},
+        {"listed schemes, a text that is no scheme allowing nothing",
+         {},
+         {"weixin", "tencent://", "1qq"},
+         {"http", "https", "weixin"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ServiceLinkSchemes(c.buttons, c.listed), c.expected) << c.name;
+}
+
+TEST(ServiceLinkSchemes, ARefusedSchemeStaysRefusedWhateverIsConfigured) {
+    std::vector<std::string> schemes =
+        ServiceLinkSchemes({Button(12, "file:///C:/service.html")}, {"search-ms", "ms-msdt"});
+    for (const char* link : {"file:///C:/Windows/notepad.exe", "search-ms:query=x", "ms-msdt:/id x"})
+        EXPECT_FALSE(IsAcceptableServiceLink(link, schemes)) << link;
+    EXPECT_TRUE(IsAcceptableServiceLink("https://kf.example.com/", schemes));
+}
 
 TEST(TitleWithSuffix, JoinsWithAHyphenAndKeepsTheField) {
     const std::string title = "\xD0\xC7\xB3\xBD";  // "星辰" in GBK

@@ -13,6 +13,29 @@ TEST(ReachesGamePage, IsAByteExactSubstringTest) {
     EXPECT_TRUE(ReachesGamePage("about:blank", ""));  // an empty text is in every address
 }
 
+// The login page's own navigation, or a frame of a trusted document, may
+// lead the game window's trust to the game address; any other frame not.
+TEST(CatchWidensTrust, TopLevelOrATrustedFramesDocumentOnly) {
+    ExternalTrust trust("game.localhost");
+    trust.TrustHostOf("http://127.0.0.1:18080/login");
+    struct Case {
+        const char* name;
+        bool topLevel;
+        const char* frameLocation;
+        bool widens;
+    } cases[] = {
+        {"the top-level browser", true, "", true},
+        {"the top-level browser, whatever it shows", true, "http://ads.example.net/", true},
+        {"a frame of the login host", false, "http://passport.game.localhost/sso", true},
+        {"a frame of the deployer's login page", false, "http://127.0.0.1:18080/login?frame=1", true},
+        {"an advert's frame", false, "http://ads.example.net/banner", false},
+        {"a frame that is a share of a trusted host", false, "file://game.localhost/share/x.html", false},
+        {"a blank frame", false, "about:blank", false},
+        {"a frame that tells no address", false, "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CatchWidensTrust(c.topLevel, c.frameLocation, trust), c.widens) << c.name;
+}
+
 TEST(RevealsLoginPage, NotForTheBlankPageOrScriptAddresses) {
     EXPECT_TRUE(RevealsLoginPage("http://www.game.localhost/login"));
     EXPECT_FALSE(RevealsLoginPage("about:blank"));

@@ -77,6 +77,7 @@ const Mutation kMutations[] = {
     {"global", "titleWidth", "0"},
     {"global", "titleHeight", "0"},
     {"global", "trustedHosts", "http://games.example.net/"},
+    {"global", "linkSchemes", "tencent://"},
     {"global", "documentMode", "6"},
     {"global", "serverCount", "-1"},
     {"global", "logoutUrl", "javascript:logout()"},

@@ -27,11 +27,15 @@ TEST(PackCheck, TheSampleDeploymentPassesWithItsKnownWarnings) {
     std::vector<Finding> findings = DeploymentCopy().Check();
     EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
     // The commented-out [menu2]; the refresh button's shortCut, which the
-    // window's binding passes never take.
+    // window's binding passes never take; the shortcut's name.
     for (const Finding& f : findings)
-        EXPECT_TRUE(f.where == "config/cg.txt [menu2]" || f.where == "config/cg.txt [gamebutton7] shortCut")
+        EXPECT_TRUE(f.where == "config/cg.txt [menu2]" || f.where == "config/cg.txt [gamebutton7] shortCut" ||
+                    (f.where == "config/cg.txt [global] title" && f.severity == Finding::kNote))
             << Describe(findings);
     EXPECT_TRUE(Has(findings, Finding::kWarning, "config/cg.txt [menu2]", "absent")) << Describe(findings);
+    EXPECT_TRUE(Has(findings, Finding::kNote, "config/cg.txt [global] title",
+                    "the desktop shortcut is named \"星辰传说.lnk\""))
+        << Describe(findings);
 }
 
 struct BrokenCase {
@@ -67,8 +71,13 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] minGameWidth", "without a width"},
     {"empty gameheader", Set("global", "gameheader", ""), Finding::kWarning, "config/cg.txt [global] gameheader",
      "every address contains it"},
-    {"title unfit for a file name", Set("global", "title", "Stars/Moon"), Finding::kWarning,
-     "config/cg.txt [global] title", "the desktop shortcut"},
+    {"title unfit for a file name", Set("global", "title", "Stars/Moon: *1*"), Finding::kWarning,
+     "config/cg.txt [global] title", "the desktop shortcut is named \"Stars_Moon_ _1_.lnk\""},
+    {"title that would climb out of the desktop", Set("global", "title", "..\\Start Menu\\Programs\\Startup\\x"),
+     Finding::kWarning, "config/cg.txt [global] title",
+     "the desktop shortcut is named \"_Start Menu_Programs_Startup_x.lnk\""},
+    {"title naming a device", Set("global", "title", "Con"), Finding::kWarning, "config/cg.txt [global] title",
+     "the desktop shortcut is named \"_Con.lnk\""},
     {"firstUrl too short to count", Set("global", "firstUrl", "go"), Finding::kWarning,
      "config/cg.txt [global] firstUrl", "ignored"},
     {"empty close message", Set("global", "closeMsg", ""), Finding::kWarning, "config/cg.txt [global] closeMsg",
@@ -77,6 +86,20 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] closeMsg", "the field holds 63"},
     {"trusted host that is no host name", Set("global", "trustedHosts", "s1.example.net, http://s2.example.net/"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "\"http://s2.example.net/\" is not a host name"},
+    {"trusted host that is a single label", Set("global", "trustedHosts", "s1.example.net, cn"), Finding::kError,
+     "config/cg.txt [global] trustedHosts", "\"cn\" is a single label"},
+    {"trusted host that is a public suffix", Set("global", "trustedHosts", "s1.example.net, Com.Cn"),
+     Finding::kError, "config/cg.txt [global] trustedHosts", "\"com.cn\" is a public suffix"},
+    {"trusted host that is a hosting service's suffix", Set("global", "trustedHosts", "github.io"),
+     Finding::kError, "config/cg.txt [global] trustedHosts", "\"github.io\" is a public suffix"},
+    {"trusted host under a wildcard rule", Set("global", "trustedHosts", "anything.ck"), Finding::kError,
+     "config/cg.txt [global] trustedHosts", "\"anything.ck\" is a public suffix"},
+    {"trusted host that is a suffix in another script", Set("global", "trustedHosts", "xn--55qx5d.cn"),
+     Finding::kError, "config/cg.txt [global] trustedHosts", "is a public suffix"},
+    {"link scheme written as an address", Set("global", "linkSchemes", "weixin, tencent://"), Finding::kError,
+     "config/cg.txt [global] linkSchemes", "\"tencent://\" is not a scheme"},
+    {"link scheme the program never takes from a page", Set("global", "linkSchemes", "tencent, file"),
+     Finding::kWarning, "config/cg.txt [global] linkSchemes", "\"file\" opens local programs"},
     {"document mode out of range", Set("global", "documentMode", "12"), Finding::kError,
      "config/cg.txt [global] documentMode", "12 is no document mode"},
     {"no update server", Set("global", "server", ""), Finding::kNote, "config/cg.txt [global] server",
@@ -271,10 +294,16 @@ TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
 
 TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
     DeploymentCopy deployment;
-    deployment.Set("global", "trustedHosts", "s1.example.net, Games.Example.org");
+    // An exception to a wildcard rule ("!www.ck") and a name under a public
+    // suffix are hosts of their own.
+    deployment.Set("global", "trustedHosts", "s1.example.net, Games.Example.org, www.ck, games.com.cn");
     deployment.Set("global", "documentMode", "11");
+    deployment.Set("global", "linkSchemes", "tencent, weixin, ms-teams");
     std::vector<Finding> findings = deployment.Check();
     EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
+    for (const Finding& f : findings)
+        EXPECT_TRUE(f.where != "config/cg.txt [global] trustedHosts" && f.where != "config/cg.txt [global] linkSchemes")
+            << Describe(findings);
 }
 
 TEST(PackCheck, BaseExecutableMustCarryNothing) {

@@ -6,9 +6,13 @@
 #include <regex>
 #include <vector>
 
+#include "app/shortcut_name.h"
 #include "browser/external_trust.h"
 #include "check_context.h"
+#include "game/script_commands.h"
+#include "public_suffix.h"
 #include "settings_encoding.h"
+#include "text_codec.h"
 #include "update/update_rules.h"
 
 namespace {
@@ -130,28 +134,67 @@ void CheckFieldWidths(CheckContext& check, const std::string& section, const std
     }
 }
 
+// The desktop shortcut is named after the title, made safe as a file name.
+void CheckShortcutName(CheckContext& check) {
+    const char* title = check.config.Settings().title;
+    std::u16string characters = DecodeText(title, TextEncoding::kGbk).value_or(u"");
+    std::u16string name = ShortcutFileName(characters);
+    std::string shown = EncodeText(name + u".lnk", TextEncoding::kUtf8).value_or("");
+    if (name == characters)
+        check.Note(Where("global", "title"), "the desktop shortcut is named \"" + shown + "\"");
+    else
+        check.Warn(Where("global", "title"),
+                   "unfit for a file name as it is: the desktop shortcut is named \"" + shown + "\"");
+}
+
+// Each entry trusts a host and every host under it with window.external.
+void CheckTrustedHosts(CheckContext& check) {
+    for (const std::string& host : check.config.Settings().trustedHosts) {
+        std::string entry = "\"" + DisplayText(host) + "\"";
+        if (!IsHostName(host))
+            check.Error(Where("global", "trustedHosts"),
+                        entry + " is not a host name (letters, digits, hyphens and dots): it would trust nothing");
+        else if (host.find('.') == std::string::npos)
+            check.Error(Where("global", "trustedHosts"),
+                        entry + " is a single label: the program ignores it, it would trust a whole top-level domain");
+        else if (IsPublicSuffix(host))
+            check.Error(Where("global", "trustedHosts"),
+                        entry + " is a public suffix (public suffix list): it would trust every site registered "
+                                "under it; name your own domain");
+    }
+}
+
+// Schemes page script may give the customer-service link besides http(s).
+void CheckLinkSchemes(CheckContext& check) {
+    static const std::regex scheme("[a-z][a-z0-9+.-]*");
+    for (const std::string& listed : check.config.Settings().linkSchemes) {
+        std::string entry = "\"" + DisplayText(listed) + "\"";
+        if (!std::regex_match(listed, scheme))
+            check.Error(Where("global", "linkSchemes"),
+                        entry + " is not a scheme (a letter, then letters, digits, \"+\", \"-\" or \".\"; no \":\"): "
+                                "it allows nothing");
+        else if (IsRefusedLinkScheme(listed))
+            check.Warn(Where("global", "linkSchemes"),
+                       entry + " opens local programs, files or script: the program never takes it from a page");
+    }
+}
+
 void CheckGlobalTexts(CheckContext& check) {
     const GlobalSettings& s = check.config.Settings();
     if (!check.config.GameHeader()[0])
         check.Warn(Where("global", "gameheader"),
                    "empty: every address contains it, so the launcher's first page (about:blank) already ends "
                    "the login");
-    if (!s.title[0])
-        check.Warn(Where("global", "title"), "empty: the windows have no title, the desktop shortcut is \".lnk\"");
-    else if (std::strpbrk(s.title, "\\/:*?\"<>|"))
-        check.Warn(Where("global", "title"),
-                   "holds a character file names cannot: the desktop shortcut, named after the title, is not made");
+    if (!s.title[0]) check.Warn(Where("global", "title"), "empty: the windows have no title");
+    CheckShortcutName(check);
     size_t firstUrl = std::strlen(s.firstUrl);
     if (firstUrl > 0 && firstUrl <= 2)
         check.Warn(Where("global", "firstUrl"),
                    "ignored: only an address longer than 2 bytes opens the game window without the launcher");
     if (!s.closeMsg[0]) check.Warn(Where("global", "closeMsg"), "empty: the close confirmations ask nothing");
     if (!s.notityTitle[0]) check.Warn(Where("global", "notityTitle"), "empty: the tray icon has no tip");
-    for (const std::string& host : s.trustedHosts)
-        if (!IsHostName(host))
-            check.Error(Where("global", "trustedHosts"),
-                        "\"" + DisplayText(host) +
-                            "\" is not a host name (letters, digits, hyphens and dots): it would trust nothing");
+    CheckTrustedHosts(check);
+    CheckLinkSchemes(check);
 }
 
 // The update server: http://server:port/versionUrl and .../exeUrl.

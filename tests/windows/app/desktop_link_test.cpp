@@ -2,6 +2,7 @@
 // desktop: which shortcut counts as pointing at the program, how far the
 // search looks, and names the title makes.
 #include "app/desktop_link_win.h"
+#include "app/shortcut_name.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,56 @@ TEST_F(DesktopLinks, ATitleAFileNameCannotHoldWritesNothingAndFailsSilently) {
         FindClose(search);
     }
     EXPECT_EQ(files, 0);
+}
+
+// --- The name the title gives the shortcut ---------------------------------------
+
+TEST(ShortcutFileName, KeepsTheNameInTheFolderAndWritable) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"星辰传说", u"星辰传说"},
+        {u"Stars - Moon 2", u"Stars - Moon 2"},
+        {u"", u""},
+        {u"..\\..\\Start Menu\\Programs\\Startup\\x", u"_._Start Menu_Programs_Startup_x"},
+        {u"../x", u"_x"},
+        {u"C:\\Windows\\x", u"C__Windows_x"},
+        {u"\\\\server\\share\\x", u"__server_share_x"},
+        {u"a<b>|c?*\"d\"", u"a_b__c___d_"},
+        {u"game:stream", u"game_stream"},
+        {u"tab\there\nnew", u"tab_here_new"},
+        {u"Stars...Moon..", u"Stars.Moon"},
+        {u"  . Stars .  ", u"Stars"},
+        {u"...", u""},
+        {u"CON", u"_CON"},
+        {u"nul.txt", u"_nul.txt"},
+        {u"Com1", u"_Com1"},
+        {u"LPT9 .x", u"_LPT9 .x"},
+        {u"COM\u00B9", u"_COM\u00B9"},
+        {u"CONSOLE", u"CONSOLE"},
+        {u"COM10", u"COM10"},
+    };
+    for (const auto& [title, name] : cases) {
+        std::u16string made = ShortcutFileName(title);
+        EXPECT_TRUE(made == name) << Narrow(std::wstring(made.begin(), made.end()));
+    }
+}
+
+// The program makes the shortcut's path with DesktopLinkPath: a title that
+// names other folders still writes into the desktop folder, and nowhere else.
+TEST_F(DesktopLinks, ATitleWithFoldersInItStaysOnTheDesktop) {
+    std::wstring desktop(desktop_.begin(), desktop_.end());
+    std::wstring startup = desktop + L"\\Startup";
+    ASSERT_TRUE(CreateDirectoryW(startup.c_str(), nullptr));
+    const std::string outside = "..\\" + Narrow(desktop.substr(desktop.rfind(L'\\') + 1)) + "\\Startup\\evil";
+    for (const std::string& title : {std::string("Startup\\evil"), outside, std::string("CON")}) {
+        std::wstring path = DesktopLinkPath(desktop_.c_str(), title.c_str());
+        ASSERT_EQ(path.rfind(L'\\'), desktop.size()) << title << ": a file of the desktop folder itself";
+        CreateDesktopLink(program_.c_str(), path.c_str(), nullptr);
+        EXPECT_TRUE(FileExists(path)) << title;
+    }
+    EXPECT_TRUE(FilesIn(startup).empty()) << "nothing in the folder the title names";
+    EXPECT_TRUE(FileExists(desktop + L"\\Startup_evil.lnk"));
+    EXPECT_TRUE(FileExists(desktop + L"\\_CON.lnk"));
+    EXPECT_TRUE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
 }
 
 }  // namespace

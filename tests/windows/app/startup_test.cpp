@@ -164,11 +164,13 @@ TEST_P(OddPackages, StartTheLauncher) {
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneNone) {
+// A title a file name cannot hold ("a<b>|c?") names the shortcut with
+// those characters made "_".
+TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneASafeName) {
     struct Case {
         const wchar_t* package;
-        int shortcuts;
-    } cases[] = {{L"broken-title-empty.exe", 1}, {L"broken-title-unfit.exe", 0}};
+        const wchar_t* shortcut;
+    } cases[] = {{L"broken-title-empty.exe", L".lnk"}, {L"broken-title-unfit.exe", L"a_b__c_.lnk"}};
     for (const Case& c : cases) {
         ClearDesktopShortcuts();
         std::wstring exe = Install(c.package, L"titles");
@@ -177,10 +179,8 @@ TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneNone) {
         ASSERT_TRUE(pair) << "the start goes on";
         PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(launcher.WaitForExit(), 0u);
-        EXPECT_EQ(CountDesktopShortcuts(), c.shortcuts);
-        if (c.shortcuts) {
-            EXPECT_EQ(ShortcutTarget(DesktopFolder() + L"\\.lnk"), exe);
-        }
+        EXPECT_EQ(CountDesktopShortcuts(), 1) << c.shortcut;
+        EXPECT_EQ(ShortcutTarget(DesktopFolder() + L"\\" + c.shortcut), exe) << c.shortcut;
     }
 }
 

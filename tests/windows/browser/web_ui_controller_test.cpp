@@ -132,6 +132,8 @@ const TrustCase kTrust[] = {
     {"a foreign frame", L"http://ads.tracker.test/frame", false},
     {"after a cross-site navigation", L"https://elsewhere.test/", false},
     {"a blank page", L"about:blank", false},
+    {"a share named after the opened host", L"file://game.example.com/share/page.html", false},
+    {"a share named after the login host", L"file://" CLIENT_LOGIN_HOST_W L"/share/page.html", false},
 };
 
 class ExternalTrustRule : public testing::TestWithParam<TrustCase> {};
@@ -157,5 +159,51 @@ TEST_P(ExternalTrustRule, DecidesPerDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ExternalTrustRule, testing::ValuesIn(kTrust));
+
+// An external object that counts its references, as a COM object's owner
+// and the page engine rely on.
+class CountedExternal : public IDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references); }
+    STDMETHODIMP_(ULONG) Release() override { return ULONG(--references); }
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+    long references = 1;  // its owner's
+};
+
+// The page releases what GetExternal gives it, and may do so after the
+// owner has let go: the controller holds the object while it hands it
+// out, and each document gets a reference of its own.
+TEST(WebUIController, HandsOutTheExternalObjectWithAReferenceOfItsOwn) {
+    CountedExternal external;
+    {
+        CWebUIController controller;
+        controller.SetExternal(&external);
+        EXPECT_EQ(external.references, 2) << "the controller holds it";
+        IDispatch* given = nullptr;
+        ASSERT_EQ(controller.GetExternal(&given), S_OK);
+        EXPECT_EQ(given, &external);
+        EXPECT_EQ(external.references, 3) << "the page's own reference";
+        given->Release();
+        CountedExternal other;
+        controller.SetExternal(&other);
+        EXPECT_EQ(external.references, 1) << "a replaced object is let go";
+        EXPECT_EQ(other.references, 2);
+        controller.SetExternal(&external);
+        EXPECT_EQ(other.references, 1);
+    }
+    EXPECT_EQ(external.references, 1) << "the controller lets go when it goes";
+}
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <wininet.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "browser/login_host.h"
 #include "com_doubles.h"
 #include "game/game_dialog_callback_win.h"
 #include "game/game_window_fixture.h"
@@ -71,16 +75,15 @@ TEST_F(GamePage, ScriptFindsTheFourMethodsByTheirExactNames) {
         EXPECT_EQ(external->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid), E_NOTIMPL) << "script reports its error";
         EXPECT_EQ(dispid, -1) << "nothing written";
     }
-    // IUnknown and IDispatch only; the count never frees the object.
+    // IUnknown and IDispatch only, counted as COM counts.
     void* object = nullptr;
     EXPECT_EQ(external->QueryInterface(IID_IDispatch, &object), S_OK);
     EXPECT_EQ(object, external);
     EXPECT_EQ(external->QueryInterface(IID_IWebBrowser2, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
-    ULONG count = external->Release();
-    for (int i = 0; i < 5; ++i) count = external->Release();
-    EXPECT_EQ(count, 0u) << "never below zero";
-    EXPECT_EQ(external->AddRef(), 1u);
+    EXPECT_EQ(external->Release(), 1u) << "the window's own reference is left";
+    EXPECT_EQ(external->AddRef(), 2u);
+    EXPECT_EQ(external->Release(), 1u);
 }
 
 TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
@@ -108,6 +111,9 @@ TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
 }
 
 TEST_F(GamePage, JsCallClientFourSetsTheServiceLinkToAnAddressOnly) {
+    // The deployer lets page script name the messenger's links.
+    config_->SetValue("global", "linkSchemes", "tencent");
+    ASSERT_TRUE(config_->ReadSettings());
     std::string configured;
     for (const GameButtonItem& item : config_->GameButtons())
         if (item.type == 12) configured = item.url;
@@ -260,7 +266,9 @@ IDispatch* ExternalOfADocumentAt(CWebBrowserEx& host, const wchar_t* address) {
         return nullptr;
     }
     IDispatch* external = nullptr;
-    return document.installed->GetExternal(&external) == S_OK ? external : nullptr;
+    if (document.installed->GetExternal(&external) != S_OK) return nullptr;
+    external->Release();  // the page's reference; the window keeps its own
+    return external;
 }
 
 TEST(TrustedHosts, LetTheirDocumentsReachTheGameAndTheChatBridge) {
@@ -456,6 +464,172 @@ TEST_F(GamePage, TheCloseButtonAsksWithTheTitleCancelKeepsOkRestartsAndEnds) {
                                           answer(IDOK)});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(recorder_.Recorded(), L"\"" + recorder_.path + L"\"");
+}
+
+// --- A caught game address ---------------------------------------------------------------
+
+// The launcher caught a game address on a host outside the deployment: its
+// documents get the bridge only when a trusted document led there; the
+// deployment's own hosts get it in any case.
+TEST(CaughtGameAddress, ItsHostIsTrustedOnlyWhenTheCatchWas) {
+    const wchar_t kCaught[] = L"http://127.0.0.2:1/play?skey=7&x=gameheader";
+    for (bool trusted : {false, true}) {
+        auto config = LoadSampleConfig();
+        ASSERT_FALSE(config->Servers().empty());
+        const std::string server = config->Servers()[0].url;
+        CGameDialog dialog(*config);
+        dialog.SetPageUrl(std::string(std::begin(kCaught), std::end(kCaught) - 1));
+        dialog.SetPageUrlTrusted(trusted);
+        PlayModal(dialog, {Do([&] {
+            EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), kCaught), trusted ? dialog.Bridge() : nullptr)
+                << (trusted ? "a trusted catch" : "an untrusted catch");
+            EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), std::wstring(server.begin(), server.end()).c_str()),
+                      dialog.Bridge())
+                << "a server of the deployment";
+        })});
+    }
+}
+
+// --- The service link's schemes ----------------------------------------------------------
+
+TEST_F(GamePage, JsCallClientFourTakesOnlyTheSchemesTheDeployerAllows) {
+    config_->SetValue("global", "linkSchemes", "weixin, file");
+    ASSERT_TRUE(config_->ReadSettings());
+    PlayModal(*dialog_, {Do([&] {
+        auto link = [&] { return dialog_->FindButtonByType(12)->GetLinkUrl(); };
+        const std::string configured = link();
+        for (const wchar_t* refused : {L"steam://run/10", L"ms-settings:windowsupdate", L"tencent://message/?uin=1",
+                                       L"mailto:kf@example.com", L"file://server/share/x.html"}) {
+            EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"4"), TextArgument(refused)}), S_OK);
+            EXPECT_EQ(link(), configured) << "not allowed: " << Narrow(refused);
+        }
+        for (const wchar_t* allowed : {L"weixin://dl/chat?kf=1", L"https://kf.example.com/", L"http://kf.test/"}) {
+            EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"4"), TextArgument(allowed)}), S_OK);
+            EXPECT_EQ(link(), Narrow(allowed));
+        }
+    })});
+}
+
+// --- The bridges outlive OLE's shutdown --------------------------------------------------
+
+// A page engine's hold on window.external that ends while OLE shuts down,
+// after the game window has gone (as the program ends: the game window
+// first, OleUninitialize at the exit). The stand-in is a class object
+// registered with the thread's apartment, which OleUninitialize revokes,
+// releasing it; its last release asks each bridge for a method and calls
+// it, as a page's last script would, and releases it.
+class LateHolder : public IClassFactory {
+public:
+    explicit LateHolder(std::wstring reportFile) : reportFile_(std::move(reportFile)) {}
+    // Takes over a reference the caller holds.
+    void Hold(IDispatch* bridge) { held_.push_back(bridge); }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
+    STDMETHODIMP_(ULONG) Release() override {
+        long count = --references_;
+        if (count == 0) LetGo();
+        return ULONG(count);
+    }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID, void**) override { return CLASS_E_CLASSNOTAVAILABLE; }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    void LetGo() {
+        int answered = 0;
+        for (IDispatch* bridge : held_) {
+            LPOLESTR names[] = {const_cast<LPOLESTR>(L"JsCallClient")};
+            DISPID dispid = -1;
+            DISPPARAMS none{};
+            if (bridge->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) == S_OK && dispid == 100 &&
+                bridge->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr) == S_OK)
+                ++answered;
+            bridge->Release();
+        }
+        std::string report = "let go " + std::to_string(held_.size()) + ", answered " + std::to_string(answered) +
+                             (testing::UnitTest::GetInstance()->current_test_info() ? ", during the test"
+                                                                                    : ", after the tests");
+        HANDLE file = CreateFileW(reportFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, report.data(), DWORD(report.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+
+    std::wstring reportFile_;
+    std::vector<IDispatch*> held_;
+    long references_ = 1;
+};
+
+// The page's reference to the bridge, as GetExternal hands it out.
+IDispatch* ExternalHeldByADocumentAt(CWebBrowserEx& host, const wchar_t* address) {
+    FakeCustomDoc document;
+    FakeFrame frame(&document);
+    FireNavigateComplete(host.GetControlUnknown(), frame.Dispatch(), address);
+    IDispatch* external = nullptr;
+    if (!document.installed || document.installed->GetExternal(&external) != S_OK) return nullptr;
+    return external;
+}
+
+const wchar_t kLateHolderReport[] = L"LATE_HOLDER_REPORT";
+
+// The child's part (run by the next test in a process of its own): the
+// game page and the chat page hold their bridges, the game window goes,
+// and the process ends through the test program's OleUninitialize.
+TEST(BridgeLifetime, DISABLED_ChildLetsGoOfTheBridgesWhileOleShutsDown) {
+    wchar_t reportFile[MAX_PATH] = {};
+    ASSERT_TRUE(GetEnvironmentVariableW(kLateHolderReport, reportFile, MAX_PATH));
+    auto config = LoadSampleConfig();
+    LoopbackServer platform(200, "");
+    LoopbackReply reply;
+    reply.body = R"({"data":{"gsurl":")" + platform.Address("/gm/chat") + R"("}})";
+    platform.SetEveryReply(reply);
+    std::strcpy(config->Settings().urlplatform, platform.Address("/api/").c_str());
+    std::wstring chatPage;
+    for (char c : platform.Address("/gm/chat?page=2")) chatPage += wchar_t(c);
+
+    auto* holder = new LateHolder(reportFile);
+    {
+        CGameDialog dialog(*config);
+        dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
+        PlayModal(dialog, {Do([&] {
+            ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());
+            IDispatch* game = ExternalHeldByADocumentAt(*dialog.Browser(), L"http://www." CLIENT_LOGIN_HOST_W L"/login");
+            IDispatch* chat = ExternalHeldByADocumentAt(*dialog.GmChat()->Browser(), chatPage.c_str());
+            ASSERT_TRUE(game && chat);
+            holder->Hold(game);
+            holder->Hold(chat);
+        })});
+    }
+    // Only the apartment holds the stand-in from here on.
+    static const CLSID kStandIn = {0x5a1e4d0c, 0x7f3b, 0x4c21, {0x9e, 0x4a, 0x1d, 0x2b, 0x6c, 0x3f, 0x80, 0x11}};
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(kStandIn, holder, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    holder->Release();
+}
+
+TEST(BridgeLifetime, BothBridgesOutliveTheGameWindowAndOleShutdown) {
+    std::wstring folder = MakeScratchFolder(L"bridge lifetime");
+    std::wstring report = folder + L"\\report.txt";
+    std::wstring results = folder + L"\\child.json";
+    ASSERT_TRUE(SetEnvironmentVariableW(kLateHolderReport, report.c_str()));
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ChildProcess child(self, folder,
+                       L"\"" + PackagesFolder() + L"\" --gtest_also_run_disabled_tests --gtest_output=json:\"" + results +
+                           L"\" --gtest_filter=BridgeLifetime.DISABLED_ChildLetsGoOfTheBridgesWhileOleShutsDown");
+    SetEnvironmentVariableW(kLateHolderReport, nullptr);
+    ASSERT_TRUE(child.Started());
+    std::optional<DWORD> exitCode = child.WaitForExit(120000);
+    ASSERT_TRUE(exitCode) << "the child did not end";
+    EXPECT_EQ(*exitCode, 0u) << std::hex << "exit code 0x" << *exitCode << "\n" << ReadWholeFile(results);
+    // After the tests: in the test program's OleUninitialize.
+    EXPECT_EQ(ReadWholeFile(report), "let go 2, answered 2, after the tests");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/launcher_app_win.h"
+#include "browser/login_host.h"
 #include "browser/web_browser_win.h"
 #include "config/skin_image_win.h"
 #include "platform/com_ptr.h"
@@ -309,6 +310,89 @@ TEST_F(LauncherWindow, TheBackgroundShowsThroughTheWebAreaBeforeItsPage) {
                 within(GetBValue(seen), colour.GetB() * alpha / 255))
         << std::hex << "screen " << seen << ", picture " << colour.GetValue();
     EXPECT_TRUE(pageCollapsed) << "the control keeps the size it was given while it makes its documents";
+}
+
+// --- Which catches the game window may trust -----------------------------------
+
+// A frame's browser object whose own document is at `location`: what
+// BeforeNavigate2 names when a frame of the page navigates.
+class LocatedFrame {
+public:
+    explicit LocatedFrame(std::wstring location)
+        : location_(std::move(location)),
+          object_({IID_IUnknown, IID_IDispatch, IID_IWebBrowser, IID_IWebBrowserApp, IID_IWebBrowser2}) {
+        object_.context = this;
+        object_.Override(kGetLocationUrl, reinterpret_cast<void*>(&GetLocationUrl));
+    }
+    IDispatch* Dispatch() { return reinterpret_cast<IDispatch*>(object_.Get()); }
+
+private:
+    static constexpr size_t kGetLocationUrl = 30;  // IWebBrowser's 24th member, after IDispatch's
+    static HRESULT STDMETHODCALLTYPE GetLocationUrl(StubObject* self, BSTR* location) {
+        *location = SysAllocString(static_cast<LocatedFrame*>(self->context)->location_.c_str());
+        return S_OK;
+    }
+
+    std::wstring location_;
+    StubObject object_;
+};
+
+// BeforeNavigate2 of `frame` (the web area's own browser, or a frame's).
+VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const std::string& url) {
+    Bstr address = Bstr::FromAnsi(url.c_str());
+    VARIANT urlValue;
+    VariantInit(&urlValue);
+    urlValue.vt = VT_BSTR;
+    urlValue.bstrVal = address.Get();
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    std::vector<VARIANT> arguments(7);  // last first: cancel, headers, post data, frame name, flags, URL, frame
+    for (VARIANT& argument : arguments) VariantInit(&argument);
+    arguments[0].vt = VT_BOOL | VT_BYREF;
+    arguments[0].pboolVal = &cancel;
+    arguments[5].vt = VT_VARIANT | VT_BYREF;
+    arguments[5].pvarVal = &urlValue;
+    arguments[6].vt = VT_DISPATCH;
+    arguments[6].pdispVal = frame;
+    FireBrowserEvent(area.GetControlUnknown(), DISPID_BEFORENAVIGATE2, arguments);
+    return cancel;
+}
+
+// A game address caught from the login page itself, or from a frame whose
+// own document is trusted, may widen the game window's trust; one caught
+// from any other frame (an advert) still ends the login, untrusted.
+TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) {
+    std::string loginPage;
+    for (const LinkItem& link : theApp.Config().Links())
+        if (link.type == LinkItem::kWebArea) loginPage = link.url;
+    ASSERT_EQ(loginPage.rfind("http", 0), 0u) << "the sample's web area opens a web page: " << loginPage;
+    const std::string game = std::string("http://elsewhere.example/play?x=") + theApp.Config().GameHeader();
+    struct Case {
+        const char* name;
+        std::wstring frameLocation;  // empty: the web area's own browser
+        bool widens;
+    } cases[] = {
+        {"the login page's own navigation", L"", true},
+        {"a frame of the login host", L"http://passport." CLIENT_LOGIN_HOST_W L"/sso", true},
+        {"a frame of the deployer's login page", std::wstring(loginPage.begin(), loginPage.end()), true},
+        {"an advert's frame", L"http://ads.example.net/banner?id=7", false},
+        {"a share named after the login host", L"file://" CLIENT_LOGIN_HOST_W L"/share/frame.html", false},
+        {"a blank frame", L"about:blank", false},
+    };
+    for (const Case& c : cases) {
+        theApp.SetGameUrl("", true);
+        VARIANT_BOOL cancelled = VARIANT_FALSE;
+        Run("", [&](CLauncherStandardDlg& controls) {
+            CWebBrowserEx& area = *controls.WebAreas()[0];
+            ComPtr<IDispatch> own;
+            area.GetControlUnknown()->QueryInterface(IID_IDispatch, own.PutVoid());
+            LocatedFrame frame(c.frameLocation);
+            cancelled = FireBeforeNavigateOf(area, c.frameLocation.empty() ? own.Get() : frame.Dispatch(), game);
+        });
+        EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
+        EXPECT_EQ(theApp.GameUrl(), game) << c.name << ": the game window opens there in any case";
+        EXPECT_EQ(theApp.GameUrlWidensTrust(), c.widens) << c.name;
+        EXPECT_FALSE(launcher_->Hwnd()) << c.name << ": the launcher has closed";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "public_suffix.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+#include "public_suffix_rules.inc"  // kPublicSuffixRules, sorted
+
+bool Listed(const std::string& rule) {
+    return std::binary_search(std::begin(kPublicSuffixRules), std::end(kPublicSuffixRules), rule,
+                              [](const std::string& a, const std::string& b) { return a < b; });
+}
+}  // namespace
+
+bool IsPublicSuffix(const std::string& host) {
+    size_t dot = host.find('.');
+    if (dot == std::string::npos) return true;
+    if (Listed("!" + host)) return false;
+    return Listed(host) || Listed("*" + host.substr(dot));
+}
