@@ -9,6 +9,16 @@ endif()
 add_compile_definitions(NOMINMAX)
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-static -s -Wl,--gc-sections)
+# Built for size: the release program must stay small (docs/PERFORMANCE.md,
+# "Size"), and nothing in it is bound by processor speed.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+# The portable core is made before this file is read: the options above
+# reach only the targets made below.
+target_compile_options(client_core PRIVATE -ffunction-sections -fdata-sections)
+# cJSON's header would export every function from the executable, which
+# keeps them all in the link.
+target_compile_definitions(client_core PUBLIC CJSON_HIDE_SYMBOLS)
 
 target_include_directories(client_core SYSTEM PUBLIC ${DEPS}/include)
 target_sources(client_core PRIVATE src/support/common_md5_win.cpp)
@@ -74,8 +84,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
   DEPENDS ${RES}/launcher.rc ${RES}/resource.h ${RES}/launcher.manifest
           ${CMAKE_BINARY_DIR}/res/launcher.ico)
 
-add_executable(Launcher WIN32 src/app/main_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+add_executable(Launcher WIN32 src/app/main_win.cpp src/support/quiet_terminate_win.cpp
+  ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(Launcher PRIVATE client_win)
+# What each library and object adds to the program: scripts/map_sizes.py
+# reads this map (docs/PERFORMANCE.md, "Size").
+target_link_options(Launcher PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/Launcher.map)
 
 # The deployer's tool as a Windows console program, pack.exe.
 add_subdirectory(tools)

@@ -74,13 +74,20 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     "$triple-ar" rcs "$prefix/lib/libminizip.a" "$prefix"/obj/{ioapi,unzip,zip}.o
     touch "$prefix/lib/.posix"
   fi
-  # cJSON: one C file, built for size; the program only parses.
-  if [ ! -f "$prefix/lib/libcjson.a" ]; then
+  # cJSON: one C file, built for size; the program only parses. The linker
+  # drops the functions the program never calls only when none is exported
+  # (CJSON_HIDE_SYMBOLS, as the program includes the header) and no unwind
+  # table refers to them all (no exception passes through this C code).
+  if [ ! -f "$prefix/lib/libcjson.a" ] || [ ! -f "$prefix/lib/.cjson-for-size" ]; then
     echo "install: cJSON for $triple"
     mkdir -p "$prefix/include/cjson" "$prefix/lib" "$prefix/obj"
-    "$triple-gcc-posix" -Os -ffunction-sections -fdata-sections -c "$cjson_src/cJSON.c" -o "$prefix/obj/cJSON.o"
+    "$triple-gcc-posix" -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables \
+      -DCJSON_HIDE_SYMBOLS -c "$cjson_src/cJSON.c" -o "$prefix/obj/cJSON.o"
     cp "$cjson_src/cJSON.h" "$prefix/include/cjson/"
+    rm -f "$prefix/lib/libcjson.a"
     "$triple-ar" rcs "$prefix/lib/libcjson.a" "$prefix/obj/cJSON.o"
+    rm -f "$prefix/lib/.cjson-hidden"
+    touch "$prefix/lib/.cjson-for-size"
   fi
   # Left over from before cJSON replaced jsoncpp: nothing may link it by mistake.
   rm -rf "$prefix/include/json" "$prefix/lib/libjsoncpp.a" "$prefix/obj/jsoncpp.o"
