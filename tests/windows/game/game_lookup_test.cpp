@@ -188,6 +188,8 @@ struct BandCase {
     std::string account;     // what the account box shows, in GBK
 };
 
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
 class TitleBand : public Lookups, public testing::WithParamInterface<BandCase> {};
 
 // The band as shown is compared with the band piece's rows and the

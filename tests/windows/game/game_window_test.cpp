@@ -508,6 +508,8 @@ const RightClickCase kRightClicks[] = {
     {"server list panel", State::kMaximised, Target::kServerList, {600, 40}, {10, 10}, {L"2", L"610", L"18", L"0"}},
 };
 
+void PrintTo(const RightClickCase& c, std::ostream* out) { *out << c.name; }
+
 class RightClicks : public GameWindow, public testing::WithParamInterface<RightClickCase> {
 protected:
     bool InState() const {
@@ -580,7 +582,9 @@ TEST_P(RightClicks, ReachThePageAtItsOwnCoordinatesOrNotAtAll) {
         EXPECT_EQ(before[2].arguments, release) << c.name;
         EXPECT_EQ(before[3].name, "isReady");
     }
-    if (sideRecorder_) EXPECT_TRUE(sideRecorder_->received.empty()) << c.name << ": the side window never gets it";
+    if (sideRecorder_) {
+        EXPECT_TRUE(sideRecorder_->received.empty()) << c.name << ": the side window never gets it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RightClicks, testing::ValuesIn(kRightClicks));
