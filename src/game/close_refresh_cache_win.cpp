@@ -19,15 +19,26 @@ void CGameDialog::ReloadGamePage() {
     browser_->Navigate(gameUrl_.c_str());
 }
 
+// The box runs a message loop of its own, in which page script, the hot
+// key, Alt+F4 and posted commands all keep arriving: a second request to
+// ask while one box is open is dropped, so the player answers one box.
+bool CGameDialog::Confirm(const char* text, const char* caption) {
+    if (confirming_) return false;
+    confirming_ = true;
+    int answer = AskAnsi(Hwnd(), text, caption, kConfirmation);
+    confirming_ = false;
+    return answer == IDOK;
+}
+
 void CGameDialog::ClearCacheWithConfirmation() {
     const GlobalSettings& s = config_.Settings();
     // The page is not loaded again afterwards.
-    if (AskAnsi(Hwnd(), s.clearFlashMsg, s.clearFlashTitle, kConfirmation) == IDOK) ClearUrlCache();
+    if (Confirm(s.clearFlashMsg, s.clearFlashTitle)) ClearUrlCache();
 }
 
 void CGameDialog::ConfirmClose() {
     const GlobalSettings& s = config_.Settings();
-    if (AskAnsi(Hwnd(), s.closeMsg, s.title, kConfirmation) != IDOK) return;
+    if (!Confirm(s.closeMsg, s.title)) return;
     RestartProgram();
     Dialog::OnOK();
 }
@@ -35,7 +46,7 @@ void CGameDialog::ConfirmClose() {
 // Alt+F4 and the dialog's cancel routing ask with the program's name.
 void CGameDialog::OnCancel() {
     std::string caption = ProgramCaption();
-    if (AskAnsi(Hwnd(), config_.Settings().closeMsg, caption.c_str(), kConfirmation) != IDOK) return;
+    if (!Confirm(config_.Settings().closeMsg, caption.c_str())) return;
     RestartProgram();
     Dialog::OnOK();
 }
@@ -43,6 +54,8 @@ void CGameDialog::OnCancel() {
 void CGameDialog::OnOK() { OnCancel(); }
 
 void CGameDialog::RestartProgram(const std::string& argument) {
+    if (restarted_) return;
+    restarted_ = true;
     // The new instance registers Alt+D early in its set-up: let go of it
     // first, or the new game window could be left without its boss key.
     bossKey_.Unregister();

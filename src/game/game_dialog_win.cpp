@@ -9,6 +9,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
+#include "game/shortcut_keys_win.h"
 #include "platform/com_types_win.h"
 #include "platform/start_program_win.h"
 #include "platform/text.h"
@@ -21,24 +22,6 @@ HICON LoadProgramIcon(int size) {
     return static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
 }
-
-
-// A function key for the shortcut table: F1 ... F12, and F10 without Alt,
-// which arrives as a system key.
-bool IsShortcutKey(const MSG& message) {
-    if (message.message == WM_KEYDOWN) return IsFunctionKey(UINT(message.wParam));
-    return message.message == WM_SYSKEYDOWN && message.wParam == VK_F10 && !(HIWORD(message.lParam) & KF_ALTDOWN);
-}
-
-// The game page's host: function keys pass by the control's own
-// accelerators (F5 would reload the page) to the window's shortcut table.
-class GamePageHost : public CWebBrowserEx {
-public:
-    BOOL PreTranslateMessage(MSG* message) override {
-        if (IsShortcutKey(*message)) return FALSE;
-        return CWebBrowserEx::PreTranslateMessage(message);
-    }
-};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -91,6 +74,22 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         OnBossKey();
         return LRESULT(0);
     });
+    // The shell sends it to every top-level window when its taskbar has
+    // been made anew (after Explorer restarts).
+    taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+    if (taskbarCreatedMessage_)
+        OnMessage(taskbarCreatedMessage_, [this](WPARAM, LPARAM) {
+            OnTaskbarCreated();
+            return LRESULT(0);
+        });
+    OnMessage(WM_TIMER, [this](WPARAM timer, LPARAM) {
+        if (timer != kServerSwitchTimer) return Default();
+        // The switched-to page never completed: refresh (and with it the
+        // next switch) comes back; a completed page has enabled it already.
+        KillTimer(Hwnd(), kServerSwitchTimer);
+        if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
+        return LRESULT(0);
+    });
     OnMessage(WM_ACTIVATE, [this](WPARAM wParam, LPARAM) {
         LRESULT answer = Default();
         OnActivate(wParam);
@@ -129,7 +128,7 @@ IDispatch* CGameDialog::Bridge() const { return bridge_.Get(); }
 // Set-up
 
 BOOL CGameDialog::OnInitDialog() {
-    bossKey_.Register(Hwnd(), kBossKeyId, MOD_ALT, 'D');  // another program may own it
+    bossKey_.Register(Hwnd(), kBossKeyId, MOD_ALT, 'D');  // another program may own it: see TellBossKeyIsTaken
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 
@@ -156,6 +155,7 @@ BOOL CGameDialog::OnInitDialog() {
     // A popup without an owner gets a taskbar button only when asked.
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
+    if (!bossKey_.Registered()) TellBossKeyIsTaken();
     setUpDone_ = true;
     Maximise();
     Relayout();
@@ -178,7 +178,7 @@ void CGameDialog::CutFramePieces(const CSkinImage& sheet) {
 
 bool CGameDialog::CreatePageHost() {
     browserRect_ = PageRectAtCreation(WorkArea(), pieces_);
-    browser_ = std::make_unique<GamePageHost>();
+    browser_ = std::make_unique<ShortcutPassingPageHost>();
     if (!browser_->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGamePageHostId)) return false;
     // Collapsed and unpainted, so the area stays black until the game page is ready.
     browser_->put_Width(0);
@@ -300,7 +300,9 @@ BOOL CGameDialog::PreTranslateMessage(MSG* message) {
         if (IsOnTitleButton(ScreenPointOf(*message))) rememberedFocus_ = GetFocus();
         break;
     case WM_LBUTTONDBLCLK:
-        if (HandleTitleBandDoubleClick(ScreenPointOf(*message))) return TRUE;
+        // Only the window's own clicks: a side window lying over the band
+        // (the GM chat window, the server list panel) keeps its own.
+        if (message->hwnd == Hwnd() && HandleTitleBandDoubleClick(ScreenPointOf(*message))) return TRUE;
         break;
     default:
         break;

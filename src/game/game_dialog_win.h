@@ -55,6 +55,10 @@ constexpr UINT kTrayMessage = WM_USER + 500;  // 0x5F4
 // wParam is the timer's id.
 constexpr UINT kGmFlashTickMessage = WM_APP + 1;
 constexpr int kBossKeyId = 0;
+// The window timer that gives refresh and switching back when a server
+// switch's page never completes.
+constexpr UINT_PTR kServerSwitchTimer = 1;
+constexpr DWORD kServerSwitchDeadlineMs = 30000;
 
 class CGameDialog : public Dialog {
 public:
@@ -99,8 +103,15 @@ public:
     void ReloadGamePage();
     void ClearCacheWithConfirmation();
     void ConfirmClose();
-    // Starts a new instance of the program (see SetRestartProgram).
+    // Starts a new instance of the program (see SetRestartProgram), once in
+    // the window's life: whatever asks again (a page's restart while a
+    // close confirmation is open, then its OK) starts nothing more.
     void RestartProgram(const std::string& argument = "");
+    // The server list moved the page to another server (refresh is
+    // disabled until its page completes): after the deadline, refresh and
+    // switching come back even if it never does.
+    void ServerSwitchStarted();
+    void SetServerSwitchDeadline(DWORD milliseconds) { serverSwitchDeadlineMs_ = milliseconds; }
 
     // --- The page bridge ----------------------------------------------------
     // window.external.JsCallClient(command, text).
@@ -134,6 +145,7 @@ public:
     bool GmButtonWaiting() const { return gmButtonWaiting_; }
     void ClearGmButtonWaiting() { gmButtonWaiting_ = false; }
     bool TrayIconShown() const { return tray_.Shown(); }
+    bool BossKeyRegistered() const { return bossKey_.Registered(); }
     // The program RestartProgram starts: this executable unless told
     // otherwise (a test starts a recorder instead of itself).
     void SetRestartProgram(const std::wstring& path) { restartProgram_ = path; }
@@ -153,6 +165,8 @@ private:
     bool CreateTitleButtons(const CSkinImage& sheet);
     bool CreateLogo();
     void CreateGmChat();
+    // When Alt+D belongs to another program, the hide button's tip says so.
+    void TellBossKeyIsTaken();
     // The GM button's normal, pressed and hover pictures, cut once.
     bool CutGmButtonPictures(const CxSkinButton& button);
     void SkinGmButton(CxSkinButton& button, bool flashing);
@@ -170,6 +184,10 @@ private:
     void OnActivate(WPARAM wParam);
     LRESULT OnTrayMessage(WPARAM id, LPARAM mouseMessage);
     void OnBossKey();
+    void OnTaskbarCreated();
+    // One confirmation box at a time: true when the player pressed OK.
+    // While a box is open, further requests that would ask return false.
+    bool Confirm(const char* text, const char* caption);
 
     // Pre-translation helpers (game_dialog_win.cpp, game_frame_win.cpp).
     bool IsOnTitleButton(POINT screenPoint) const;
@@ -211,6 +229,7 @@ private:
     std::string serverName_;
     LayoutPoint serverListButton_;  // configured x, work-area top + y, at creation
     bool fullScreen_ = false;
+    bool serverListShownBeforeFullScreen_ = false;
     bool maximised_ = false;
     LayoutRect fullScreenRect_;
     WINDOWPLACEMENT beforeFullScreen_{};
@@ -225,6 +244,10 @@ private:
     LayoutRect browserRect_;
     HotKey bossKey_;
     TrayIcon tray_;
+    UINT taskbarCreatedMessage_ = 0;  // registered by the shell's name
+    bool confirming_ = false;  // a confirmation box is open
+    bool restarted_ = false;   // a new instance has been started
+    DWORD serverSwitchDeadlineMs_ = kServerSwitchDeadlineMs;
     UniqueGdiObject blackBrush_;
     UINT flashTimer_ = 0;  // the multimedia timer flashing the GM button, 0 when none
     bool flashPhase_ = false;

@@ -47,7 +47,7 @@ void CGameDialog::OnPaint() {
         // The account name, right-aligned in the box that ends at the
         // server-list button's configured place.
         RECT account = ToRect(AccountNameRect(config_.Settings(), serverListButton_.x));
-        DrawTextA(dc, accountName_.c_str(), -1, &account, DT_VCENTER | DT_RIGHT);
+        DrawTextA(dc, accountName_.c_str(), -1, &account, DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
     EndPaint(Hwnd(), &paint);
 }
@@ -62,7 +62,8 @@ void CGameDialog::DrawTitleText() {
     FillRect(dc, &title, static_cast<HBRUSH>(background.Get()));
     {
         SelectedObject font(dc, titleFont_.Get());
-        DrawTextA(dc, titleText_.c_str(), -1, &title, DT_VCENTER);
+        // Names from the settings and the platform: "&" is their own character.
+        DrawTextA(dc, titleText_.c_str(), -1, &title, DT_VCENTER | DT_NOPREFIX);
     }
     ReleaseDC(Hwnd(), dc);
 }

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+int Clamped(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+LayoutRect SizedRect(int64_t x, int64_t y, int64_t width, int64_t height) {
+    return {Clamped(x), Clamped(y), Clamped(x + width), Clamped(y + height)};
+}
+
 namespace {
-LayoutRect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+LayoutRect Sized(int x, int y, int width, int height) { return SizedRect(x, y, width, height); }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -48,31 +54,33 @@ std::vector<PieceDestination> FrameLayout(const FramePieces& p, int width, int h
 LayoutRect TitleRect(const GlobalSettings& s) { return Sized(s.titlex, s.titley, s.titleWidth, s.titleHeight); }
 
 LayoutRect AccountNameRect(const GlobalSettings& s, int serverListButtonX) {
-    return {serverListButtonX - 100, s.titley, serverListButtonX, s.titley + s.titleHeight};
+    return {Clamped(int64_t(serverListButtonX) - 100), s.titley, serverListButtonX,
+            Clamped(int64_t(s.titley) + s.titleHeight)};
 }
 
 // ---------------------------------------------------------------------------
 // Title buttons and page area
 
 LayoutPoint ButtonPositionAtCreation(const GameButtonItem& item, const LayoutRect& workArea) {
-    int x = item.type == kServerListButtonType ? item.x : workArea.right + item.x;
-    return {x, workArea.top + item.y};
+    int64_t x = item.type == kServerListButtonType ? item.x : int64_t(workArea.right) + item.x;
+    return {Clamped(x), Clamped(int64_t(workArea.top) + item.y)};
 }
 
 LayoutPoint ButtonPosition(const GameButtonItem& item, int windowWidth, bool maximised, const FramePieces& p) {
-    int x;
+    int64_t x;
     if (item.type == kServerListButtonType)
-        x = maximised ? item.x : item.x + p.W(kLeft);
+        x = maximised ? item.x : int64_t(item.x) + p.W(kLeft);
     else
-        x = maximised ? windowWidth + item.x : windowWidth + item.x - p.W(kRight);
-    return {x, item.y};
+        x = maximised ? int64_t(windowWidth) + item.x : int64_t(windowWidth) + item.x - p.W(kRight);
+    return {Clamped(x), item.y};
 }
 
 LayoutRect CheckBoxRectAtCreation(LayoutPoint button, int pictureHeight) {
-    return {button.x - 20, button.y, button.x - 5, button.y + pictureHeight};
+    return {Clamped(int64_t(button.x) - 20), button.y, Clamped(int64_t(button.x) - 5),
+            Clamped(int64_t(button.y) + pictureHeight)};
 }
 
-LayoutRect CheckBoxRect(LayoutPoint button) { return Sized(button.x - 20, button.y + 3, 14, 14); }
+LayoutRect CheckBoxRect(LayoutPoint button) { return SizedRect(int64_t(button.x) - 20, int64_t(button.y) + 3, 14, 14); }
 
 LayoutRect PageRect(int width, int height, bool maximised, const FramePieces& p) {
     if (maximised) return Sized(0, p.H(kTop), width, height - p.H(kTop));
@@ -91,14 +99,14 @@ LayoutPoint MinimumSize(const GlobalSettings& s, const LayoutRect& workArea) {
 }
 
 LayoutRect FirstRestoreRect(const LayoutRect& workArea, int minGameWidth, int minGameHeight) {
-    int x = std::max((workArea.Width() - minGameWidth) / 2, 0);
-    int y = std::max((workArea.Height() - minGameHeight) / 2, 0);
-    return Sized(x, y, minGameWidth, minGameHeight);
+    int64_t x = std::max<int64_t>((int64_t(workArea.Width()) - minGameWidth) / 2, 0);
+    int64_t y = std::max<int64_t>((int64_t(workArea.Height()) - minGameHeight) / 2, 0);
+    return SizedRect(x, y, minGameWidth, minGameHeight);
 }
 
 LayoutRect ClampToMinimumSize(LayoutRect proposed, int minWidth, int minHeight) {
-    if (proposed.Width() < minWidth) proposed.right = proposed.left + minWidth;
-    if (proposed.Height() < minHeight) proposed.bottom = proposed.top + minHeight;
+    if (proposed.Width() < minWidth) proposed.right = Clamped(int64_t(proposed.left) + minWidth);
+    if (proposed.Height() < minHeight) proposed.bottom = Clamped(int64_t(proposed.top) + minHeight);
     return proposed;
 }
 

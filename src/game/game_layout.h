@@ -5,6 +5,7 @@
 // the page. Plain arithmetic over plain rectangles, so that a preview of a
 // deployment can place things exactly as the window does.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,14 @@ struct LayoutRect {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
 };
+
+// The settings may hold any 32-bit numbers: sums and differences of them
+// are worked out in 64 bits and held to the 32-bit range, so a deployer's
+// extreme value puts a thing far off instead of wrapping round to the
+// other side.
+int Clamped(int64_t value);
+// The rectangle of `width` x `height` at (x, y), each edge held so.
+LayoutRect SizedRect(int64_t x, int64_t y, int64_t width, int64_t height);
 
 // The eight frame pieces, numbered as the keys edgeImage1 ... edgeImage8.
 enum FramePiece {

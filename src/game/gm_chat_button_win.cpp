@@ -72,7 +72,8 @@ void CGameDialog::GmFlashStep() {
     if (!button || !CutGmButtonPictures(*button)) return;  // the next tick tries again
     SkinGmButton(*button, flashPhase_);
     flashPhase_ = !flashPhase_;
-    ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
+    // In full screen the button flashes unseen and shows when full screen ends.
+    if (!fullScreen_) ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
     RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 

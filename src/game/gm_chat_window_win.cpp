@@ -11,6 +11,7 @@
 #include "game/game_dialog_callback_win.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
+#include "game/shortcut_keys_win.h"
 #include "game/side_window_rules.h"
 #include "platform/text.h"
 #include "support/web_address.h"
@@ -127,7 +128,8 @@ bool CGmChatWnd::CreateCloseButton() {
 
 bool CGmChatWnd::CreatePageHost() {
     browserRect_ = GmChatPageRect();
-    auto browser = std::make_unique<CWebBrowserEx>();
+    // Function keys go on to the game window's shortcut table.
+    auto browser = std::make_unique<ShortcutPassingPageHost>();
     if (!browser->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGmChatPageHostId)) return false;
     browser_ = std::move(browser);
     browserEvents_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS*) { DocumentComplete(); });
@@ -230,6 +232,7 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     NamedButton named = NamedGmButton(item, metrics.tmMaxCharWidth, int(shown));
     item.x = named.x;
     item.width = named.width;
-    ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
+    // In full screen the button waits unseen; leaving full screen shows it.
+    if (!owner_.IsFullScreen()) ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
     owner_.Relayout();
 }

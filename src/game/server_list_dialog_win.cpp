@@ -3,6 +3,7 @@
 #include "config/skin_image_win.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
+#include "game/shortcut_keys_win.h"
 #include "game/side_window_rules.h"
 #include "res/resource.h"
 
@@ -39,6 +40,10 @@ BOOL CSERVERLISTDLG::OnInitDialog() {
     Dialog::OnInitDialog();
     SetFocus(game_.Hwnd());
     FillList();
+    // Server names are the deployer's and the platform's: "&" is their own
+    // character, not a mnemonic.
+    HWND name = GetDlgItem(Hwnd(), IDC_SERVER_CURRENT_NAME);
+    SetWindowLongPtrW(name, GWL_STYLE, GetWindowLongPtrW(name, GWL_STYLE) | SS_NOPREFIX);
     // The server the lookup named, until the player switches.
     if (!game_.ServerName().empty()) SetDlgItemTextA(Hwnd(), IDC_SERVER_CURRENT_NAME, game_.ServerName().c_str());
 
@@ -79,6 +84,7 @@ void CSERVERLISTDLG::SwitchServer() {
     if (refresh && !IsWindowEnabled(refresh->Hwnd())) return;
     if (CWebBrowserEx* browser = game_.Browser()) browser->SetRedraw(FALSE);
     if (refresh) EnableWindow(refresh->Hwnd(), FALSE);
+    game_.ServerSwitchStarted();
     game_.SetPageUrl(server.url);
     if (CWebBrowserEx* browser = game_.Browser()) browser->Navigate(server.url.c_str());
 
@@ -101,6 +107,9 @@ BOOL CSERVERLISTDLG::PreTranslateMessage(MSG* message) {
     // Enter and Escape go to the focused control: they never close the panel.
     if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE))
         return FALSE;
+    // Function keys belong to the game window's shortcut table, next in
+    // the chain (the panel is its child); the dialog keys would swallow them.
+    if (IsShortcutKey(*message)) return FALSE;
     return Dialog::PreTranslateMessage(message);
 }
 
@@ -168,6 +177,11 @@ void CGameDialog::ToggleServerList() {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     SetFocus(Hwnd());
     serverList_ = std::move(panel);
+}
+
+void CGameDialog::ServerSwitchStarted() {
+    // Set again by every switch: the deadline counts from the latest.
+    SetTimer(Hwnd(), kServerSwitchTimer, serverSwitchDeadlineMs_, nullptr);
 }
 
 void CGameDialog::LogOut(const std::string& argument) {

@@ -16,18 +16,18 @@ LayoutRect GmChatPageRect() {
 }
 
 LayoutRect GmChatCloseButtonRect(const GameButtonItem& item, const GamePicItem& picture) {
-    int left = kGmChatPageWidth + item.x - kGmChatBorder / 2;
-    int top = kGmChatBorder / 2 + item.y;
-    return {left, top, left + picture.width, top + picture.height};
+    int left = Clamped(int64_t(kGmChatPageWidth) + item.x - kGmChatBorder / 2);
+    int top = Clamped(int64_t(kGmChatBorder / 2) + item.y);
+    return SizedRect(left, top, picture.width, picture.height);
 }
 
 NamedButton NamedGmButton(const GameButtonItem& item, int maxCharWidth, int characters) {
-    int width = maxCharWidth * characters;
-    return {item.x - (width - item.width), width};
+    int64_t width = int64_t(maxCharWidth) * characters;
+    return {Clamped(item.x - (width - item.width)), Clamped(width)};
 }
 
 LayoutPoint ServerListPanelPosition(LayoutPoint buttonAtCreation, int panelClientWidth) {
-    return {buttonAtCreation.x + 21 - panelClientWidth, 32};
+    return {Clamped(int64_t(buttonAtCreation.x) + 21 - panelClientWidth), 32};
 }
 
 std::optional<std::string> TitleAfterServerSwitch(const std::string& configuredTitle, const std::string& serverName) {

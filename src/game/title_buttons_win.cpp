@@ -61,6 +61,10 @@ CxSkinButton* CGameDialog::FindButtonByType(int type) const {
 }
 
 void CGameDialog::Relayout() {
+    // Full screen shows the page alone over the whole screen: page script
+    // (a new title, the GM's name) changes only what it records, and
+    // leaving full screen lays the window out with it.
+    if (fullScreen_) return;
     const LayoutRect window = WindowRect();
     bool checkBoxPlaced = false;
     for (const auto& button : buttons_) {

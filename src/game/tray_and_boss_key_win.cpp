@@ -1,15 +1,49 @@
 // Out of sight and back: the boss key (Alt+D and the hide button) leaves
 // only a notification-area icon; full screen puts the page over the whole
 // primary screen without frame, band or buttons, and back.
+#include <windows.h>
+// after windows.h, which declares the types it uses
+#include <commctrl.h>
+
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
+#include "game/server_list_dialog_win.h"
+#include "platform/text.h"
 
 // ---------------------------------------------------------------------------
 // Tray and boss key
 
 void CGameDialog::HideToTray() {
-    tray_.Add(Hwnd(), kTrayIconId, kTrayMessage, smallIcon_.Get(), config_.Settings().notityTitle);
+    // The icon is the only way back: without one the window stays.
+    if (!tray_.Add(Hwnd(), kTrayIconId, kTrayMessage, smallIcon_.Get(), config_.Settings().notityTitle)) return;
     ShowWindow(Hwnd(), SW_HIDE);
+}
+
+void CGameDialog::OnTaskbarCreated() {
+    // The new taskbar has none of the old icons: a window hidden to the
+    // tray gets its icon back, or comes back itself when the shell refuses.
+    if (!tray_.Shown()) return;
+    if (tray_.AddAgain()) return;
+    ShowWindow(Hwnd(), SW_SHOW);
+}
+
+void CGameDialog::TellBossKeyIsTaken() {
+    // The hide button still hides: its tip, which names the key, says that
+    // the key itself belongs to another program now. No box interrupts the game.
+    CxSkinButton* hide = FindButtonByType(kHideButtonType);
+    if (!hide) return;
+    if (!hide->GetTip()) hide->SetTipText("");
+    if (!hide->GetTip()) return;
+    std::wstring tip = WideFromAnsi(config_.GameButtons()[size_t(hide->GetRecordIndex())].tips);
+    if (!tip.empty()) tip += L" ";
+    tip += WideFromUtf8("(Alt+D 已被其他程序占用)");
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = Hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(hide->Hwnd());
+    tool.lpszText = tip.data();
+    SendMessageW(hide->GetTip(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void CGameDialog::OnBossKey() {
@@ -53,8 +87,12 @@ void CGameDialog::EnterFullScreen() {
     MapWindowPoints(Hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     fullScreenRect_ = FullScreenRect(WindowRect(), FromRect(client), GetSystemMetrics(SM_CXSCREEN),
                                      GetSystemMetrics(SM_CYSCREEN));
+    // The page alone: buttons, check box, logo and the server list panel go.
     ShowTitleButtons(false);
+    if (checkBox_) ShowWindow(checkBox_, SW_HIDE);
     if (logo_) ShowWindow(logo_, SW_HIDE);
+    serverListShownBeforeFullScreen_ = serverList_ && IsWindowVisible(serverList_->Hwnd());
+    if (serverList_) ShowWindow(serverList_->Hwnd(), SW_HIDE);
     if (browser_) MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
 
     ShowWindow(Hwnd(), SW_HIDE);
@@ -64,7 +102,9 @@ void CGameDialog::EnterFullScreen() {
 
 void CGameDialog::LeaveFullScreen() {
     ShowTitleButtons(true);
+    if (checkBox_) ShowWindow(checkBox_, SW_SHOWNORMAL);
     if (logo_) ShowWindow(logo_, SW_SHOWNORMAL);
+    if (serverList_ && serverListShownBeforeFullScreen_) ShowWindow(serverList_->Hwnd(), SW_SHOWNORMAL);
     fullScreen_ = false;
 
     POINT offset = PlacementOffset();

@@ -2,7 +2,7 @@
 
 #include "config/fixed_text.h"
 
-void TrayIcon::Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const char* tip) {
+bool TrayIcon::Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const char* tip) {
     Remove();
     data_ = {};
     // The record as far as its balloon fields: every shell since 2000 takes it.
@@ -15,6 +15,13 @@ void TrayIcon::Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const 
     // The tip holds 128 bytes; the settings give it 64 at most.
     CopyToField(data_.szTip, 64, tip ? tip : "");
     shown_ = Shell_NotifyIconA(NIM_ADD, &data_) != FALSE;
+    return shown_;
+}
+
+bool TrayIcon::AddAgain() {
+    if (!shown_) return false;
+    shown_ = Shell_NotifyIconA(NIM_ADD, &data_) != FALSE;
+    return shown_;
 }
 
 void TrayIcon::Remove() {

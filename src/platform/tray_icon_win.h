@@ -14,8 +14,13 @@ public:
     // Adds the icon of `owner` with identifier `id`; its mouse messages
     // arrive at the owner as `callbackMessage` (wParam = id, lParam = the
     // mouse message). `tip` is in the ANSI code page (at most 63 bytes are
-    // shown). The icon handle stays the caller's.
-    void Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const char* tip);
+    // shown). The icon handle stays the caller's. False when the shell
+    // refused it: there is no icon then.
+    bool Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const char* tip);
+    // Adds the icon shown before once more, after the shell's taskbar was
+    // made anew (it knows none of the old icons then). False when there was
+    // none, or the shell refused it.
+    bool AddAgain();
     void Remove();
     bool Shown() const { return shown_; }
 

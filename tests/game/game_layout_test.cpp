@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 // The sample deployment's pieces: corners 8 x 32 at the top, 4 x 4 at the
@@ -43,6 +45,10 @@ const ButtonCase kButtons[] = {
     {"server list from the left, maximised", kServerListButtonType, 480, 1920, true, 480},
     {"server list from the left, normal: inside the left piece", kServerListButtonType, 480, 1100, false, 484},
     {"server list with a negative x stays left", kServerListButtonType, -5, 1920, true, -5},
+    // Extreme settings are held to the integer range, never wrapped round.
+    {"x at the top of the range, maximised", kCloseButtonType, INT32_MAX, 1920, true, INT32_MAX},
+    {"x at the bottom of the range, normal", kCloseButtonType, INT32_MIN, 1920, false, INT32_MIN + 1916},
+    {"server list at the top of the range, normal", kServerListButtonType, INT32_MAX, 1100, false, INT32_MAX},
 };
 
 class ButtonPlaceTable : public testing::TestWithParam<ButtonCase> {};
@@ -62,11 +68,17 @@ TEST(ButtonPlaces, AtCreationCountFromTheWorkArea) {
     EXPECT_EQ(ButtonPositionAtCreation(Button(kServerListButtonType, 480, 5), workArea), (LayoutPoint{480, 45}));
     const LayoutRect leftTaskbar{60, 0, 1920, 1080};
     EXPECT_EQ(ButtonPositionAtCreation(Button(kCloseButtonType, -28, 4), leftTaskbar), (LayoutPoint{1892, 4}));
+    EXPECT_EQ(ButtonPositionAtCreation(Button(kCloseButtonType, INT32_MAX, INT32_MAX), workArea),
+              (LayoutPoint{INT32_MAX, INT32_MAX}))
+        << "held to the integer range";
 }
 
 TEST(ButtonPlaces, TheCheckBoxSitsLeftOfItsButton) {
     EXPECT_EQ(CheckBoxRectAtCreation({500, 4}, 22), (LayoutRect{480, 4, 495, 26}));
     EXPECT_EQ(CheckBoxRect({500, 4}), (LayoutRect{480, 7, 494, 21}));
+    EXPECT_EQ(CheckBoxRect({INT32_MIN, INT32_MAX}), (LayoutRect{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}));
+    EXPECT_EQ(CheckBoxRectAtCreation({INT32_MIN, INT32_MAX}, 22),
+              (LayoutRect{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}));
 }
 
 // --- Frame and page ---------------------------------------------------------------
@@ -121,6 +133,11 @@ TEST(TitleBand, TitleAndAccountBoxes) {
     EXPECT_EQ(TitleRect(s), (LayoutRect{150, 9, 470, 27}));
     EXPECT_EQ(AccountNameRect(s, 480), (LayoutRect{380, 9, 480, 27}));
     EXPECT_EQ(AccountNameRect(s, 0), (LayoutRect{-100, 9, 0, 27})) << "no server-list button";
+    // Extreme settings end at the range's end.
+    s.titlex = INT32_MAX;
+    s.titley = INT32_MAX;
+    EXPECT_EQ(TitleRect(s), (LayoutRect{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}));
+    EXPECT_EQ(AccountNameRect(s, INT32_MIN), (LayoutRect{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}));
 }
 
 // --- States -----------------------------------------------------------------------
@@ -133,6 +150,10 @@ TEST(FirstRestore, CentresTheConfiguredSizeByTheWorkAreasSize) {
         << "a narrower work area gives x = 0, and the configured width stays";
     EXPECT_EQ(FirstRestoreRect({60, 40, 1980, 1080}, 1100, 650), (LayoutRect{410, 195, 1510, 845}))
         << "not moved by the work area's origin";
+    EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, INT32_MAX, INT32_MAX), (LayoutRect{0, 0, INT32_MAX, INT32_MAX}))
+        << "an extreme size reaches the range's end";
+    EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, INT32_MIN, 650).right, 1073742784 + INT32_MIN)
+        << "(1920 + 2^31) / 2 = 1073742784, then the negative width";
 }
 
 TEST(Sizing, MinimumIsTheConfiguredSizeCappedByTheWorkArea) {

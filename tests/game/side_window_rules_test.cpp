@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(GmChatLayout, ThePackagedSkinsPlaceFrameCloseButtonAndPage) {
@@ -47,9 +49,59 @@ INSTANTIATE_TEST_SUITE_P(, GmNaming,
                                          NamingCase{"named again alike", -580, 96, 16, 6, {-580, 96}},
                                          NamingCase{"an empty name", -544, 60, 16, 0, {-484, 0}}));
 
+// A deployer's number at the edge of the 32-bit range puts a side window's
+// part far off on its own side; it never wraps round to the other side.
+struct ExtremeCloseButtonCase {
+    const char* name;
+    int32_t x, y, pictureWidth, pictureHeight;
+    LayoutRect expected;
+};
+
+class ExtremeCloseButton : public testing::TestWithParam<ExtremeCloseButtonCase> {};
+
+TEST_P(ExtremeCloseButton, IsHeldToTheIntegerRange) {
+    const ExtremeCloseButtonCase& c = GetParam();
+    GameButtonItem item;
+    item.x = c.x;
+    item.y = c.y;
+    GamePicItem picture;
+    picture.width = c.pictureWidth;
+    picture.height = c.pictureHeight;
+    EXPECT_EQ(GmChatCloseButtonRect(item, picture), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ExtremeCloseButton,
+    testing::Values(
+        // 434 + x - 2 and 2 + y pass the top of the range.
+        ExtremeCloseButtonCase{"far right and low", INT32_MAX, INT32_MAX, 28, 26,
+                               {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
+        ExtremeCloseButtonCase{"far left and high", INT32_MIN, INT32_MIN, 28, 26,
+                               {INT32_MIN + 432, INT32_MIN + 2, INT32_MIN + 460, INT32_MIN + 28}},
+        // A huge picture reaches the end of the range, not round it.
+        ExtremeCloseButtonCase{"a huge picture", -28, 0, INT32_MAX, INT32_MAX, {404, 2, INT32_MAX, INT32_MAX}}));
+
+TEST(GmNamingExtremes, TheMovedButtonStaysOnItsSide) {
+    GameButtonItem item;
+    item.width = 60;
+    item.x = INT32_MIN;  // wider by 36: x - 36 passes the bottom of the range
+    EXPECT_EQ(NamedGmButton(item, 16, 6).x, INT32_MIN);
+    item.x = INT32_MAX;  // narrower by 28: x + 28 passes the top
+    EXPECT_EQ(NamedGmButton(item, 16, 2).x, INT32_MAX);
+    item.x = 0;  // a width the multiplication cannot hold
+    NamedButton huge = NamedGmButton(item, INT32_MAX, 3);
+    EXPECT_EQ(huge.width, INT32_MAX);
+    EXPECT_EQ(huge.x, INT32_MIN);
+    item.width = INT32_MIN;  // and a recorded width far below zero
+    EXPECT_EQ(NamedGmButton(item, 16, 6).x, INT32_MIN);
+}
+
 TEST(ServerListPanel, HangsUnderTheButtonByItsConfiguredPlace) {
     EXPECT_EQ(ServerListPanelPosition({480, 46}, 329), (LayoutPoint{172, 32}));
     EXPECT_EQ(ServerListPanelPosition({10, 2}, 329), (LayoutPoint{-298, 32}));
+    // x + 21 - the panel's width, held to the integer range.
+    EXPECT_EQ(ServerListPanelPosition({INT32_MAX, 2}, 0), (LayoutPoint{INT32_MAX, 32}));
+    EXPECT_EQ(ServerListPanelPosition({INT32_MIN, 2}, 329), (LayoutPoint{INT32_MIN, 32}));
 }
 
 struct TitleCase {

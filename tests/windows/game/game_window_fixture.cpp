@@ -185,6 +185,13 @@ bool RestartRecorder::DecoyRan() const {
     return FileExists(decoy + L".txt");
 }
 
+int RestartRecorder::Starts() const {
+    WaitOutASlowStart();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW((path + L".starts").c_str(), GetFileExInfoStandard, &data)) return 0;
+    return int(data.nFileSizeLow);  // one byte a start
+}
+
 bool RestartRecorder::AnythingRan() const {
     WaitOutASlowStart();
     return FileExists(path + L".txt") || FileExists(decoy + L".txt");

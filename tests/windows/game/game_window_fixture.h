@@ -52,6 +52,8 @@ struct RestartRecorder {
     // the call would have shown, however slow the machine is just then.
     bool DecoyRan() const;
     bool AnythingRan() const;
+    // How many times the recorder has been started by now (after the same wait).
+    int Starts() const;
 
 private:
     void WaitOutASlowStart() const;

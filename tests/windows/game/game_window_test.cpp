@@ -3,6 +3,10 @@
 // and hit testing, full screen, function keys, the tray and the boss key.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+// after windows.h, which declares the types it uses
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -654,5 +659,325 @@ TEST_F(GameWindow, ClosingTheWindowGivesBackTheIconAndTheHotKey) {
     UnregisterHotKey(other, 1);
     DestroyWindow(other);
 }
+
+// --- Page script in full screen ------------------------------------------------------
+
+// A step that is done once `ms` have passed since it first ran: time for
+// something that must not happen (a flash step, a posted toggle) to show.
+Step Wait(DWORD ms) {
+    auto started = std::make_shared<DWORD>(0);
+    return {[started, ms] {
+                if (!*started) *started = GetTickCount();
+                return GetTickCount() - *started >= ms;
+            },
+            ms + 5000};
+}
+
+TEST_F(GameWindow, PageScriptInFullScreenChangesOnlyWhatItRecords) {
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    // The first link button becomes a type-18 button, with its check box.
+    for (GameButtonItem& item : config_->GameButtons())
+        if (item.type == kLinkButtonType) {
+            item.type = kCheckBoxButtonType;
+            break;
+        }
+    HWND checkBox = nullptr;
+    auto external = [&] { return dialog_->Bridge(); };
+    PlayModal(*dialog_,
+              {// Restored once (so Is360Game acts), maximised again, the server list open.
+               Do([&] { Command(kTitleButtonCommandBase + kRestoreButtonType); }),
+               WaitUntil([&] { return !dialog_->IsMaximised(); }),
+               Do([&] { Command(kTitleButtonCommandBase + kMaximiseButtonType); }),
+               WaitUntil([&] { return dialog_->IsMaximised(); }),
+               Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+               WaitUntil([&] { return dialog_->ServerList() && IsWindowVisible(dialog_->ServerList()->Hwnd()); }),
+               Do([&] {
+                   checkBox = GetDlgItem(dialog_->Hwnd(), kGameCheckBoxId);
+                   ASSERT_TRUE(IsShown(checkBox));
+                   Command(kTitleButtonCommandBase + kFullScreenButtonType);
+               }),
+               WaitUntil([&] { return dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd()); }), Do([&] {
+                   EXPECT_FALSE(IsShown(checkBox)) << "the check box goes with its button";
+                   EXPECT_FALSE(IsShown(dialog_->ServerList()->Hwnd())) << "and the server list panel";
+                   // The page retitles the game, asks for a relayout, names the GM and has a message.
+                   EXPECT_EQ(CallAsScript(external(), L"JsCallClient", {TextArgument(L"6"), TextArgument(L"S2")}), S_OK);
+                   EXPECT_EQ(CallAsScript(external(), L"Is360Game", {}), S_OK);
+                   EXPECT_EQ(CallAsScript(external(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+                   EXPECT_EQ(CallAsScript(external(), L"getNewMsg", {}), S_OK);
+               }),
+               Wait(1300),  // two flash steps
+               Do([&] {
+                   ExpectRect(ChildRectOf(Host()), {0, 0, 1920, 1080}, "the page still covers the screen");
+                   for (const auto& button : dialog_->Buttons())
+                       EXPECT_FALSE(IsShown(button->Hwnd())) << "no button over the game: " << int(button->GetTag());
+                   EXPECT_FALSE(IsShown(checkBox));
+                   EXPECT_FALSE(IsShown(dialog_->ServerList()->Hwnd()));
+                   EXPECT_EQ(dialog_->TitleText(), std::string(config_->Settings().title) + "-S2") << "recorded";
+                   Command(kTitleButtonCommandBase + kFullScreenButtonType);
+               }),
+               WaitUntil([&] { return !dialog_->IsFullScreen() && IsWindowVisible(dialog_->Hwnd()); }), Do([&] {
+                   ExpectRect(ChildRectOf(Host()), {0, 32, 1920, 1040}, "laid out under the band again");
+                   EXPECT_TRUE(IsShown(Button(kGmChatButtonType))) << "the GM named in full screen";
+                   EXPECT_TRUE(IsShown(checkBox));
+                   EXPECT_TRUE(IsShown(dialog_->ServerList()->Hwnd())) << "open before, open again";
+                   EXPECT_EQ(dialog_->TitleText(), std::string(config_->Settings().title) + "-S2");
+               })});
+}
+
+// --- Closing while a confirmation is open ---------------------------------------------
+
+int MessageBoxesShown() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            if (IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) ++*reinterpret_cast<int*>(param);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Every box answered with `button`, the last one as the step's end (the
+// window may end with it).
+Step AnswerEveryBox(int button) {
+    return WaitUntil([button] {
+        auto box = FindMessageBox();
+        if (!box) return true;
+        bool last = MessageBoxesShown() == 1;
+        PostMessageW(box->window, WM_COMMAND, WPARAM(button), 0);
+        return last;
+    });
+}
+
+TEST_F(GameWindow, WhateverArrivesDuringTheCloseBoxStartsOneInstanceAndShowsOneBox) {
+    // Alt+D closes in this deployment: the close button owns slot 9.
+    for (GameButtonItem& item : config_->GameButtons()) {
+        if (item.type == kHideButtonType) item.shortCut = 0;
+        if (item.type == kCloseButtonType) item.shortCut = 9;
+    }
+    int mostBoxes = 0;
+    INT_PTR result = PlayModal(
+        *dialog_,
+        {Do([&] { Command(kTitleButtonCommandBase + kCloseButtonType); }),
+         WaitUntil([&] { return FindMessageBox().has_value(); }), Do([&] {
+             // Inside the box's own loop: Alt+F4, the close button and the
+             // close menu command again, the cache box, the hot key...
+             Post(WM_CLOSE);
+             Command(kTitleButtonCommandBase + kCloseButtonType);
+             Command(1526);
+             Command(1527);
+             Post(WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
+             // ...and the page restarts the program.
+             EXPECT_EQ(CallAsScript(dialog_->Bridge(), L"JsCallClient", {TextArgument(L"2")}), S_OK);
+         }),
+         // A second for the posted requests to arrive, counting the boxes.
+         {[&, started = DWORD(0)]() mutable {
+              if (!started) started = GetTickCount();
+              mostBoxes = std::max(mostBoxes, MessageBoxesShown());
+              return GetTickCount() - started > 1000;
+          },
+          10000},
+         AnswerEveryBox(IDOK)});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(mostBoxes, 1) << "one box at a time";
+    EXPECT_EQ(recorder_.Starts(), 1) << "one new instance";
+}
+
+// --- The tray icon as the only way back ------------------------------------------------
+
+// The icon the window would add, added by someone else first: the shell
+// refuses a second icon of the same owner and id.
+bool AddIconFor(HWND owner) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    data.hWnd = owner;
+    data.uID = kTrayIconId;
+    data.uFlags = NIF_ICON;
+    data.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+}
+
+void RemoveIconOf(HWND owner) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    data.hWnd = owner;
+    data.uID = kTrayIconId;
+    Shell_NotifyIconA(NIM_DELETE, &data);
+}
+
+TEST_F(GameWindow, TheBossKeyNeverHidesWithoutATrayIcon) {
+    PlayModal(*dialog_, {Do([&] {
+                             ASSERT_TRUE(AddIconFor(dialog_->Hwnd()));
+                             Command(kTitleButtonCommandBase + kHideButtonType);
+                         }),
+                         Wait(800), Do([&] {
+                             EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "no icon of its own: the window stays";
+                             EXPECT_FALSE(dialog_->TrayIconShown());
+                             RemoveIconOf(dialog_->Hwnd());
+                             Command(kTitleButtonCommandBase + kHideButtonType);
+                         }),
+                         WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] { dialog_->Send(kTrayMessage, kTrayIconId, WM_LBUTTONUP); })});
+}
+
+// The shell made its taskbar anew (Explorer restarted): it knows no icons.
+struct TaskbarCase {
+    const char* name;
+    bool shellRefusesTheIcon;
+};
+
+class NewTaskbar : public GameWindow, public testing::WithParamInterface<TaskbarCase> {};
+
+TEST_P(NewTaskbar, GetsTheIconBackOrTheWindowComesBack) {
+    const TaskbarCase& c = GetParam();
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    PlayModal(*dialog_, {Do([&] { Command(kTitleButtonCommandBase + kHideButtonType); }),
+                         WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }), Do([&] {
+                             RemoveIconOf(dialog_->Hwnd());
+                             ASSERT_FALSE(TrayHasIcon(dialog_->Hwnd()));
+                             if (c.shellRefusesTheIcon) {
+                                 ASSERT_TRUE(AddIconFor(dialog_->Hwnd()));
+                             }
+                             dialog_->Send(taskbarCreated);
+                             if (c.shellRefusesTheIcon) {
+                                 EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << c.name << ": never hidden without an icon";
+                                 EXPECT_FALSE(dialog_->TrayIconShown());
+                                 RemoveIconOf(dialog_->Hwnd());
+                             } else {
+                                 EXPECT_TRUE(TrayHasIcon(dialog_->Hwnd())) << c.name;
+                                 EXPECT_FALSE(IsWindowVisible(dialog_->Hwnd()));
+                                 EXPECT_EQ(dialog_->Send(kTrayMessage, kTrayIconId, WM_LBUTTONUP), 0);
+                                 EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "the new icon brings it back";
+                                 EXPECT_FALSE(TrayHasIcon(dialog_->Hwnd()));
+                             }
+                         })});
+}
+
+INSTANTIATE_TEST_SUITE_P(, NewTaskbar,
+                         testing::Values(TaskbarCase{"the shell takes the icon again", false},
+                                         TaskbarCase{"the shell refuses it", true}));
+
+// Holding Alt+D must not hide and show the window at the keyboard's repeat
+// rate. Wine reports a held hot key once whatever the flags (a held D sent
+// with SendInput hides the window once either way), so the registration
+// itself is checked: asked without auto-repeat, and without the flag only
+// where an older system refuses it.
+struct RegistrationCase {
+    const char* name;
+    DWORD firstError;  // 0: the first call succeeds
+    std::vector<UINT> modifiersAsked;
+    bool registered;
+};
+
+class BossKeyRegistration : public testing::TestWithParam<RegistrationCase> {};
+
+TEST_P(BossKeyRegistration, AsksWithoutAutoRepeat) {
+    const RegistrationCase& c = GetParam();
+    std::vector<UINT> asked;
+    HotKey key([&](HWND, int, UINT modifiers, UINT) -> BOOL {
+        asked.push_back(modifiers);
+        if (asked.size() == 1 && c.firstError) {
+            SetLastError(c.firstError);
+            return FALSE;
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(key.Register(nullptr, kBossKeyId, MOD_ALT, 'D'), c.registered) << c.name;
+    EXPECT_EQ(asked, c.modifiersAsked) << c.name;
+}
+
+constexpr UINT kNoRepeat = 0x4000;  // MOD_NOREPEAT
+
+INSTANTIATE_TEST_SUITE_P(
+    , BossKeyRegistration,
+    testing::Values(RegistrationCase{"the system knows the flag", 0, {MOD_ALT | kNoRepeat}, true},
+                    RegistrationCase{"an older system refuses the flag", ERROR_INVALID_PARAMETER,
+                                     {MOD_ALT | kNoRepeat, MOD_ALT}, true},
+                    RegistrationCase{"another program owns Alt+D", ERROR_HOTKEY_ALREADY_REGISTERED,
+                                     {MOD_ALT | kNoRepeat}, false}));
+
+TEST(BossKeyRegistrationOnTheSystem, TakesTheKeyWithTheFlag) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    {
+        HotKey key;
+        EXPECT_TRUE(key.Register(window, 7, MOD_ALT, 'K'));
+        EXPECT_FALSE(RegisterHotKey(other, 8, MOD_ALT, 'K')) << "the key is taken";
+    }
+    EXPECT_TRUE(RegisterHotKey(other, 8, MOD_ALT | kNoRepeat, 'K')) << "given back; the system takes the flag";
+    UnregisterHotKey(other, 8);
+    DestroyWindow(other);
+    DestroyWindow(window);
+}
+
+std::wstring TipOf(CxSkinButton* button, HWND owner) {
+    wchar_t text[256] = {};
+    if (!button || !button->GetTip()) return L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(button->Hwnd());
+    tool.lpszText = text;
+    SendMessageW(button->GetTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(GameWindow, WhenAltDBelongsToAnotherProgramTheHideButtonsTipSaysSo) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(other, 1, MOD_ALT, 'D'));
+    std::wstring configured;
+    for (const GameButtonItem& item : config_->GameButtons())
+        if (item.type == kHideButtonType) configured = WideFromAnsi(item.tips);
+    PlayModal(*dialog_, {Do([&] {
+                             EXPECT_FALSE(dialog_->BossKeyRegistered());
+                             EXPECT_EQ(TipOf(dialog_->FindButtonByType(kHideButtonType), dialog_->Hwnd()),
+                                       configured + L" (Alt+D 已被其他程序占用)");
+                             Command(kTitleButtonCommandBase + kHideButtonType);
+                         }),
+                         WaitUntil([&] { return !IsWindowVisible(dialog_->Hwnd()); }),
+                         Do([&] { dialog_->Send(kTrayMessage, kTrayIconId, WM_LBUTTONUP); })});
+    UnregisterHotKey(other, 1);
+    DestroyWindow(other);
+}
+
+// --- Double-clicks in the side windows ---------------------------------------------------
+
+struct SideDoubleClickCase {
+    const char* name;
+    Target target;
+    POINT sideWindowAt;  // screen (the chat window) or client (the panel) coordinates: alike, maximised at (0, 0)
+};
+
+class SideWindowDoubleClick : public GameWindow, public testing::WithParamInterface<SideDoubleClickCase> {};
+
+TEST_P(SideWindowDoubleClick, OverTheTitleBandLeavesTheGameWindowAlone) {
+    const SideDoubleClickCase& c = GetParam();
+    WorkAreaOverride workArea({0, 0, 1920, 1040});
+    auto side = [&] { return c.target == Target::kGmChat ? dialog_->GmChat()->Hwnd() : dialog_->ServerList()->Hwnd(); };
+    PlayModal(*dialog_,
+              {Do([&] {
+                   Command(kTitleButtonCommandBase +
+                           (c.target == Target::kGmChat ? kGmChatButtonType : kServerListButtonType));
+               }),
+               WaitUntil([&] {
+                   return c.target == Target::kGmChat ? IsWindowVisible(dialog_->GmChat()->Hwnd()) != FALSE
+                                                      : dialog_->ServerList() != nullptr;
+               }),
+               Do([&] {
+                   SetWindowPos(side(), HWND_TOP, c.sideWindowAt.x, c.sideWindowAt.y, 0, 0, SWP_NOSIZE);
+                   Post(WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 10), side());  // 10 pixels into the band
+               }),
+               Wait(800), Do([&] {
+                   EXPECT_TRUE(dialog_->IsMaximised()) << c.name;
+                   // The band's own double-click still restores.
+                   Post(WM_LBUTTONDBLCLK, 0, MAKELPARAM(606, 16));
+               }),
+               WaitUntil([&] { return !dialog_->IsMaximised(); })});
+}
+
+INSTANTIATE_TEST_SUITE_P(, SideWindowDoubleClick,
+                         testing::Values(SideDoubleClickCase{"the GM chat window", Target::kGmChat, {700, 0}},
+                                         SideDoubleClickCase{"the server list panel", Target::kServerList, {600, 0}}));
 
 }  // namespace

@@ -572,4 +572,105 @@ TEST_F(ServerList, WithoutServerKeysTheListIsEmptyAndBothCommandsDoNothing) {
     EXPECT_FALSE(recorder_.AnythingRan()) << "the log-out without an address starts nothing";
 }
 
+// --- Function keys in the side windows -----------------------------------------------------
+
+TEST_F(ServerList, FunctionKeysActInThePanelAndTheChatWindowToo) {
+    LoopbackServer server(404, "");
+    Configure({{"S1", server.Address("/game/play?skey=1")}}, "");
+    Make(server);
+    // F8 is the full-screen button's shortCut.
+    Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              HWND edit = GetWindow(List(), GW_CHILD);  // the list's edit field
+              PostMessageW(edit ? edit : List(), WM_KEYDOWN, VK_F8, 1);
+          }),
+          WaitUntil([&] { return dialog_->IsFullScreen(); }), Do([&] {
+              HWND page = Chat()->Browser()->Hwnd();
+              HWND inner = GetWindow(page, GW_CHILD);  // the control's own window, when it has one
+              PostMessageW(inner ? inner : page, WM_KEYDOWN, VK_F8, 1);
+          }),
+          WaitUntil([&] { return !dialog_->IsFullScreen(); })});
+}
+
+// --- A switch whose page never completes ---------------------------------------------------
+
+TEST_F(ServerList, ASwitchWhosePageNeverCompletesGivesRefreshBackAfterItsDeadline) {
+    LoopbackServer server(404, "");
+    const std::string alpha = server.Address("/game/play?skey=2");
+    const std::string zeta = server.Address("/game/play?skey=1");
+    Configure({{"Alpha", alpha}, {"Zeta", zeta}}, "");
+    Make(server);
+    dialog_->SetServerSwitchDeadline(1500);
+    DWORD switched = 0;
+    Play({Do([&] { Command(kTitleButtonCommandBase + kServerListButtonType); }),
+          WaitUntil([&] { return Panel() != nullptr; }), Do([&] {
+              Choose("Alpha");
+              PanelCommand(IDC_SERVER_SWITCH);
+          }),
+          WaitUntil([&] { return !IsWindowEnabled(Refresh()); }), Do([&] { switched = GetTickCount(); }),
+          // The page never reaches the login marker (no DocumentComplete at all).
+          WaitUntil([&] { return IsWindowEnabled(Refresh()) != FALSE; }, 10000), Do([&] {
+              EXPECT_GE(GetTickCount() - switched, 1000u) << "not before its deadline";
+              EXPECT_EQ(dialog_->PageUrl(), alpha);
+              Choose("Zeta");
+              PanelCommand(IDC_SERVER_SWITCH);
+          }),
+          WaitUntil([&] { return dialog_->PageUrl() == zeta; })});
+}
+
+// --- Names with "&" -------------------------------------------------------------------------
+
+// The columns of a window's client area in which `text`, set as the
+// window's text, draws anything: "a&b" drawn as written is wider than
+// "ab"; read as a mnemonic it is "ab" with an underline.
+int InkColumns(HWND window, const char* text) {
+    auto capture = [&](const char* shown) {
+        SetWindowTextA(window, shown);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+        return ClientPixels(window);
+    };
+    std::vector<uint32_t> blank = capture("");
+    std::vector<uint32_t> drawn = capture(text);
+    RECT client{};
+    GetClientRect(window, &client);
+    int columns = 0;
+    for (int x = 0; x < client.right; ++x)
+        for (int y = 0; y < client.bottom; ++y)
+            if (blank[size_t(y) * client.right + x] != drawn[size_t(y) * client.right + x]) {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+TEST_F(ServerList, NamesWithAnAmpersandAreDrawnAsWritten) {
+    LoopbackServer server(404, "");
+    Configure({{"S1", server.Address("/game/play?skey=1")}}, "");
+    Make(server);
+    std::strcpy(config_->Settings().title, "Stars&Legend");
+    const RECT titleBox{150, 9, 150 + 320, 9 + 18};
+    const RECT band{140, 0, 520, 32};
+    const std::vector<COLORREF> rows = BandRowsOfSheet(*config_, 10, 0, 32);
+    Play({Do([&] {
+              // The title band: the title drawn without mnemonics.
+              UpdateWindow(dialog_->Hwnd());
+              BandPixels shown = CaptureClient(dialog_->Hwnd(), band);
+              BandPixels expected = DrawBand(band, rows, {BandText{titleBox, "Stars&Legend", DT_VCENTER | DT_NOPREFIX,
+                                                                   RGB(255, 255, 255), true, RGB(82, 7, 11)}});
+              BandDifference difference = Compare(shown, expected);
+              EXPECT_EQ(difference.count, 0) << "differs at (" << difference.first.x << ", " << difference.first.y << ")";
+              // The GM's name on its button, from the chat page.
+              EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM&Co")}), S_OK);
+              Command(kTitleButtonCommandBase + kServerListButtonType);
+          }),
+          WaitUntil([&] { return Panel() != nullptr && IsWindowVisible(GmButton()->Hwnd()); }), Do([&] {
+              // The "&" adds a glyph of its own (several columns), not an
+              // underline under the "b" (at most a column or two).
+              HWND gm = GmButton()->Hwnd();
+              EXPECT_GE(InkColumns(gm, "a&b"), InkColumns(gm, "ab") + 4) << "the GM button's caption";
+              HWND current = GetDlgItem(Panel()->Hwnd(), IDC_SERVER_CURRENT_NAME);
+              EXPECT_GE(InkColumns(current, "a&b"), InkColumns(current, "ab") + 4) << "the server's name";
+          })});
+}
+
 }  // namespace
