@@ -27,7 +27,7 @@ sign() { # certificate, input, output
   osslsigncode sign -certs "$out/certs/$1.crt" -key "$out/certs/$1.key" -h sha256 -in "$2" -out "$3" >/dev/null
 }
 
-# The sample deployment, pointed at this platform's port, as version 1.0 and 2.0.
+# The sample deployment, pointed at this platform's port, as version 1.0, 2.0 and 3.0.
 package() { # version, output
   local folder="$out/deployment-$1"
   rm -rf "$folder"
@@ -45,9 +45,10 @@ PY
 }
 package 1.0
 package 2.0
+package 3.0
 sign a "$out/unsigned-1.0.exe" "$out/player/Launcher.exe"
 sign a "$out/unsigned-2.0.exe" "$out/updates/Launcher-2.0.exe"
-sign b "$out/unsigned-2.0.exe" "$out/updates/Launcher-3.0-other-signer.exe"
+sign b "$out/unsigned-3.0.exe" "$out/updates/Launcher-3.0-other-signer.exe"
 
 # The platform, on the port the package names.
 python3 "$here/demo/platform/server.py" --deployment "$out/deployment-1.0" --port "$port" \

@@ -19,11 +19,14 @@ struct MappedFile {
 }  // namespace
 
 bool CClientConfig::OpenArchive() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path);
+    // The wide name: a folder named in characters outside the ANSI code
+    // page would come back from the narrow call with question marks.
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
 
     auto mapped = std::make_shared<MappedFile>();
-    mapped->file.Reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    mapped->file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!mapped->file) return false;
     DWORD size = GetFileSize(mapped->file.Get(), nullptr);
     mapped->mapping.Reset(CreateFileMappingA(mapped->file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));

@@ -292,6 +292,10 @@ BOOL CGameDialog::PreTranslateMessage(MSG* message) {
         break;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+        // A side window's right click is its own (the chat page's menu, the
+        // panel's): passed to the game page it would act on the game at a
+        // point the player never clicked.
+        if (IsInSideWindow(message->hwnd)) break;
         // The page learns of right clicks through clientCallJs only.
         NotifyPageMouse(message->message == WM_RBUTTONDOWN ? 2 : 3, ScreenPointOf(*message),
                         (message->wParam & MK_SHIFT) != 0);
@@ -308,6 +312,12 @@ BOOL CGameDialog::PreTranslateMessage(MSG* message) {
         break;
     }
     return Dialog::PreTranslateMessage(message);
+}
+
+bool CGameDialog::IsInSideWindow(HWND window) const {
+    for (HWND side : {gmChat_ ? gmChat_->Hwnd() : nullptr, serverList_ ? serverList_->Hwnd() : nullptr})
+        if (side && (window == side || IsChild(side, window))) return true;
+    return false;
 }
 
 bool CGameDialog::IsOnTitleButton(POINT screenPoint) const {

@@ -118,6 +118,8 @@ public:
     void OnJsCallClient(const DISPPARAMS* params);
     // Tells the page about a right-button press (2) or release (3).
     void NotifyPageMouse(int code, POINT screenPoint, bool shift);
+    // The GM chat window, the server list panel or a window inside them.
+    bool IsInSideWindow(HWND window) const;
     void CallClientCallJs(int code, const std::string& values);
     // The browser host completed a document (top level or a frame).
     void DocumentComplete(IDispatch* frame, const VARIANT* url);

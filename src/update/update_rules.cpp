@@ -90,7 +90,10 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
     std::string batch = "@ping 127.0.0.1 -n 2 -w 1000 > nul \n";
     batch += EscapedBatchLine("rename " + Quoted(ownPath) + " " + Quoted(kBackupName)) + "\n";
     batch += EscapedBatchLine("rename  " + Quoted(downloadPath) + " " + Quoted(FileNameOf(ownPath))) + "\n";
-    batch += EscapedBatchLine(Quoted(ownPath)) + "\n";
+    // "start" lets the interpreter end at once: waiting for the program it
+    // starts, it would hold the batch file open for the whole game, and the
+    // new version's start could not remove it.
+    batch += EscapedBatchLine("start \"\" " + Quoted(ownPath)) + "\n";
     return batch;
 }
 

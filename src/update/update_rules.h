@@ -73,7 +73,8 @@ std::string FolderOf(const std::string& path);
 
 // The four lines of the hand-over batch file, each ended by "\n" (the file
 // is written in text mode): wait a second, rename the running executable to
-// the backup name, rename the download to the executable's name, start it.
+// the backup name, rename the download to the executable's name, start it
+// (through "start", so the interpreter ends and closes the batch file).
 // Every backslash of lines 2 to 4 is doubled, and every "%" too: the
 // command interpreter would otherwise read it as the start of a variable.
 // UTF-8 text; the shell writes it in the interpreter's (OEM) code page.

@@ -103,7 +103,7 @@ TEST(HandOverBatch, HasTheFourLinesWithBackslashesDoubled) {
               "@ping 127.0.0.1 -n 2 -w 1000 > nul \n"
               "rename \"C:\\\\Games\\\\Launcher.exe\" \"Launcher_back_up.exe\"\n"
               "rename  \"C:\\\\Games\\\\123Launcher.exe\" \"Launcher.exe\"\n"
-              "\"C:\\\\Games\\\\Launcher.exe\"\n");
+              "start \"\" \"C:\\\\Games\\\\Launcher.exe\"\n");
 }
 
 TEST(HandOverBatch, QuotesBlanksAndDoublesShareBackslashes) {
@@ -112,7 +112,7 @@ TEST(HandOverBatch, QuotesBlanksAndDoublesShareBackslashes) {
               std::string::npos);
     EXPECT_NE(batch.find("rename  \"\\\\\\\\server\\\\My Games\\\\9Star Game.exe\" \"Star Game.exe\"\n"),
               std::string::npos);
-    EXPECT_NE(batch.find("\n\"\\\\\\\\server\\\\My Games\\\\Star Game.exe\"\n"), std::string::npos);
+    EXPECT_NE(batch.find("\nstart \"\" \"\\\\\\\\server\\\\My Games\\\\Star Game.exe\"\n"), std::string::npos);
 }
 
 TEST(HandOverBatch, DoublesPercentSignsSoTheInterpreterKeepsThem) {
@@ -124,7 +124,7 @@ TEST(HandOverBatch, DoublesPercentSignsSoTheInterpreterKeepsThem) {
     EXPECT_EQ(batch, "@ping 127.0.0.1 -n 2 -w 1000 > nul \n"
                      "rename \"" + written + "Launcher.exe\" \"Launcher_back_up.exe\"\n"
                      "rename  \"" + written + "7Launcher.exe\" \"Launcher.exe\"\n"
-                     "\"" + written + "Launcher.exe\"\n");
+                     "start \"\" \"" + written + "Launcher.exe\"\n");
 }
 
 TEST(PackagedVersion, ReadsTheSettingsBehindASignedImage) {

@@ -124,6 +124,8 @@ void LoopbackServer::Serve() {
                 closesocket(client);
                 continue;
             }
+            while (answer.holdUntil && !stopping_ && WaitForSingleObject(answer.holdUntil, 50) == WAIT_TIMEOUT) {
+            }
             bool wait = answer.stall || answer.silent;
             if (!answer.silent) Answer(client, answer);
             for (int waited = 0; wait && !stopping_ && waited < 30000; waited += 50) Sleep(50);

@@ -22,6 +22,7 @@ struct LoopbackReply {
     size_t repeatTo = 0;             // the body repeated to this many bytes (announced), sent in pieces
     std::string location = {};       // a Location header (for redirects)
     DWORD trickleMs = 0;             // the body one byte at a time, this long apart
+    HANDLE holdUntil = nullptr;      // an event: the answer waits until it is set (or the server ends)
 };
 
 class LoopbackServer {

@@ -251,7 +251,8 @@ def make_update_packages(launcher, deployment, pack, out, port):
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         certificates[name] = (crt, key)
 
-    for version in ("1.0", "2.0"):
+    # 0.9: an older version served as an update.
+    for version in ("0.9", "1.0", "2.0"):
         folder = os.path.join(out, f"deployment-{version}")
         shutil.rmtree(folder, ignore_errors=True)
         shutil.copytree(deployment, folder)
@@ -271,6 +272,14 @@ def make_update_packages(launcher, deployment, pack, out, port):
                 os.remove(signed)
             subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
                             "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+
+    # The program without any package, signed like the updates.
+    crt, key = certificates["a"]
+    plain = os.path.join(out, "plain-a.exe")
+    if os.path.exists(plain):
+        os.remove(plain)
+    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
+                    "-in", launcher, "-out", plain], check=True, stdout=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

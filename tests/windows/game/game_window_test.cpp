@@ -505,12 +505,11 @@ const RightClickCase kRightClicks[] = {
     {"full screen, in the page", State::kFullScreen, Target::kPage, {}, {100, 50}, {L"2", L"100", L"50", L"0"}},
     {"full screen, where the band was", State::kFullScreen, Target::kPage, {}, {700, 20},
      {L"2", L"700", L"20", L"0"}},
-    // A side window's right click is the game window's, measured against
-    // the game page (maximised: x, y - 32); the side window never gets it.
-    {"GM chat window over the page", State::kMaximised, Target::kGmChat, {741, 313}, {100, 100},
-     {L"2", L"841", L"381", L"0"}},
+    // A side window keeps its right clicks: the game page under it learns
+    // of none (it would act where the player never clicked).
+    {"GM chat window over the page", State::kMaximised, Target::kGmChat, {741, 313}, {100, 100}, {}},
     {"GM chat window over the title band", State::kMaximised, Target::kGmChat, {700, 0}, {100, 10}, {}},
-    {"server list panel", State::kMaximised, Target::kServerList, {600, 40}, {10, 10}, {L"2", L"610", L"18", L"0"}},
+    {"server list panel", State::kMaximised, Target::kServerList, {600, 40}, {10, 10}, {}},
 };
 
 void PrintTo(const RightClickCase& c, std::ostream* out) { *out << c.name; }
@@ -588,7 +587,8 @@ TEST_P(RightClicks, ReachThePageAtItsOwnCoordinatesOrNotAtAll) {
         EXPECT_EQ(before[3].name, "isReady");
     }
     if (sideRecorder_) {
-        EXPECT_TRUE(sideRecorder_->received.empty()) << c.name << ": the side window never gets it";
+        EXPECT_EQ(sideRecorder_->received, (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}))
+            << c.name << ": the side window gets its own click";
     }
 }
 

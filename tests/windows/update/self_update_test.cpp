@@ -14,31 +14,9 @@
 #include <vector>
 
 #include "process_driver.h"
+#include "update/update_fixture.h"
 
 namespace {
-
-// The port the update packages were made for, free when they were made
-// (update-port.txt beside them); 0 when there is none.
-unsigned short UpdatePort() {
-    return static_cast<unsigned short>(std::atoi(ReadWholeFile(PackagePath(L"update-port.txt")).c_str()));
-}
-
-// The update server the packages name, on exactly their port.
-class PackagesUpdateServer : public LoopbackServer {
-public:
-    explicit PackagesUpdateServer(std::map<std::string, LoopbackReply> routes)
-        : LoopbackServer(std::move(routes), UpdatePort()) {}
-};
-
-// Whether the server holds the port the packages name.
-testing::AssertionResult OnThePackagesPort(const LoopbackServer& server) {
-    if (UpdatePort() == 0)
-        return testing::AssertionFailure() << "no update-port.txt: the ctest entry windows.update_packages makes "
-                                              "the update packages";
-    if (!server.Listening())
-        return testing::AssertionFailure() << "port " << UpdatePort() << " was taken since the packages were made";
-    return testing::AssertionSuccess();
-}
 
 std::string Doubled(const std::string& path) {
     std::string doubled;
@@ -49,59 +27,8 @@ std::string Doubled(const std::string& path) {
     return doubled;
 }
 
-// A process whose image is `exe`, seen through its visible windows.
-DWORD FindProcessOf(const std::wstring& exe) {
-    struct Search {
-        std::wstring exe;
-        DWORD found;
-    } search{exe, 0};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD id = 0;
-            GetWindowThreadProcessId(window, &id);
-            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-            if (!process) return TRUE;
-            wchar_t image[MAX_PATH] = {};
-            DWORD size = MAX_PATH;
-            bool same = QueryFullProcessImageNameW(process, 0, image, &size) && lstrcmpiW(image, s->exe.c_str()) == 0;
-            CloseHandle(process);
-            if (same && IsWindowVisible(window)) s->found = id;
-            return !same;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void EndProcess(DWORD id) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (!process) return;
-    TerminateProcess(process, 0);
-    WaitForSingleObject(process, 5000);
-    CloseHandle(process);
-}
-
-struct Installed {
-    std::wstring folder;
-    std::wstring exe;
-};
-
-Installed Install(const wchar_t* package, const wchar_t* scratch) {
-    Installed installed;
-    installed.folder = MakeScratchFolder(scratch) + L"\\My Games";
-    CreateDirectoryW(installed.folder.c_str(), nullptr);
-    installed.exe = installed.folder + L"\\Launcher.exe";
-    EXPECT_TRUE(CopyFileW(PackagePath(package).c_str(), installed.exe.c_str(), FALSE)) << Narrow(package);
-    return installed;
-}
-
-std::map<std::string, LoopbackReply> UpdateServer(const wchar_t* newExecutable) {
-    return {{"/version.txt", {200, "2.0\r\n", false}},
-            {"/Launcher.exe", {200, ReadWholeFile(PackagePath(newExecutable)), false}}};
-}
-
 TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
-    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed old = Install(L"update-1.0-a.exe", L"self update");
     ChildProcess launcher(old.exe, old.folder);
@@ -126,7 +53,7 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
               "rename \"" + own + "\" \"Launcher_back_up.exe\"\r\n");
     // Line 3 names the download: the folder, the tick count, the file name.
     std::string prefix = "rename  \"" + folder + "\\\\";
-    std::string suffix = "Launcher.exe\" \"Launcher.exe\"\r\n\"" + own + "\"\r\n";
+    std::string suffix = "Launcher.exe\" \"Launcher.exe\"\r\nstart \"\" \"" + own + "\"\r\n";
     std::string rest = batch.substr(third);
     ASSERT_GT(rest.size(), prefix.size() + suffix.size()) << rest;
     EXPECT_EQ(rest.substr(0, prefix.size()), prefix) << rest;
@@ -158,14 +85,21 @@ class RefusedUpdates : public testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedUpdates, LeaveTheProgramRunningAndNoDownloadBehind) {
     const Refusal& c = GetParam();
-    PackagesUpdateServer server(UpdateServer(c.served));
+    PackagesUpdateServer server(UpdateRoutes(c.served));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(c.running, L"refused update");
     std::wstring working = c.workElsewhere ? MakeScratchFolder(L"refused update elsewhere") : installed.folder;
     ChildProcess launcher(installed.exe, working);
-    for (int i = 0; i < 400 && server.Requests() < 2; ++i) Sleep(50);
-    ASSERT_EQ(server.RequestPaths(), (std::vector<std::string>{"/version.txt", "/Launcher.exe"}));
-    // The signer check follows the download; the refused file then goes.
+    // Started elsewhere, the program could not put a download in its own
+    // place: it fetches none. Otherwise the signer check follows the download.
+    std::vector<std::string> fetched = {"/version.txt"};
+    if (!c.workElsewhere) fetched.push_back("/Launcher.exe");
+    for (int i = 0; i < 400 && server.Requests() < int(fetched.size()); ++i) Sleep(50);
+    // A request that must not come would follow the version file within
+    // milliseconds; 3 s covers a slow machine.
+    if (c.workElsewhere) Sleep(3000);
+    ASSERT_EQ(server.RequestPaths(), fetched);
+    // The refused file goes.
     auto onlyTheProgramLeft = [&] {
         return FilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe"} &&
                (!c.workElsewhere || FilesIn(working).empty());
@@ -250,7 +184,7 @@ void ExpectRunsOnWithTheDownload(ChildProcess& launcher, const Installed& instal
 
 TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheDownloadAndTheProgram) {
     std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
-    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(L"update-1.0-a.exe", L"hand-over unwritable");
     // A folder of the batch file's name stands in its place (and survives the start's clean-up).
@@ -282,7 +216,7 @@ private:
 
 TEST(FailedHandOver, ABatchThatCannotBeStartedGoesAndTheProgramRunsOn) {
     std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
-    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(L"update-1.0-a.exe", L"hand-over not started");
     std::wstring download;
@@ -304,7 +238,7 @@ TEST(FailedHandOver, ABatchThatCannotBeStartedGoesAndTheProgramRunsOn) {
 // hand-over is tried, nothing is downloaded, and the running executable
 // stays whole and running.
 TEST(FailedHandOver, ASurvivingBackupKeepsTheOldVersionRunningWithoutAHandOver) {
-    PackagesUpdateServer server(UpdateServer(L"update-2.0-a.exe"));
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(L"update-1.0-a.exe", L"hand-over backup survived");
     std::wstring backup = installed.folder + L"\\Launcher_back_up.exe";

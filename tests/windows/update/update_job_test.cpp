@@ -44,12 +44,27 @@ TEST_F(UpdateCheck, AVersionThatIsNotNewerEndsWithNothingLeft) {
     }
 }
 
-TEST_F(UpdateCheck, ANewerVersionFetchesTheExecutable) {
+TEST_F(UpdateCheck, ANewerVersionFetchesTheExecutableIntoTheProgramsFolder) {
     // A CRLF version file compares like a bare one; 1.10 is newer than 1.9.
     LoopbackServer server({{"/version.txt", Version("1.10\r\n")}, {"/Launcher.exe", {200, "MZ not signed", false}}});
-    EXPECT_EQ(Check(server, "1.9"), kUpdateExecutableRefused) << "an unsigned program hands over to nothing";
+    // The batch renames the download into the program's place: it is
+    // fetched only into the program's own folder (here the test program's).
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring ownFolder = self;
+    ownFolder.resize(ownFolder.rfind(L'\\'));
+    EXPECT_EQ(Check(server, "1.9", Narrow(ownFolder)), kUpdateExecutableRefused)
+        << "an unsigned program hands over to nothing";
     EXPECT_EQ(server.RequestPaths(), (std::vector<std::string>{"/version.txt", "/Launcher.exe"}));
-    EXPECT_TRUE(FilesIn(folder_).empty()) << "the refused download is deleted";
+    EXPECT_FALSE(FileExists(ownFolder + L"\\4711Launcher.exe")) << "the refused download is deleted";
+    EXPECT_FALSE(FileExists(ownFolder + L"\\4711version.txt"));
+}
+
+TEST_F(UpdateCheck, AWorkingDirectoryElsewhereFetchesNoExecutable) {
+    LoopbackServer server({{"/version.txt", Version("2.0")}, {"/Launcher.exe", {200, "MZ not signed", false}}});
+    EXPECT_EQ(Check(server, "1.0"), kUpdateExecutableRefused);
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"}) << "no download that could not be used";
+    EXPECT_TRUE(FilesIn(folder_).empty());
 }
 
 TEST_F(UpdateCheck, FailedDownloadsLeaveNoFile) {

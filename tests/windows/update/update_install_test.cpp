@@ -1,0 +1,203 @@
+// The self-update of the real packaged Launcher.exe where players install
+// it: folders the command interpreter reads in its own way, executables
+// that are not newer than the running one, a read-only program and a
+// backup that cannot go, and an update that finishes once the game runs.
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "process_driver.h"
+#include "update/update_fixture.h"
+
+namespace {
+
+std::string Utf8Of(const std::wstring& text) { return Utf8FromWide(text); }
+
+std::vector<std::wstring> SortedFilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> files = FilesIn(folder);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The folder holds `name` alone; otherwise the listing, for the message.
+testing::AssertionResult HoldsOnly(const std::wstring& folder, const std::wstring& name) {
+    std::vector<std::wstring> files = SortedFilesIn(folder);
+    if (files == std::vector<std::wstring>{name}) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "the folder holds:";
+    for (const std::wstring& file : files) failure << " \"" << Utf8Of(file) << "\"";
+    return failure;
+}
+
+// Waits until `done` holds, up to `timeoutMs`.
+template <typename Condition>
+bool Eventually(Condition done, DWORD timeoutMs = 30000) {
+    for (DWORD waited = 0; !done(); waited += 50) {
+        if (waited >= timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// --- Install folders ------------------------------------------------------------
+
+struct InstallFolder {
+    const char* name;
+    const wchar_t* folder;
+    const wchar_t* exeName;
+};
+
+class InstallFolders : public testing::TestWithParam<InstallFolder> {};
+
+TEST_P(InstallFolders, TheNewVersionRunsInTheOldOnesPlaceAndNothingIsLeft) {
+    const InstallFolder& c = GetParam();
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed old = Install(L"update-1.0-a.exe", L"install folders", c.folder, c.exeName);
+    ChildProcess launcher(old.exe, old.folder);
+    ASSERT_TRUE(launcher.Started());
+    ASSERT_EQ(launcher.WaitForExit(60000), std::optional<DWORD>(0)) << "the hand-over ends the program";
+
+    DWORD started = 0;
+    ASSERT_TRUE(Eventually([&] { return (started = FindProcessOf(old.exe)) != 0; }))
+        << "the new version did not start from the old one's place";
+    EXPECT_TRUE(ReadWholeFile(old.exe) == ReadWholeFile(PackagePath(L"update-2.0-a.exe"))) << "2.0 is in place";
+    Eventually([&] { return HoldsOnly(old.folder, c.exeName); });
+    EXPECT_TRUE(HoldsOnly(old.folder, c.exeName)) << "the new start removes the backup and the batch file";
+    EndProcess(started);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InstallFolders,
+    testing::Values(InstallFolder{"blanks", L"My Games", L"Launcher.exe"},
+                    InstallFolder{"percent", L"\u6E38\u620F 100%", L"Launcher.exe"},  // 游戏 100%
+                    InstallFolder{"two_percents", L"50% off 100%", L"Launcher.exe"},
+                    InstallFolder{"caret_ampersand_bang", L"a^b & c!", L"Launcher.exe"},
+                    InstallFolder{"parentheses", L"Games (x86)", L"Launcher.exe"},
+                    InstallFolder{"backslash_byte_folder", L"\u8AA0\u904B", L"Launcher.exe"},  // 誠運
+                    InstallFolder{"backslash_byte_name", L"Games", L"\u904B\u8AA0.exe"}),      // 運誠.exe
+    [](const testing::TestParamInfo<InstallFolder>& info) { return std::string(info.param.name); });
+
+// A folder the interpreter's code page cannot spell: nothing is downloaded,
+// the program runs on.
+TEST(InstallFolder, ThatTheBatchCannotSpellIsNotUpdated) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"unspellable folder", L"Games \u0E01");  // Thai
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(Eventually([&] { return server.Requests() >= 1; }));
+    ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+    // What is checked is a request that never comes: the download would
+    // follow the version file within milliseconds; 3 s covers a slow machine.
+    Sleep(3000);
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"});
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_EQ(SortedFilesIn(installed.folder), std::vector<std::wstring>{L"Launcher.exe"});
+}
+
+// --- Executables that are not newer ---------------------------------------------
+
+struct NotNewer {
+    const char* name;
+    const wchar_t* served;
+};
+
+class NotNewerUpdates : public testing::TestWithParam<NotNewer> {};
+
+// The version file says 2.0; what it announces says otherwise. Started
+// twice, the program downloads once per start and never hands over.
+TEST_P(NotNewerUpdates, AreRefusedOncePerStartWithoutAHandOver) {
+    PackagesUpdateServer server(UpdateRoutes(GetParam().served));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"not newer");
+    const std::string original = ReadWholeFile(installed.exe);
+    for (int start = 1; start <= 2; ++start) {
+        ChildProcess launcher(installed.exe, installed.folder);
+        ASSERT_TRUE(Eventually([&] { return server.Requests() >= 2 * start; })) << "start " << start;
+        EXPECT_TRUE(Eventually([&] { return SortedFilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe"}; }))
+            << "the refused download goes (start " << start << ")";
+        EXPECT_TRUE(launcher.Running()) << "no hand-over ended it (start " << start << ")";
+        EndProcess(launcher.Id());
+    }
+    EXPECT_EQ(server.RequestPaths(),
+              (std::vector<std::string>{"/version.txt", "/Launcher.exe", "/version.txt", "/Launcher.exe"}));
+    EXPECT_TRUE(ReadWholeFile(installed.exe) == original) << "the program was not replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(, NotNewerUpdates,
+                         testing::Values(NotNewer{"stale_version_in_the_package", L"update-1.0-a.exe"},
+                                         NotNewer{"older_version", L"update-0.9-a.exe"},
+                                         NotNewer{"no_package", L"plain-a.exe"}),
+                         [](const testing::TestParamInfo<NotNewer>& info) { return std::string(info.param.name); });
+
+// --- The backup -------------------------------------------------------------------
+
+// The batch renames a read-only program to the backup name, attribute and
+// all; the new version's start must still remove it.
+TEST(Backup, OfAReadOnlyProgramIsRemovedByTheNewStart) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed old = Install(L"update-1.0-a.exe", L"read-only program");
+    ASSERT_TRUE(SetFileAttributesW(old.exe.c_str(), FILE_ATTRIBUTE_READONLY));
+    ChildProcess launcher(old.exe, old.folder);
+    ASSERT_EQ(launcher.WaitForExit(60000), std::optional<DWORD>(0)) << "the hand-over ends the program";
+    DWORD started = 0;
+    ASSERT_TRUE(Eventually([&] { return (started = FindProcessOf(old.exe)) != 0; }));
+    Eventually([&] { return HoldsOnly(old.folder, L"Launcher.exe"); });
+    EXPECT_TRUE(HoldsOnly(old.folder, L"Launcher.exe")) << "the read-only backup is gone";
+    EndProcess(started);
+}
+
+// A backup the start cannot remove (another program holds it) would make
+// the batch's renames fail and start the old version again: nothing is
+// downloaded while it is there.
+TEST(Backup, ThatCannotBeRemovedStopsTheDownload) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"backup held");
+    std::wstring backup = installed.folder + L"\\Launcher_back_up.exe";
+    HANDLE holder = CreateFileW(backup.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+    ASSERT_TRUE(Eventually([&] { return server.Requests() >= 1; }));
+    Sleep(3000);  // a download would follow the version file within milliseconds
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"});
+    EXPECT_TRUE(launcher.Running());
+    CloseHandle(holder);
+    EndProcess(launcher.Id());
+    EXPECT_EQ(SortedFilesIn(installed.folder), (std::vector<std::wstring>{L"Launcher.exe", L"Launcher_back_up.exe"}));
+}
+
+// --- An update that finishes during the game ----------------------------------------
+
+TEST(UpdateDuringTheGame, IsDeletedAndTheGameWindowStays) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto routes = UpdateRoutes(L"update-2.0-a.exe");
+    routes["/Launcher.exe"].holdUntil = release;
+    PackagesUpdateServer server(routes);
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"update during the game");
+    // The launcher starts at the game address (port 1: nothing answers),
+    // catches it and opens the game window.
+    ChildProcess launcher(installed.exe, installed.folder, L"http://127.0.0.1:1/game/play?skey=7");
+    ASSERT_TRUE(Eventually([&] { return server.Requests() >= 2; })) << "the executable is being fetched";
+    HWND game = launcher.WaitForWindow([](HWND w) { return GetDlgItem(w, 170) != nullptr; }, 60000);
+    ASSERT_TRUE(game) << "the game window opened";
+    SetEvent(release);
+    // The download completes, is refused and goes with its handle (a
+    // hand-over would have ended the process first).
+    EXPECT_TRUE(Eventually([&] { return SortedFilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe"}; }));
+    EXPECT_TRUE(launcher.Running()) << "the update did not end the game";
+    EXPECT_TRUE(IsWindowVisible(game));
+    EndProcess(launcher.Id());
+    CloseHandle(release);
+}
+
+}  // namespace
