@@ -7,8 +7,11 @@
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 output="$(mktemp)"
-"$here/scripts/wine.sh" "$@" >"$output" 2>&1 </dev/null
+# The test's own deadline comes before ctest's (300 s, or the entry's
+# TEST_TIMEOUT), so the output of a test that hangs still reaches the log.
+timeout --kill-after=10 "${TEST_TIMEOUT:-280}" "$here/scripts/wine.sh" "$@" >"$output" 2>&1 </dev/null
 status=$?
+[ $status -eq 124 ] && echo "wine-test.sh: the test did not end within ${TEST_TIMEOUT:-280} s" >>"$output"
 cat "$output"
 rm -f "$output"
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true

@@ -643,8 +643,8 @@ struct Road {
         HWND launcher = WaitForWindow(LauncherOf(exe), 30000);
         Check(launcher != nullptr, "the new version starts under the old name");
         Check(!expected.empty() && ReadFile(exe) == expected, "Launcher.exe now holds the new version");
-        // (The batch file goes at a later start: the command interpreter
-        // still holds it while it waits for the program it started.)
+        // (The batch file goes too: it starts the new version with "start",
+        // so the command interpreter has ended and let go of it.)
         Check(WaitUntil([&] { return GetFileAttributesA((folder + "\\Launcher_back_up.exe").c_str()) ==
                                      INVALID_FILE_ATTRIBUTES; }, 10000),
               "and its start has removed the old version");

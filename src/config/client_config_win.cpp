@@ -26,7 +26,11 @@ bool CClientConfig::OpenArchive() {
     if (length == 0 || length >= MAX_PATH) return false;
 
     auto mapped = std::make_shared<MappedFile>();
-    mapped->file.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // Shared for deletion too: a second instance's update may then rename
+    // this file away (to the backup name) while it runs from it, instead
+    // of failing its renames and starting the old version again.
+    mapped->file.Reset(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!mapped->file) return false;
     DWORD size = GetFileSize(mapped->file.Get(), nullptr);
     mapped->mapping.Reset(CreateFileMappingA(mapped->file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));

@@ -2,6 +2,7 @@
 
 #include <exdispid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -194,11 +195,14 @@ bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     area.SetRedraw(FALSE);
     // Only the first web area decides where the login leads.
     if (id == kWebAreaIdBase) events_.Connect(area.GetControlUnknown());
+    ownAddresses_.push_back("about:blank");
     area.Navigate("about:blank");
     if (decided_) return true;  // the blank page already was the game page
     area.AttachController(FALSE);
     area.put_Silent(TRUE);
-    area.Navigate(GetStartUrl()[0] ? GetStartUrl() : link.url);
+    std::string start = GetStartUrl()[0] ? GetStartUrl() : link.url;
+    ownAddresses_.push_back(start);
+    area.Navigate(start.c_str());
     return true;
 }
 
@@ -219,12 +223,23 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
         return;
     }
     std::string address = AnsiFromBstr(BstrOf(url));
-    if (!ReachesGamePage(address, theApp.Config().GameHeader())) return;
-    decided_ = true;
     // BeforeNavigate2 names the browser object that navigates: the web
-    // area's control itself, or one of its frames.
+    // area's control itself, or one of its frames. It does not say who
+    // asked: for the control itself, the document it leaves vouches (the
+    // address it last went to), unless the launcher itself asked.
     bool topLevel = !webAreas_.empty() && SameObject(frame, webAreas_.front()->GetControlUnknown());
-    bool trusted = CatchWidensTrust(topLevel, topLevel ? std::string() : LocationOf(frame),
+    bool launchersOwn = false;
+    if (topLevel) {
+        auto own = std::find(ownAddresses_.begin(), ownAddresses_.end(), address);
+        launchersOwn = own != ownAddresses_.end();
+        if (launchersOwn) ownAddresses_.erase(own);
+    }
+    if (!ReachesGamePage(address, theApp.Config().GameHeader())) {
+        if (topLevel) topDocument_ = address;
+        return;
+    }
+    decided_ = true;
+    bool trusted = CatchWidensTrust(launchersOwn, topLevel ? topDocument_ : LocationOf(frame),
                                     DeploymentTrust(theApp.Config(), kLoginHost));
     theApp.SetGameUrl(address.c_str(), trusted);
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here

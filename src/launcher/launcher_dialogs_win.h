@@ -64,5 +64,9 @@ private:
     RECT webAreaRect_{};
     COLORREF loginCenterColor_ = 0;
     bool decided_ = false;  // the game page was found: the launcher closes
+    // The addresses the launcher itself sent the web area to, until their
+    // navigations start, and the address the web area last went to.
+    std::vector<std::string> ownAddresses_;
+    std::string topDocument_;
     EventSink events_;  // of the first web area only
 };

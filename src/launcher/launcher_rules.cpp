@@ -8,8 +8,9 @@ bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
     return url.find(gameHeader) != std::string::npos;
 }
 
-bool CatchWidensTrust(bool topLevel, const std::string& frameLocation, const ExternalTrust& trust) {
-    return topLevel || trust.Allows(frameLocation);
+bool CatchWidensTrust(bool launchersOwnNavigation, const std::string& navigatingDocument,
+                      const ExternalTrust& trust) {
+    return launchersOwnNavigation || trust.Allows(navigatingDocument);
 }
 
 ScreenRect LinkButtonRect(const LinkItem& link, int pictureWidth, int pictureHeight) {

@@ -11,11 +11,14 @@
 bool ReachesGamePage(const std::string& url, const std::string& gameHeader);
 
 // Whether the game address a navigation carried may be trusted by the game
-// window (its documents then get window.external): the navigation is the
-// top-level browser's (the login page leads there), or a frame's whose own
-// document, at `frameLocation`, is already trusted. Any other frame (an
-// advert, say) still ends the login, but its game page gets no bridge.
-bool CatchWidensTrust(bool topLevel, const std::string& frameLocation, const ExternalTrust& trust);
+// window (its documents then get window.external): the launcher itself
+// navigated there (its start address), or the document that navigates is
+// already trusted: the frame's own document, or for the web area's own
+// browser the document it leaves (the login page leads there). Any other
+// navigation (an advert's frame, a site the player went on to) still ends
+// the login, but its game page gets no bridge.
+bool CatchWidensTrust(bool launchersOwnNavigation, const std::string& navigatingDocument,
+                      const ExternalTrust& trust);
 
 // Where a [link%d] element lies in the launcher's client area: a button at
 // the link's x and y with its normal picture's size, a web area with the

@@ -30,6 +30,14 @@ std::string Utf8FromWide(const std::wstring& text) { return Narrow(CP_UTF8, text
 
 std::optional<std::string> OemFromWideExactly(const std::wstring& text) {
     if (text.empty()) return std::string();
+    // A system set to UTF-8 writes every character; the conversion takes no
+    // default-character flags for it.
+    if (GetOEMCP() == CP_UTF8) {
+        int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+        if (length <= 0) return std::nullopt;
+        return Narrow(CP_UTF8, text);
+    }
     BOOL lossy = FALSE;
     int length = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0,
                                      nullptr, &lossy);

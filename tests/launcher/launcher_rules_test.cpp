@@ -15,17 +15,18 @@ TEST(ReachesGamePage, IsAByteExactSubstringTest) {
 
 // The login page's own navigation, or a frame of a trusted document, may
 // lead the game window's trust to the game address; any other frame not.
-TEST(CatchWidensTrust, TopLevelOrATrustedFramesDocumentOnly) {
+TEST(CatchWidensTrust, TheLaunchersOwnNavigationOrATrustedDocumentOnly) {
     ExternalTrust trust("game.localhost");
     trust.TrustHostOf("http://127.0.0.1:18080/login");
     struct Case {
         const char* name;
-        bool topLevel;
-        const char* frameLocation;
+        bool launchersOwn;
+        const char* navigatingDocument;
         bool widens;
     } cases[] = {
-        {"the top-level browser", true, "", true},
-        {"the top-level browser, whatever it shows", true, "http://ads.example.net/", true},
+        {"the launcher's own start address", true, "about:blank", true},
+        {"the login page navigating its browser", false, "http://127.0.0.1:18080/login?next=1", true},
+        {"a site the player went on to, navigating the browser", false, "http://ads.example.net/", false},
         {"a frame of the login host", false, "http://passport.game.localhost/sso", true},
         {"a frame of the deployer's login page", false, "http://127.0.0.1:18080/login?frame=1", true},
         {"an advert's frame", false, "http://ads.example.net/banner", false},
@@ -33,7 +34,8 @@ TEST(CatchWidensTrust, TopLevelOrATrustedFramesDocumentOnly) {
         {"a blank frame", false, "about:blank", false},
         {"a frame that tells no address", false, "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(CatchWidensTrust(c.topLevel, c.frameLocation, trust), c.widens) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(CatchWidensTrust(c.launchersOwn, c.navigatingDocument, trust), c.widens) << c.name;
 }
 
 TEST(RevealsLoginPage, NotForTheBlankPageOrScriptAddresses) {

@@ -161,6 +161,11 @@ void CheckTrustedHosts(CheckContext& check) {
             check.Error(Where("global", "trustedHosts"),
                         entry + " is a public suffix (public suffix list): it would trust every site registered "
                                 "under it; name your own domain");
+        else if (std::string below = PublicSuffixBelow(host); !below.empty())
+            check.Error(Where("global", "trustedHosts"),
+                        entry + " has the public suffix \"" + below +
+                            "\" under it (public suffix list): its subdomains would take in every site registered "
+                            "there; name your own domain");
     }
 }
 

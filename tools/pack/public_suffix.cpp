@@ -18,3 +18,13 @@ bool IsPublicSuffix(const std::string& host) {
     if (Listed("!" + host)) return false;
     return Listed(host) || Listed("*" + host.substr(dot));
 }
+
+std::string PublicSuffixBelow(const std::string& host) {
+    const std::string tail = "." + host;
+    for (const std::string rule : kPublicSuffixRules) {
+        if (rule.empty() || rule[0] == '!') continue;  // an exception names no suffix
+        if (rule.size() > tail.size() && rule.compare(rule.size() - tail.size(), tail.size(), tail) == 0)
+            return rule;
+    }
+    return {};
+}

@@ -370,8 +370,10 @@ TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) 
         const char* name;
         std::wstring frameLocation;  // empty: the web area's own browser
         bool widens;
+        std::string browserWentTo = "";  // first, the web area's own browser goes there
     } cases[] = {
         {"the login page's own navigation", L"", true},
+        {"a site the player went on to", L"", false, "http://ads.example.net/"},
         {"a frame of the login host", L"http://passport." CLIENT_LOGIN_HOST_W L"/sso", true},
         {"a frame of the deployer's login page", std::wstring(loginPage.begin(), loginPage.end()), true},
         {"an advert's frame", L"http://ads.example.net/banner?id=7", false},
@@ -386,6 +388,7 @@ TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) 
             ComPtr<IDispatch> own;
             area.GetControlUnknown()->QueryInterface(IID_IDispatch, own.PutVoid());
             LocatedFrame frame(c.frameLocation);
+            if (!c.browserWentTo.empty()) FireBeforeNavigateOf(area, own.Get(), c.browserWentTo);
             cancelled = FireBeforeNavigateOf(area, c.frameLocation.empty() ? own.Get() : frame.Dispatch(), game);
         });
         EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
