@@ -188,7 +188,9 @@ TEST(UpdateDuringTheGame, IsDeletedAndTheGameWindowStays) {
     // catches it and opens the game window.
     ChildProcess launcher(installed.exe, installed.folder, L"http://127.0.0.1:1/game/play?skey=7");
     ASSERT_TRUE(Eventually([&] { return server.Requests() >= 2; })) << "the executable is being fetched";
-    HWND game = launcher.WaitForWindow([](HWND w) { return GetDlgItem(w, 170) != nullptr; }, 60000);
+    // Well within the download's 20 s wait for the reply: the held
+    // download must still be alive when it is released.
+    HWND game = launcher.WaitForWindow([](HWND w) { return GetDlgItem(w, 170) != nullptr; }, 10000);
     ASSERT_TRUE(game) << "the game window opened";
     SetEvent(release);
     // The download completes, is refused and goes with its handle (a
