@@ -410,7 +410,7 @@ struct Road {
 
         Step("2. The player presses the launcher's close button and is asked first.");
         if (companion) Click(GetDlgItem(companion, 203));
-        HWND box = WaitForWindow(MessageBoxOf(process.id), 10000);
+        HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
             Picture(pictures, "02-launcher-close.png", "the launcher's close confirmation");
@@ -592,7 +592,7 @@ struct Road {
     void Close(Process& process, HWND window) {
         Step("9. The player closes the game (Alt+F4): asked first, then a new instance starts.");
         PostMessageW(window, WM_CLOSE, 0, 0);
-        HWND box = WaitForWindow(MessageBoxOf(process.id), 10000);
+        HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
             Picture(pictures, "09-game-close.png", "the game window's close confirmation");

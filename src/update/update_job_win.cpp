@@ -143,6 +143,7 @@ UpdateJob::UpdateJob(HWND reportWindow, const char* currentVersion, const char* 
       currentVersion(currentVersion ? currentVersion : ""),
       port(port),
       workingDirectory(CurrentDirectory()),
+      executablePath(Utf8FromWide(OwnExecutablePath())),
       reportWindow(reportWindow) {}
 
 bool StartUpdateThread(UpdateJob* job) { return StartWorkerThread(&UpdateThreadProc, job); }
@@ -171,7 +172,7 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     std::optional<std::string> exePath = DownloadPath(job.workingDirectory, tick, exeAddress);
     if (!exePath) return kUpdateExecutableRefused;
     // No download that could not be handed over, and none once the game runs.
-    if (std::optional<UpdateStatus> impossible = HandOverImpossible(Utf8FromWide(OwnExecutablePath()), *exePath))
+    if (std::optional<UpdateStatus> impossible = HandOverImpossible(job.executablePath, *exePath))
         return *impossible;
     if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
 
@@ -240,7 +241,7 @@ bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath,
 UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, const UpdateJob& job) {
     // Until the mark is cleared below, every return (and the end of the
     // process, at any moment) deletes the download with its handle.
-    std::string ownPath = Utf8FromWide(OwnExecutablePath());
+    const std::string& ownPath = job.executablePath;
     if (job.beforeChecks) job.beforeChecks();
     if (!download || !AcceptDownload(downloadPath, ownPath, download.Get())) return kUpdateExecutableRefused;
     if (!CarriesNewerVersion(download.Get(), job.currentVersion)) return kUpdateExecutableRefused;

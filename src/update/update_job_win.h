@@ -15,7 +15,8 @@
 #include "update/update_rules.h"
 
 struct UpdateJob {
-    // Reads the working directory; everything is filled before the thread starts.
+    // Reads the working directory and the program's path; everything is
+    // filled before the thread starts.
     UpdateJob(HWND reportWindow, const char* currentVersion, const char* server, int port, const char* versionUrl,
               const char* exeUrl);
 
@@ -25,6 +26,7 @@ struct UpdateJob {
     std::string currentVersion;
     int port;
     std::string workingDirectory;  // UTF-8; empty when it could not be read
+    std::string executablePath;    // UTF-8: the running program, which a hand-over replaces
     HWND reportWindow;
     // Closed by the application once the player has reached the game; no
     // gate: the hand-over is always allowed.

@@ -25,6 +25,8 @@ struct Outcome {
 Outcome Check(unsigned short port, const std::wstring& folder, const char* host = "127.0.0.1") {
     UpdateJob job(nullptr, "1.0", host, port, "/version.txt", "/Launcher.exe");
     job.workingDirectory = Narrow(folder);
+    // As if the program ran from that folder: the download may then be fetched.
+    job.executablePath = Narrow(folder) + "\\Launcher.exe";
     DWORD start = GetTickCount();
     UpdateStatus status = RunUpdate(job, kTick);
     return {status, GetTickCount() - start};

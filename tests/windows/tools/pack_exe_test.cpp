@@ -98,7 +98,8 @@ TEST_F(PackExe, PrintsItsUsageAndListsMembersWithTheirSizes) {
 
     PackRun list = RunPack(L"--list " + Quoted(PackagePath(L"good.exe")));
     EXPECT_EQ(list.exitCode, 0u) << list.output;
-    const std::string settings = std::to_string(Bytes(Deployment(L"gbk\\config\\cg.txt")).size());
+    // good.exe is packed from the test packages' own copy of the sample.
+    const std::string settings = std::to_string(Bytes(PackagesFolder() + L"\\deployment\\config\\cg.txt").size());
     EXPECT_TRUE(Says(list, settings + "  config/cg.txt")) << list.output;
 }
 
