@@ -245,9 +245,12 @@ void CxSkinButton::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CxSkinButton::IsUnderPoint(LPARAM clientPoint) const {
+    // The button holds the mouse while pressed, so the point is its own to
+    // judge: inside its client area, whatever lies over the screen there
+    // for a moment (a tool tip, say).
     POINT point{short(LOWORD(clientPoint)), short(HIWORD(clientPoint))};
-    ClientToScreen(Hwnd(), &point);
-    return WindowFromPoint(point) == Hwnd();
+    RECT client{};
+    return GetClientRect(Hwnd(), &client) && PtInRect(&client, point);
 }
 
 void CxSkinButton::ToggleCheck() {
