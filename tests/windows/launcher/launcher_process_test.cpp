@@ -29,6 +29,12 @@ bool IsLauncherControls(HWND window) {
 }
 
 void Click(HWND button) {
+    // The pointer goes there first: a mouse move the system makes up from
+    // the real pointer while the button holds the mouse would otherwise
+    // count as leaving it, and the release would be no click.
+    POINT at{3, 3};
+    ClientToScreen(button, &at);
+    SetCursorPos(at.x, at.y);
     PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
 }
