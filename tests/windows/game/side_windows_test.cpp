@@ -36,31 +36,6 @@ LoopbackReply Reply(int status, const std::string& body) {
     return reply;
 }
 
-// The pixels of a window's client area as they are on the screen now.
-std::vector<uint32_t> ShownPixels(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + client.right * client.bottom);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    return pixels;
-}
-
 std::string WindowTextOf(HWND window) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -318,7 +293,7 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
               ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
               UpdateWindow(GmButton()->Hwnd());
           }),
-          Do([&] { steady = ShownPixels(GmButton()->Hwnd()); }), Do([&] {
+          Do([&] { steady = ClientPixels(GmButton()->Hwnd()); }), Do([&] {
               ASSERT_EQ(CallAsScript(Chat()->Bridge(), L"getNewMsg", {}), S_OK);
               firstTimer = dialog_->GmFlashTimer();
               EXPECT_NE(firstTimer, 0u);
@@ -330,7 +305,7 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
           // Sample the button over about five steps.
           WaitUntil(
               [&] {
-                  samples.push_back(ShownPixels(GmButton()->Hwnd()));
+                  samples.push_back(ClientPixels(GmButton()->Hwnd()));
                   Sleep(100);
                   return samples.size() >= 26;
               },
@@ -353,7 +328,7 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
           }),
           Do([&] {
               UpdateWindow(GmButton()->Hwnd());
-              EXPECT_EQ(ShownPixels(GmButton()->Hwnd()), steady) << "steady with its normal picture";
+              EXPECT_EQ(ClientPixels(GmButton()->Hwnd()), steady) << "steady with its normal picture";
           })});
     UnhookWindowsHookEx(hook);
 }
