@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 #include "config/pe_image.h"
 #include "config/startup_messages.h"
 

@@ -3,7 +3,7 @@
 // Best effort: a failed request leaves its name empty and the set-up goes on.
 #include "game/game_dialog_win.h"
 
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 #include "game/account_fetch_win.h"
 #include "game/account_request.h"
 

@@ -1,6 +1,6 @@
 // The game window's frame: painting, hit testing, cursors and sizing, the
 // title-band double-click, and its own two states, maximised and normal.
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 
 #include "browser/external_trust.h"
 #include "browser/login_host.h"
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 #include "config/skin_image_win.h"
 #include "game/account_fetch_win.h"
 #include "game/account_request.h"

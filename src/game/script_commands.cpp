@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "browser/external_trust.h"
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 
 namespace {
 int CommandOf(const ScriptValue& value) {

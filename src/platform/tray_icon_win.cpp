@@ -1,6 +1,6 @@
 #include "platform/tray_icon_win.h"
 
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 
 bool TrayIcon::Add(HWND owner, UINT id, UINT callbackMessage, HICON icon, const char* tip) {
     Remove();

@@ -1,4 +1,4 @@
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 
 #include <cstring>
 

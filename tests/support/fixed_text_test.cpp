@@ -1,5 +1,5 @@
 // Settings text in fixed-width byte fields.
-#include "config/fixed_text.h"
+#include "support/fixed_text.h"
 
 #include <gtest/gtest.h>
 
