@@ -43,7 +43,9 @@ echo
 echo "== Loading the package (native, optimised build)"
 fixtures="$here/build/native-release/bench-fixtures"
 quiet bash "$here/tests/fixtures/make_fixtures.sh" "$fixtures" "$here"
-TEST_FIXTURES="$fixtures" "$here/build/native-release/tests/startup_benchmark"
+# Nine repetitions; the median row is the figure the document gives.
+TEST_FIXTURES="$fixtures" "$here/build/native-release/tests/startup_benchmark" \
+  --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 echo
 echo "== Size of the stripped program"

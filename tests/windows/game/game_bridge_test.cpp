@@ -193,7 +193,7 @@ TEST_F(GamePage, TheOtherMethodsActOnTheGameWindow) {
 TEST_F(GamePage, GetNewMsgReadAsAPropertyFlashesTheGmButton) {
     auto gmButton = [&] { return Button(14); };
     std::vector<uint32_t> steady;
-    std::vector<std::vector<uint32_t>> samples;
+    std::vector<std::vector<uint32_t>> pictures;  // as they followed each other
     PlayModal(*dialog_, {Do([&] {
                              // Named first, so the button shows, steady, before the message.
                              ASSERT_EQ(CallAsScript(External(), L"getGsName", {TextArgument(L"GM")}), S_OK);
@@ -205,16 +205,16 @@ TEST_F(GamePage, GetNewMsgReadAsAPropertyFlashesTheGmButton) {
                              EXPECT_EQ(CallAsScript(External(), L"getNewMsg", {}, DISPATCH_PROPERTYGET), S_OK);
                              EXPECT_NE(dialog_->GmFlashTimer(), 0u) << "the flash timer runs";
                          }),
-                         // About four steps of 500 ms, sampled on the screen.
-                         WaitUntil([&] {
-                             samples.push_back(ClientPixels(gmButton()));
-                             Sleep(100);
-                             return samples.size() >= 20;
-                         }),
-                         Do([&] {
-                             std::vector<std::vector<uint32_t>> pictures;  // as they followed each other
-                             for (const auto& sample : samples)
+                         // Sampled on the screen until the picture has changed four times (steps
+                         // of 500 ms); a loaded machine may take longer, so the limit is generous.
+                         WaitUntil(
+                             [&] {
+                                 std::vector<uint32_t> sample = ClientPixels(gmButton());
                                  if (pictures.empty() || pictures.back() != sample) pictures.push_back(sample);
+                                 return pictures.size() >= 5;
+                             },
+                             10000),
+                         Do([&] {
                              ASSERT_GE(pictures.size(), 3u) << "the button's picture changes back and forth";
                              for (size_t i = 2; i < pictures.size(); ++i)
                                  EXPECT_EQ(pictures[i], pictures[i - 2]) << "two pictures in turn";

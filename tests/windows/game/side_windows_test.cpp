@@ -284,7 +284,7 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
     LoopbackServer server(404, "");
     Make(server);
     std::vector<uint32_t> steady;
-    std::vector<std::vector<uint32_t>> samples;
+    std::vector<std::vector<uint32_t>> runs;  // the pictures as they followed each other
     UINT firstTimer = 0;
     flashTicks = 0;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &CountFlashTicks, nullptr, GetCurrentThreadId());
@@ -302,19 +302,18 @@ TEST_F(SideWindows, ANewMessageFlashesTheButtonUntilTheChatWindowOpens) {
               EXPECT_NE(dialog_->GmFlashTimer(), 0u);
               EXPECT_NE(timeKillEvent(firstTimer), UINT(TIMERR_NOERROR)) << "the first timer was stopped";
           }),
-          // Sample the button over about five steps.
+          // Sample the button until its picture has changed five times (steps of
+          // 500 ms) and the ticks came through the queue; the limit allows for a
+          // loaded machine.
           WaitUntil(
               [&] {
-                  samples.push_back(ClientPixels(GmButton()->Hwnd()));
-                  Sleep(100);
-                  return samples.size() >= 26;
+                  std::vector<uint32_t> sample = ClientPixels(GmButton()->Hwnd());
+                  if (runs.empty() || runs.back() != sample) runs.push_back(sample);
+                  return runs.size() >= 6 && flashTicks >= 4;
               },
               10000),
           Do([&] {
               // The pictures as they followed each other: two, taking turns.
-              std::vector<std::vector<uint32_t>> runs;
-              for (const auto& sample : samples)
-                  if (runs.empty() || runs.back() != sample) runs.push_back(sample);
               EXPECT_GE(runs.size(), 4u) << "flashing back and forth";
               for (size_t i = 2; i < runs.size(); ++i) EXPECT_EQ(runs[i], runs[i - 2]) << "two pictures in turn";
               EXPECT_TRUE(std::find(runs.begin(), runs.end(), steady) != runs.end())

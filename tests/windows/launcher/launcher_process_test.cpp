@@ -64,6 +64,11 @@ TEST(LauncherProcess, OpensThePairAndAsksBeforeClosing) {
     EXPECT_EQ(GetWindowLongW(GetDlgItem(box->window, IDCANCEL), GWL_STYLE) & BS_DEFPUSHBUTTON, BS_DEFPUSHBUTTON)
         << "Cancel is the default";
     ChildProcess::PressCancel(*box);
+    // The box closing shows the press was taken. A right Cancel leaves no
+    // event to wait for; a launcher that wrongly ended on it would be gone
+    // well within the half second that follows.
+    for (DWORD waited = 0; waited < 10000 && IsWindow(box->window); waited += 20) Sleep(20);
+    EXPECT_FALSE(IsWindow(box->window)) << "the box took Cancel";
     Sleep(500);
     EXPECT_TRUE(launcher.Running());
     EXPECT_TRUE(IsWindowVisible(controls));
@@ -99,6 +104,9 @@ TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncherAndOpensTheGameWind
     HWND gameWindow = launcher.WaitForWindow([](HWND w) { return !IsLauncherControls(w) && GetDlgItem(w, 170); });
     ASSERT_TRUE(gameWindow) << "no game window";
     for (int i = 0; i < 200 && server.Requests() == 0; ++i) Sleep(50);
+    // A second request (the launcher's own, had it not cancelled) would
+    // follow the game window's within a moment; half a second more lets
+    // one arrive.
     Sleep(500);
     EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{game});
     EXPECT_FALSE(launcher.WaitForWindow(IsLauncherControls, 0)) << "the launcher has closed";
