@@ -125,7 +125,11 @@ BOOL LauncherApp::InitInstance() {
 
 void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     // The window owns the background from here on.
-    auto launcher = std::make_unique<CLauncherTranslucentDlg>(background_, startUrl.c_str(), nullptr);
+    LauncherContext context;
+    context.config = &config_;
+    context.updateGate = updateGate_;
+    context.onGamePage = [this](const std::string& url, bool widensTrust) { SetGameUrl(url.c_str(), widensTrust); };
+    auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;
     launcherDialog_ = launcher.get();
     launcher->DoModal();

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
-#include "app/launcher_app_win.h"
 #include "browser/external_trust.h"
 #include "browser/login_host.h"
 #include "browser/web_browser_win.h"
@@ -60,13 +60,14 @@ std::string LocationOf(IDispatch* frame) {
 // ---------------------------------------------------------------------------
 // Translucent dialog
 
-CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl, Window* parent)
-    : CTranslucentDialog(IDD_LAUNCHER_TRANSLUCENT, background, parent) {
+CLauncherTranslucentDlg::CLauncherTranslucentDlg(LauncherContext context, Gdiplus::Bitmap* background,
+                                                 const char* startUrl, Window* parent)
+    : CTranslucentDialog(IDD_LAUNCHER_TRANSLUCENT, background, parent), context_(std::move(context)) {
     std::strncpy(startUrl_, startUrl ? startUrl : "", sizeof startUrl_ - 1);
 }
 
 CStandardDialog* CLauncherTranslucentDlg::MakeControlDialog() {
-    auto* controls = new CLauncherStandardDlg(this);
+    auto* controls = new CLauncherStandardDlg(this, context_);
     controls->SetStartUrl(startUrl_);
     controls->SetPartner(this);
     return controls;
@@ -89,8 +90,10 @@ BOOL CLauncherTranslucentDlg::PreTranslateMessage(MSG* message) {
 // ---------------------------------------------------------------------------
 // Control dialog
 
-CLauncherStandardDlg::CLauncherStandardDlg(CLauncherTranslucentDlg* partner)
-    : CStandardDialog(IDD_LAUNCHER_STANDARD, RGB(0, 0, 0), partner), events_(DIID_DWebBrowserEvents2) {
+CLauncherStandardDlg::CLauncherStandardDlg(CLauncherTranslucentDlg* partner, LauncherContext context)
+    : CStandardDialog(IDD_LAUNCHER_STANDARD, RGB(0, 0, 0), partner),
+      context_(std::move(context)),
+      events_(DIID_DWebBrowserEvents2) {
     OnCommandId(kMinimiseId, [this] { OnLinkMinimize(); });
     OnCommandId(kCloseId, [this] { OnLinkClose(); });
     OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) {
@@ -124,14 +127,13 @@ BOOL CLauncherStandardDlg::PreTranslateMessage(MSG* message) {
 
 BOOL CLauncherStandardDlg::OnInitDialog() {
     CStandardDialog::OnInitDialog();
-    CClientConfig& config = theApp.Config();
-    const GlobalSettings& settings = config.Settings();
+    const GlobalSettings& settings = Config().Settings();
 
     // The update check runs beside the launcher; the job belongs to its thread.
     auto* job = new (std::nothrow)
         UpdateJob(Hwnd(), settings.version, settings.server, settings.port, settings.versionUrl, settings.exeUrl);
     if (!job) return FALSE;
-    job->gate = theApp.UpdateGate();
+    job->gate = context_.updateGate;
     if (!StartUpdateThread(job)) delete job;
 
     auto* partner = GetPartner();
@@ -150,7 +152,7 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
 
 bool CLauncherStandardDlg::MakeElements() {
     // A failure leaves the launcher open with what was made so far.
-    const auto& links = theApp.Config().Links();
+    const auto& links = Config().Links();
     for (size_t i = 0; i < links.size(); ++i) {
         const LinkItem& link = links[i];
         bool made = true;
@@ -164,7 +166,7 @@ bool CLauncherStandardDlg::MakeElements() {
 }
 
 bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
-    CClientConfig& config = theApp.Config();
+    CClientConfig& config = Config();
     auto button = std::make_unique<CxSkinButton>();
     CSkinImage normal, pressed, hover;
     if (!config.LoadSkinImage(PictureName(number, "n").c_str(), normal)) return false;
@@ -234,14 +236,14 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
         launchersOwn = own != ownAddresses_.end();
         if (launchersOwn) ownAddresses_.erase(own);
     }
-    if (!ReachesGamePage(address, theApp.Config().GameHeader())) {
+    if (!ReachesGamePage(address, Config().GameHeader())) {
         if (topLevel) topDocument_ = address;
         return;
     }
     decided_ = true;
     bool trusted = CatchWidensTrust(launchersOwn, topLevel ? topDocument_ : LocationOf(frame),
-                                    DeploymentTrust(theApp.Config(), kLoginHost));
-    theApp.SetGameUrl(address.c_str(), trusted);
+                                    DeploymentTrust(Config(), kLoginHost));
+    if (context_.onGamePage) context_.onGamePage(address, trusted);
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
     OnOK();
 }
@@ -253,5 +255,5 @@ void CLauncherStandardDlg::OnLinkMinimize() {
 
 void CLauncherStandardDlg::OnLinkClose() {
     std::string caption = ProgramCaption();
-    if (AskAnsi(Hwnd(), theApp.Config().Settings().closeMsg, caption.c_str(), kConfirmation) == IDOK) OnOK();
+    if (AskAnsi(Hwnd(), Config().Settings().closeMsg, caption.c_str(), kConfirmation) == IDOK) OnOK();
 }

@@ -3,24 +3,41 @@
 // dialog draws the background picture with per-pixel alpha; its
 // colour-keyed control dialog holds the image buttons and the web area of
 // the [link%d] settings. When the page heads for the game page, the
-// launcher keeps that address for the application and closes.
+// launcher hands that address to the program that runs it and closes.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "config/client_config.h"
 #include "config/config_records.h"
 #include "platform/event_sink_win.h"
 #include "skin/translucent_dialog_win.h"
+#include "update/hand_over_gate.h"
 
 class CWebBrowserEx;
 class CxSkinButton;
+
+// What the launcher needs of the program that runs it.
+struct LauncherContext {
+    // The settings, the [link%d] sections and the pictures; outlives the launcher.
+    CClientConfig* config = nullptr;
+    // Handed to the update check; null lets a finished update always hand over.
+    std::shared_ptr<HandOverGate> updateGate;
+    // Called once, when the login heads for the game page: its address, and
+    // whether a trusted document led there (see CatchWidensTrust). The
+    // launcher closes right after.
+    std::function<void(const std::string& url, bool widensTrust)> onGamePage;
+};
 
 class CLauncherTranslucentDlg : public CTranslucentDialog {
 public:
     // Takes ownership of the background; `startUrl` replaces the configured
     // page of the web area when it is not empty.
-    CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl, Window* parent);
+    CLauncherTranslucentDlg(LauncherContext context, Gdiplus::Bitmap* background, const char* startUrl,
+                            Window* parent);
 
     BOOL PreTranslateMessage(MSG* message) override;
 
@@ -29,12 +46,13 @@ protected:
     void OnInitWidgets() override {}
 
 private:
+    LauncherContext context_;
     char startUrl_[256] = {};
 };
 
 class CLauncherStandardDlg : public CStandardDialog {
 public:
-    explicit CLauncherStandardDlg(CLauncherTranslucentDlg* partner);
+    CLauncherStandardDlg(CLauncherTranslucentDlg* partner, LauncherContext context);
     ~CLauncherStandardDlg() override;
 
     BOOL PreTranslateMessage(MSG* message) override;
@@ -59,6 +77,9 @@ private:
     void OnLinkMinimize();
     void OnLinkClose();
 
+    CClientConfig& Config() const { return *context_.config; }
+
+    LauncherContext context_;
     std::vector<std::unique_ptr<CxSkinButton>> buttons_;
     std::vector<std::unique_ptr<CWebBrowserEx>> webAreas_;
     RECT webAreaRect_{};

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app_win.h"
+#include "config/client_config.h"
 #include "process_driver.h"
+
+CClientConfig& SamplePackageConfig() {
+    static CClientConfig config;
+    return config;
+}
 
 bool LoadSamplePackage() {
     static bool loaded = [] {
@@ -16,7 +21,7 @@ bool LoadSamplePackage() {
         std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
         auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
                                                             std::istreambuf_iterator<char>());
-        CClientConfig& config = theApp.Config();
+        CClientConfig& config = SamplePackageConfig();
         return config.OpenArchiveBytes(std::shared_ptr<const uint8_t>(bytes, bytes->data()), bytes->size()) &&
                config.LoadIni("config/cg.txt") && config.ReadSettings();
     }();

@@ -6,8 +6,12 @@
 
 #include <functional>
 
-// Loads good.exe's archive into theApp.Config() once per process.
+class CClientConfig;
+
+// Loads good.exe's archive into SamplePackageConfig() once per process.
 bool LoadSamplePackage();
+// The sample's settings and pictures, as the program would hand them to its windows.
+CClientConfig& SamplePackageConfig();
 
 // Runs `work` once from the thread's message loop after `delayMs`
 // (a modal loop started after this call runs it). Returns its ticket.

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app_win.h"
 #include "browser/login_host.h"
 #include "browser/web_browser_win.h"
 #include "config/skin_image_win.h"
@@ -67,9 +66,20 @@ void FireDocumentComplete(CWebBrowserEx& area, const char* url) {
 
 class LauncherWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(LoadSamplePackage());
-        theApp.SetGameUrl("");
+    void SetUp() override { ASSERT_TRUE(LoadSamplePackage()); }
+
+    // What the program gives its launcher; the game address comes back
+    // through the callback, counted.
+    LauncherContext Context() {
+        LauncherContext context;
+        context.config = &SamplePackageConfig();
+        context.updateGate = std::make_shared<HandOverGate>();
+        context.onGamePage = [this](const std::string& url, bool widensTrust) {
+            ++handOvers_;
+            gameUrl_ = url;
+            gameUrlWidensTrust_ = widensTrust;
+        };
+        return context;
     }
 
     // Runs the launcher modally; `inspect` runs once its web area exists. A
@@ -80,9 +90,12 @@ protected:
              UINT closeAfterMs = 15000) {
         bool inspected = false;
         Gdiplus::Bitmap* background = nullptr;
-        ASSERT_TRUE(theApp.Config().LoadSkinBitmap("config/main1.png", &background));
+        ASSERT_TRUE(SamplePackageConfig().LoadSkinBitmap("config/main1.png", &background));
         backgroundSize_ = {LONG(background->GetWidth()), LONG(background->GetHeight())};
-        launcher_ = std::make_unique<CLauncherTranslucentDlg>(background, startUrl.c_str(), nullptr);
+        handOvers_ = 0;
+        gameUrl_.clear();
+        gameUrlWidensTrust_ = false;
+        launcher_ = std::make_unique<CLauncherTranslucentDlg>(Context(), background, startUrl.c_str(), nullptr);
         CLauncherTranslucentDlg* launcher = launcher_.get();
         // The elements are made once the pair has painted: wait for them.
         std::function<void()> inspectWhenMade = [this, launcher, inspect, &inspectWhenMade, &inspected] {
@@ -110,12 +123,15 @@ protected:
     static void Close(CLauncherStandardDlg& controls) { PostMessageW(controls.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     SIZE backgroundSize_{};
+    int handOvers_ = 0;
+    std::string gameUrl_;
+    bool gameUrlWidensTrust_ = false;
     UINT_PTR inspection_ = 0;
     std::unique_ptr<CLauncherTranslucentDlg> launcher_;
 };
 
 TEST_F(LauncherWindow, TakesTheBackgroundsSizeAndPlacesTheButtonsOfTheLinks) {
-    const auto& links = theApp.Config().Links();
+    const auto& links = SamplePackageConfig().Links();
     Run("", [&](CLauncherStandardDlg& controls) {
         EXPECT_EQ(WindowSize(launcher_->Hwnd()).cx, backgroundSize_.cx);
         EXPECT_EQ(WindowSize(launcher_->Hwnd()).cy, backgroundSize_.cy);
@@ -131,7 +147,7 @@ TEST_F(LauncherWindow, TakesTheBackgroundsSizeAndPlacesTheButtonsOfTheLinks) {
             ASSERT_LT(button, controls.Buttons().size());
             CxSkinButton& made = *controls.Buttons()[button++];
             CSkinImage normal;
-            ASSERT_TRUE(theApp.Config().LoadSkinImage(("config/" + std::to_string(k + 1) + "_n.png").c_str(), normal));
+            ASSERT_TRUE(SamplePackageConfig().LoadSkinImage(("config/" + std::to_string(k + 1) + "_n.png").c_str(), normal));
             RECT expected{link.x, link.y, link.x + normal.Width(), link.y + normal.Height()};
             RECT actual = ChildRect(made.Hwnd());
             EXPECT_TRUE(EqualRect(&expected, &actual)) << "link " << k + 1;
@@ -204,7 +220,8 @@ TEST_F(LauncherWindow, ANavigationToTheGamePageIsCancelledAndEndsTheLauncher) {
     LoopbackServer server(200, "<html>game</html>");
     std::string game = server.Address("/game/play?skey=7&from=login");
     Run(game, nullptr);  // ends by itself
-    EXPECT_EQ(theApp.GameUrl(), game);
+    EXPECT_EQ(handOvers_, 1);
+    EXPECT_EQ(gameUrl_, game);
     EXPECT_EQ(server.Requests(), 0) << "the game page is for the game window";
 }
 
@@ -237,14 +254,15 @@ TEST_F(LauncherWindow, AFrameHeadingForTheGamePageIsCancelledAndTheFirstAddressK
         CWebBrowserEx& area = *controls.WebAreas()[0];
         login = FireBeforeNavigate(area, "http://127.0.0.1:18080/login?next=1");
         game = FireBeforeNavigate(area, "http://127.0.0.1:18080/game/play?skey=1&a");
-        kept = theApp.GameUrl();
+        kept = gameUrl_;
         later = FireBeforeNavigate(area, "http://127.0.0.1:18080/game/play?skey=2&b");
     });
     EXPECT_EQ(login, VARIANT_FALSE) << "other pages load as usual";
     EXPECT_EQ(game, VARIANT_TRUE);
     EXPECT_EQ(kept, "http://127.0.0.1:18080/game/play?skey=1&a");
     EXPECT_EQ(later, VARIANT_TRUE) << "a closing launcher goes nowhere";
-    EXPECT_EQ(theApp.GameUrl(), kept);
+    EXPECT_EQ(handOvers_, 1) << "the address is handed over once";
+    EXPECT_EQ(gameUrl_, kept);
     EXPECT_FALSE(launcher_->Hwnd()) << "the launcher has closed";
 }
 
@@ -256,7 +274,8 @@ TEST_F(LauncherWindow, OpensTheStartAddressInsteadOfTheConfiguredPage) {
     });
     ASSERT_FALSE(server.RequestPaths().empty());
     EXPECT_EQ(server.RequestPaths()[0], "/platform/login?from=restart");
-    EXPECT_TRUE(theApp.GameUrl().empty());
+    EXPECT_EQ(handOvers_, 0);
+    EXPECT_TRUE(gameUrl_.empty());
 }
 
 TEST_F(LauncherWindow, EnterAndEscapeDoNotCloseIt) {
@@ -283,7 +302,7 @@ TEST_F(LauncherWindow, EnterAndEscapeDoNotCloseIt) {
 // black: the screen holds the picture's colours times their alpha).
 TEST_F(LauncherWindow, TheBackgroundShowsThroughTheWebAreaBeforeItsPage) {
     Gdiplus::Bitmap* picture = nullptr;
-    ASSERT_TRUE(theApp.Config().LoadSkinBitmap("config/main1.png", &picture));
+    ASSERT_TRUE(SamplePackageConfig().LoadSkinBitmap("config/main1.png", &picture));
     std::unique_ptr<Gdiplus::Bitmap> background(picture);
     const int x = 170 + 215, y = 96 + 145;  // the middle of the sample's web area
     Gdiplus::Color colour;
@@ -362,10 +381,10 @@ VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const s
 // from any other frame (an advert) still ends the login, untrusted.
 TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) {
     std::string loginPage;
-    for (const LinkItem& link : theApp.Config().Links())
+    for (const LinkItem& link : SamplePackageConfig().Links())
         if (link.type == LinkItem::kWebArea) loginPage = link.url;
     ASSERT_EQ(loginPage.rfind("http", 0), 0u) << "the sample's web area opens a web page: " << loginPage;
-    const std::string game = std::string("http://elsewhere.example/play?x=") + theApp.Config().GameHeader();
+    const std::string game = std::string("http://elsewhere.example/play?x=") + SamplePackageConfig().GameHeader();
     struct Case {
         const char* name;
         std::wstring frameLocation;  // empty: the web area's own browser
@@ -381,7 +400,6 @@ TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) 
         {"a blank frame", L"about:blank", false},
     };
     for (const Case& c : cases) {
-        theApp.SetGameUrl("", true);
         VARIANT_BOOL cancelled = VARIANT_FALSE;
         Run("", [&](CLauncherStandardDlg& controls) {
             CWebBrowserEx& area = *controls.WebAreas()[0];
@@ -392,8 +410,9 @@ TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) 
             cancelled = FireBeforeNavigateOf(area, c.frameLocation.empty() ? own.Get() : frame.Dispatch(), game);
         });
         EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
-        EXPECT_EQ(theApp.GameUrl(), game) << c.name << ": the game window opens there in any case";
-        EXPECT_EQ(theApp.GameUrlWidensTrust(), c.widens) << c.name;
+        EXPECT_EQ(handOvers_, 1) << c.name;
+        EXPECT_EQ(gameUrl_, game) << c.name << ": the game window opens there in any case";
+        EXPECT_EQ(gameUrlWidensTrust_, c.widens) << c.name;
         EXPECT_FALSE(launcher_->Hwnd()) << c.name << ": the launcher has closed";
     }
 }

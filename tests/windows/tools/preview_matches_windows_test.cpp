@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "app/launcher_app_win.h"
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
@@ -82,7 +81,7 @@ protected:
 
 TEST_F(PreviewMatchesWindows, TheLauncherHasItsButtonsAndWebAreaWhereThePreviewDrawsThem) {
     ASSERT_TRUE(LoadSamplePackage());
-    CClientConfig& config = theApp.Config();
+    CClientConfig& config = SamplePackageConfig();
     const Picture background = Decoded(config, "config/main1.png");
     LauncherLayout preview = LayOutLauncher(config.Links(), {background.width, background.height}, [&](int link) {
         Picture normal = Decoded(config, "config/" + std::to_string(link) + "_n.png");
@@ -91,7 +90,9 @@ TEST_F(PreviewMatchesWindows, TheLauncherHasItsButtonsAndWebAreaWhereThePreviewD
 
     Gdiplus::Bitmap* picture = nullptr;
     ASSERT_TRUE(config.LoadSkinBitmap("config/main1.png", &picture));
-    CLauncherTranslucentDlg launcher(picture, "", nullptr);
+    LauncherContext context;
+    context.config = &config;
+    CLauncherTranslucentDlg launcher(std::move(context), picture, "", nullptr);
     bool inspected = false;
     std::function<void()> inspect = [&] {
         auto* controls = static_cast<CLauncherStandardDlg*>(launcher.ControlDialog());
