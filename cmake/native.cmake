@@ -5,7 +5,9 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+if(NOT CLIENT_NATIVE32)  # the 32-bit test build makes no benchmarks
+  find_package(benchmark REQUIRED)
+endif()
 pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
 # The program reads its JSON with cJSON; jsoncpp, which read it before, is
 # only linked into the test that compares the two readers.

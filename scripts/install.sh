@@ -15,7 +15,24 @@ packages=(
   publicsuffix
   wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
+  # The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries.
+  g++-multilib qemu-user-static
+  libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
+  libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386
 )
+
+# i386 packages for the 32-bit tests, but never 32-bit Wine: it cannot run
+# on this kernel, and once installed every 64-bit Wine prefix runs a 32-bit
+# set-up that breaks the Windows tests. The pin keeps apt from choosing it,
+# even as wine64's recommendation.
+no_wine32=/etc/apt/preferences.d/client-no-wine32
+no_wine32_pin="$(printf '%s\n' 'Package: wine32:i386 libwine:i386' 'Pin: release *' 'Pin-Priority: -1')"
+if [ "$(cat "$no_wine32" 2>/dev/null)" != "$no_wine32_pin" ]; then
+  echo "$no_wine32_pin" | as_root tee "$no_wine32" >/dev/null
+fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +42,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install: apt packages: ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if dpkg-query -W -f '${Status}\n' wine32:i386 2>/dev/null | grep -q '^install ok installed'; then
+  echo "install: wine32 is installed: it breaks the 64-bit Wine prefix; remove it (apt-get purge wine32:i386)" >&2
+  exit 1
 fi
 
 # Wine takes the players' code page (936, GBK) from a Chinese locale, and
