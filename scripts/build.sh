@@ -16,12 +16,19 @@ for arch in i686 x86_64; do
     -DPACK_TOOL="$here/build/native/tools/pack/pack" >/dev/null
   cmake --build "build/$arch" -j "$jobs"
 done
+# The portable core, its tests and the fuzz replays again as 32-bit programs
+# (the release build's word size), run through qemu-user: only for the tests.
+if [ "${mode:-all}" = all ]; then
+  cmake -S . -B build/native32 -DCMAKE_TOOLCHAIN_FILE=cmake/native32.cmake -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build/native32 -j "$jobs"
+fi
 
 # One ctest run covers the native and the Windows tests.
 cat > build/CTestTestfile.cmake <<'CTEST'
 subdirs("native")
 subdirs("i686")
 subdirs("x86_64")
+subdirs("native32")
 CTEST
 # A failed test's whole output stays in ctest's log and on the console
 # (ctest would cut it at 300 KiB, a passing one at 1 KiB).
