@@ -222,8 +222,15 @@ def star(cx, cy, r):
     return d
 
 
-def logo():
+def logo(top, band_height):
+    """Opaque, on the title band's own colours: the game window shows the
+    logo as a plain bitmap, without its alpha, so transparent corners would
+    not let the band through. top is the logo's row in the band."""
     c = Canvas(132, 28)
+    for y in range(c.height):
+        rgb = lerp(*FRAME_TOP, (top + y) / band_height)
+        for x in range(c.width):
+            c.px[y * c.width + x] = [*rgb, 255]
     c.shape((0, 0, 132, 28), rounded_rect(0.5, 0.5, 131, 27, 13), lambda x, y: lerp((90, 50, 140), (30, 40, 110), x / 132))
     c.shape((0, 0, 30, 28), star(14, 14, 10), GOLD)
     for i, kind in enumerate(("home", "chat", "coin", "service")):
@@ -319,7 +326,8 @@ def main(source, output):
         for k, state in enumerate(("normal", "pressed", "hover")):
             sheet.paste(button(w, h, state, symbols.get(index)), x, y + k * (h + gap))
     sheet.png(os.path.join(config_out, "style.png"))
-    logo().png(os.path.join(config_out, "logo.png"))
+    band = pics[number(glob, "edgeimage2", 9) - 1] if 0 < number(glob, "edgeimage2", 9) <= len(pics) else {}
+    logo(number(glob, "logy"), number(band, "height", 32)).png(os.path.join(config_out, "logo.png"))
 
     arrow = Canvas(16, 16, (18, 24, 60, 255))
     arrow.shape((0, 0, 16, 16), glyph("list", 8, 8, 12), WHITE)

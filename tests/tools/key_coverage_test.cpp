@@ -51,7 +51,7 @@ const Mutation kMutations[] = {
     {"global", "skey", kTooLong},
     {"global", "sign", ""},
     {"global", "edgeImage1", "0"},
-    {"global", "edgeImage2", "19"},
+    {"global", "edgeImage2", "21"},  // beyond picCount
     {"global", "edgeImage3", "-1"},
     {"global", "edgeImage4", "0"},
     {"global", "edgeImage5", "0"},

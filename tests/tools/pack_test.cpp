@@ -16,6 +16,7 @@
 #include "deployment_check.h"
 #include "deployment_copy.h"
 #include "fixtures/test_files.h"
+#include "game/game_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -23,19 +24,66 @@ namespace {
 
 // --- Checks ------------------------------------------------------------------
 
-TEST(PackCheck, TheSampleDeploymentPassesWithItsKnownWarnings) {
+// The sample is what deployers copy first: it passes without an error or a
+// warning, so every finding a deployer sees on a copy is one of their own.
+// Only notes remain, the choices it makes (the shortcut's file name).
+TEST(PackCheck, TheSampleDeploymentPassesWithoutAWarning) {
     std::vector<Finding> findings = DeploymentCopy().Check();
-    EXPECT_FALSE(HasErrors(findings)) << Describe(findings);
-    // The commented-out [menu2]; the refresh button's shortCut, which the
-    // window's binding passes never take; the shortcut's name.
-    for (const Finding& f : findings)
-        EXPECT_TRUE(f.where == "config/cg.txt [menu2]" || f.where == "config/cg.txt [gamebutton7] shortCut" ||
-                    (f.where == "config/cg.txt [global] title" && f.severity == Finding::kNote))
-            << Describe(findings);
-    EXPECT_TRUE(Has(findings, Finding::kWarning, "config/cg.txt [menu2]", "absent")) << Describe(findings);
+    for (const Finding& f : findings) EXPECT_EQ(f.severity, Finding::kNote) << Describe(findings);
     EXPECT_TRUE(Has(findings, Finding::kNote, "config/cg.txt [global] title",
                     "the desktop shortcut is named \"星辰传说.lnk\""))
         << Describe(findings);
+}
+
+// The sample's title buttons, as the program reads them.
+std::vector<GameButtonItem> SampleButtons() {
+    std::vector<uint8_t> text = ReadBytes(FixturePath("deployment/config/cg.txt"));
+    CClientConfig config;
+    EXPECT_GE(config.LoadData(reinterpret_cast<const char*>(text.data()), text.size()), 0);
+    EXPECT_TRUE(config.ReadSettings());
+    return config.GameButtons();
+}
+
+// The widest a caption is drawn in the system's menu font (9 points at 96
+// dots per inch): 12 pixels a Chinese character (two GBK bytes), at most 8 a
+// Latin one.
+int CaptionWidth(const std::string& gbk) {
+    int width = 0;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        bool doubleByte = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size();
+        width += doubleByte ? 12 : 8;
+        if (doubleByte) ++i;
+    }
+    return width;
+}
+
+// A button draws its caption centred into its picture less 2 pixels at
+// each side, and cuts what does not fit.
+TEST(SampleDeployment, EveryCaptionFitsItsButton) {
+    int captions = 0;
+    for (const GameButtonItem& button : SampleButtons()) {
+        if (!button.title[0] || button.width == 0) continue;
+        ++captions;
+        EXPECT_LE(CaptionWidth(button.title) + 4, button.width)
+            << "the caption of the button of type " << button.type << " is cut";
+    }
+    EXPECT_GE(captions, 6) << "the sample's captioned buttons";
+}
+
+// The refresh button is the one title button that is ever disabled (while
+// a server switch loads its page). Disabled, a button shows its normal
+// picture with the caption in the system's grey and white: the enabled
+// caption must be of another colour, or disabled looks enabled.
+TEST(SampleDeployment, TheRefreshButtonLooksDifferentWhenDisabled) {
+    int refreshButtons = 0;
+    for (const GameButtonItem& button : SampleButtons()) {
+        if (button.type != kRefreshButtonType) continue;
+        ++refreshButtons;
+        const int red = button.color & 0xFF, green = (button.color >> 8) & 0xFF, blue = (button.color >> 16) & 0xFF;
+        // Far from white and from every grey: a colour, not a shade.
+        EXPECT_GE(std::max({red, green, blue}) - std::min({red, green, blue}), 64) << "caption colour " << button.color;
+    }
+    EXPECT_EQ(refreshButtons, 1);
 }
 
 struct BrokenCase {
@@ -59,8 +107,8 @@ const BrokenCase kBroken[] = {
     {"no link", Set("global", "linkCount", "0"), Finding::kError, "config/cg.txt [global] linkCount", "at least 1"},
     {"count beyond what the program reads", Set("global", "menuCount", "2147483647"), Finding::kWarning,
      "config/cg.txt [global] menuCount", "only 1000 sections count"},
-    {"count naming an absent section", Set("global", "picCount", "19"), Finding::kWarning,
-     "config/cg.txt [gamePic19]", "absent"},
+    {"count naming an absent section", Set("global", "picCount", "21"), Finding::kWarning,
+     "config/cg.txt [gamePic21]", "absent"},
     // Numbers and texts of [global].
     {"a number in hexadecimal", Set("global", "titleColor", "0xFFFFFF"), Finding::kWarning,
      "config/cg.txt [global] titleColor", "\"0xFFFFFF\" reads as 0: write numbers in decimal"},
@@ -138,7 +186,7 @@ const BrokenCase kBroken[] = {
     {"broken sprite sheet", [](DeploymentCopy& d) { d.Truncate("config/style.png", 200); }, Finding::kError,
      "config/style.png", "cannot be decoded"},
     {"no logo", [](DeploymentCopy& d) { d.Remove("config/logo.png"); }, Finding::kError, "config/logo.png", "logo"},
-    {"button picture number out of range", Set("gamebutton1", "image", "19"), Finding::kError,
+    {"button picture number out of range", Set("gamebutton1", "image", "21"), Finding::kError,
      "config/cg.txt [gamebutton1] image", "names no [gamePic%d]"},
     {"frame piece number out of range", Set("global", "edgeImage3", "0"), Finding::kError,
      "config/cg.txt [global] edgeImage3", "frame piece"},
@@ -433,6 +481,7 @@ TEST_F(PackCommand, ValidatesFoldersAndPackagesWithoutWriting) {
     DeploymentCopy deployment;
     EXPECT_EQ(Run("validate " + deployment.Path()), 0) << Log();
     EXPECT_NE(Log().find("no errors"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("warning"), std::string::npos) << "the sample warns about nothing\n" << Log();
     EXPECT_EQ(Run(base_ + " " + deployment.Path() + " " + Scratch("packed.exe")), 0) << Log();
     EXPECT_EQ(Run("validate " + Scratch("packed.exe")), 0) << Log();
 

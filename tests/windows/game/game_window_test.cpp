@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {kHideButtonType, {1802, 4, 1828, 26}},         // 1920 - 118
                        {kFullScreenButtonType, {1774, 4, 1800, 26}},   // 1920 - 146
                        {kRefreshButtonType, {1720, 4, 1766, 26}},      // 1920 - 200
-                       {kServiceButtonType, {1600, 4, 1664, 26}}},     // 1920 - 320
+                       {kServiceButtonType, {1588, 4, 1652, 26}}},     // 1920 - 332
                       {0, 32, 1920, 1040}},
         // Taskbar at the top and left: a window 1860 wide, 1040 high.
         MaximisedCase{{60, 40, 1920, 1080},
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {kHideButtonType, {1742, 4, 1768, 26}},         // 1860 - 118
                        {kFullScreenButtonType, {1714, 4, 1740, 26}},   // 1860 - 146
                        {kRefreshButtonType, {1660, 4, 1706, 26}},      // 1860 - 200
-                       {kServiceButtonType, {1540, 4, 1604, 26}}},     // 1860 - 320
+                       {kServiceButtonType, {1528, 4, 1592, 26}}},     // 1860 - 332
                       {0, 32, 1860, 1040}}));
 
 TEST_F(GameWindow, ThePageAreaStaysBlackUntilTheGamePageIsReady) {
@@ -213,9 +213,9 @@ TEST_F(GameWindow, TheFirstRestoreCentresTheConfiguredSize) {
                              ExpectRect(WindowRectOf(dialog_->Hwnd()), {410, 195, 1510, 845}, "first restore");
                              EXPECT_TRUE(IsShown(Button(kMaximiseButtonType)));
                              EXPECT_FALSE(IsShown(Button(kRestoreButtonType)));
-                             // Inside the right piece (W5 = 4): 1100 - 34 - 4 and 1100 - 320 - 4.
+                             // Inside the right piece (W5 = 4): 1100 - 34 - 4 and 1100 - 332 - 4.
                              ExpectRect(ChildRectOf(Button(kCloseButtonType)), {1062, 4, 1088, 26}, "close");
-                             ExpectRect(ChildRectOf(Button(kServiceButtonType)), {776, 4, 840, 26}, "service");
+                             ExpectRect(ChildRectOf(Button(kServiceButtonType)), {764, 4, 828, 26}, "service");
                              // Inside the frame: from (W4, H2) = (4, 32) to
                              // (1100 - W5, 650 - H7) = (1096, 646).
                              ExpectRect(ChildRectOf(Host()), {4, 32, 1096, 646}, "page inside the frame");
