@@ -312,6 +312,48 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The settings packed into the program, read the way the program reads them.
+bool ReadPackageSettings(const std::string& exe, CClientConfig& config) {
+    std::string bytes = ReadFile(exe);
+    auto file = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    return config.OpenArchiveBytes(std::shared_ptr<const uint8_t>(file, file->data()), file->size()) &&
+           config.LoadIni("config/cg.txt") && config.ReadSettings();
+}
+
+// What the package's launcher makes: a button for each [link%d] of a
+// button type, a web area for each of the web area's.
+struct LauncherElements {
+    int buttons = 0;
+    int webAreas = 0;
+};
+
+LauncherElements ElementsOf(const CClientConfig& config) {
+    LauncherElements elements;
+    for (const LinkItem& link : config.Links()) {
+        if (link.type >= LinkItem::kUrlButton && link.type <= LinkItem::kCloseButton) ++elements.buttons;
+        if (link.type == LinkItem::kWebArea) ++elements.webAreas;
+    }
+    return elements;
+}
+
+// The launcher shows its picture first and makes its buttons and web area
+// once that has painted, so a picture taken as soon as the window shows
+// holds the background alone. Ready: every element is there, each button
+// shown and painted (nothing of it waits for WM_PAINT). Buttons carry the
+// id 200 + their type (201 … 203), web areas 150 onwards.
+bool LauncherElementsReady(HWND companion, const LauncherElements& expected) {
+    LauncherElements made;
+    bool painted = true;
+    for (HWND child = GetWindow(companion, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        int id = GetDlgCtrlID(child);
+        if (id >= 150 && id < 200) ++made.webAreas;
+        if (id < 201 || id > 203 || !IsWindowVisible(child)) continue;
+        ++made.buttons;
+        painted = painted && !GetUpdateRect(child, nullptr, FALSE);
+    }
+    return made.buttons == expected.buttons && made.webAreas == expected.webAreas && painted;
+}
+
 // The item texts of a combo box of another process.
 std::vector<std::string> ComboItems(HWND combo) {
     std::vector<std::string> items;
@@ -397,6 +439,7 @@ void CALLBACK EndWindow(HWND, UINT, UINT_PTR id, DWORD) {
 struct Road {
     std::string folder, exe, platform, pictures, updateAlike, updateOtherwise;
     PlatformLog log;
+    LauncherElements launcherElements;
 
     bool Serve(const std::string& version, const std::string& executable) {
         HttpReply reply = HttpGetUrl(platform + "/control/serve?version=" + version + "&exe=" + executable);
@@ -408,9 +451,9 @@ struct Road {
         Process process = Start(exe, folder);
         HWND launcher = WaitForWindow(LauncherOf(exe));
         if (!Check(launcher != nullptr, "the launcher's picture window is shown")) return End(process);
-        HWND companion = nullptr;
-        WaitUntil([&] { return (companion = CompanionOf(launcher)) != nullptr; }, 10000);
-        Check(companion && GetDlgItem(companion, 203), "its buttons and its web area are made");
+        HWND companion = WaitForLauncherElements(launcher);
+        Check(companion != nullptr, "its " + std::to_string(launcherElements.buttons) +
+                                        " buttons and its web area are made and painted");
         Check(Utf8(TextOf(launcher)) == "星辰传说", "the window is titled \"" + Utf8(TextOf(launcher)) + "\"");
         Picture(pictures, "01-launcher.png", "the launcher; its web area asks the platform for /login");
 
@@ -429,19 +472,25 @@ struct Road {
         End(process);
     }
 
+    // The launcher's companion once all its elements are made and painted
+    // (null if they are not within the time).
+    HWND WaitForLauncherElements(HWND launcher) const {
+        HWND companion = nullptr;
+        bool ready = WaitUntil([&] {
+            companion = CompanionOf(launcher);
+            return companion && LauncherElementsReady(companion, launcherElements);
+        }, 15000);
+        return ready ? companion : nullptr;
+    }
+
     std::string GameAddress() const { return platform + "/game/play?skey=7&from=http://www.game.localhost/login"; }
 
     // The game window made inside the road from the same package, so that
     // what it holds can be read: the names the platform's answers gave it.
     void NamesFromThePlatform() {
         Step("3. The game window asks the platform, with signed requests, for the account and server names.");
-        std::string bytes = ReadFile(exe);
-        auto file = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
         CClientConfig config;
-        if (!Check(config.OpenArchiveBytes(std::shared_ptr<const uint8_t>(file, file->data()), file->size()) &&
-                       config.LoadIni("config/cg.txt") && config.ReadSettings(),
-                   "the package's settings are read"))
-            return;
+        if (!Check(ReadPackageSettings(exe, config), "the package's settings are read")) return;
         CGameDialog window(config);
         window.SetPageUrl(GameAddress());
         // Set-up asks the platform before the window shows: once it runs, end it.
@@ -608,6 +657,7 @@ struct Road {
         End(process);
         HWND again = WaitForWindow(LauncherOf(exe), 30000);
         if (Check(again != nullptr, "a new instance has started and shows the launcher")) {
+            Check(WaitForLauncherElements(again) != nullptr, "with its buttons and web area");
             Picture(pictures, "09-restarted.png", "the new instance's launcher");
             CloseAndWait(again);
         }
@@ -634,6 +684,7 @@ struct Road {
         Check(!visit.empty(), "its web area asks the platform for the log-out address");
         if (!visit.empty()) std::printf("    %s\n", visit.c_str());
         if (launcher) {
+            Check(WaitForLauncherElements(launcher) != nullptr, "with its buttons and web area");
             Picture(pictures, "10-logged-out.png", "the new instance's launcher, at the log-out address");
             CloseAndWait(launcher);
         }
@@ -655,6 +706,7 @@ struct Road {
                                      INVALID_FILE_ATTRIBUTES; }, 10000),
               "and its start has removed the old version");
         if (launcher) {
+            Check(WaitForLauncherElements(launcher) != nullptr, "with its buttons and web area");
             Picture(pictures, "11-updated.png", "the updated program's launcher");
             CloseAndWait(launcher);
         }
@@ -693,6 +745,12 @@ int main(int argc, char** argv) {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}};
+    CClientConfig settings;
+    if (!ReadPackageSettings(road.exe, settings)) {
+        std::printf("road: FAILED: the package's settings cannot be read\n");
+        return 1;
+    }
+    road.launcherElements = ElementsOf(settings);
     road.Launcher();
     road.Game();
     road.LogOut();
