@@ -27,11 +27,14 @@ sign() { # certificate, input, output
   osslsigncode sign -certs "$out/certs/$1.crt" -key "$out/certs/$1.key" -h sha256 -in "$2" -out "$3" >/dev/null
 }
 
-# The sample deployment, pointed at this platform's port, as version 1.0, 2.0 and 3.0.
+# The sample deployment, pointed at this platform's port, as version 1.0, 2.0
+# and 3.0: the pictures are drawn once, the settings differ.
+rm -rf "$out/deployment"
+python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$out/deployment" >/dev/null
 package() { # version, output
   local folder="$out/deployment-$1"
   rm -rf "$folder"
-  python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$folder" >/dev/null
+  cp -r "$out/deployment" "$folder"
   python3 - "$folder/config/cg.txt" "$port" "$1" <<'PY'
 import re, sys
 path, port, version = sys.argv[1], sys.argv[2], sys.argv[3]

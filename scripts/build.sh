@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
-# Builds everything: the portable code and tools natively (with sanitizers,
-# for the tests), and the program for Windows twice: i686 (the release
-# build) and x86_64 (the build that runs under Wine here, with its tests).
+# Builds the portable code and tools natively (with sanitizers, for the
+# tests), and the program for Windows twice: i686 (the release build) and
+# x86_64 (the build that runs under Wine here, with its tests).
+#   scripts/build.sh          everything: the tests, their programs and the benchmarks
+#   scripts/build.sh --demo   only what the demo and a deployer use: Launcher.exe
+#                             of both builds, the native pack, pack.exe (i686) and
+#                             the demo's road (x86_64)
+# Both are safe to run again; the second builds what is missing or changed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
+mode=all
+case "${1:-}" in
+  "") ;;
+  --demo) mode=demo ;;
+  *) echo "usage: scripts/build.sh [--demo]" >&2; exit 2 ;;
+esac
 "$here/scripts/install.sh"
+
+# Targets per build folder: all of them, or the demo's.
+targets() { # build folder
+  [ "$mode" = all ] && return
+  case "$1" in
+    native) echo "--target pack" ;;
+    i686) echo "--target Launcher pack" ;;
+    x86_64) echo "--target Launcher pack road" ;;
+  esac
+}
 
 jobs="$(nproc)"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build build/native -j "$jobs"
+# shellcheck disable=SC2046 # the targets are words
+cmake --build build/native -j "$jobs" $(targets native)
 for arch in i686 x86_64; do
   cmake -S . -B "build/$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$arch.cmake" \
     -DPACK_TOOL="$here/build/native/tools/pack/pack" >/dev/null
-  cmake --build "build/$arch" -j "$jobs"
+  # shellcheck disable=SC2046
+  cmake --build "build/$arch" -j "$jobs" $(targets "$arch")
 done
 # The portable core, its tests and the fuzz replays again as 32-bit programs
 # (the release build's word size), run through qemu-user: only for the tests.

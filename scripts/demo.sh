@@ -8,13 +8,10 @@
 # build/demo/. With DISPLAY set it runs on that display; otherwise in Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" --demo
 
 demo="$here/build/demo"
 mkdir -p "$demo"
-# The 32-bit release package for players, beside the one Wine runs here.
-python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$demo/deployment" >/dev/null
-"$here/build/native/tools/pack/pack" "$here/build/i686/Launcher.exe" "$demo/deployment" "$demo/Launcher-i686.exe"
 
 road() {
   "$here/scripts/wine.sh" prepare
@@ -26,6 +23,12 @@ set +e
 if [ -n "${DISPLAY:-}" ]; then road; else "$here/scripts/with-display.sh" bash -c road; fi
 result=$?
 set -e
+# The 32-bit release package for players, beside the one Wine runs here,
+# from the sample the road has drawn (the platform's port is the sample's).
+if [ ! -f "$demo/deployment/config/style.png" ]; then
+  python3 "$here/demo/make_skins.py" "$here/demo/deployment" "$demo/deployment" >/dev/null
+fi
+"$here/build/native/tools/pack/pack" "$here/build/i686/Launcher.exe" "$demo/deployment" "$demo/Launcher-i686.exe"
 echo
 echo "demo: what the platform saw (build/demo/platform.log):"
 sed 's/^/  /' "$demo/platform.log"
