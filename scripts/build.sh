@@ -24,7 +24,7 @@ targets() { # build folder
   case "$1" in
     native) echo "--target pack" ;;
     i686) echo "--target Launcher pack" ;;
-    x86_64) echo "--target Launcher pack road" ;;
+    x86_64) echo "--target Launcher road" ;;
   esac
 }
 
