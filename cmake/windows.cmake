@@ -37,6 +37,7 @@ add_library(client_win STATIC
   src/config/skin_image_win.cpp
   src/launcher/launcher_dialogs_win.cpp
   src/game/account_fetch_win.cpp
+  src/game/account_lookup_job_win.cpp
   src/game/account_lookup_win.cpp
   src/game/close_refresh_cache_win.cpp
   src/game/game_dialog_callback_win.cpp

@@ -3,11 +3,13 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+
 #include "platform/http_get_win.h"
 #include "platform/text.h"
 
 namespace {
-// A stalled interface may delay the game window by seconds, never minutes.
+// A stalled interface holds a lookup for seconds, never minutes.
 constexpr DWORD kLookupTimeoutMs = 5000;
 // And a reply trickled in byte by byte ends after this long.
 constexpr DWORD kLookupDeadlineMs = 10000;
@@ -15,12 +17,12 @@ constexpr DWORD kLookupDeadlineMs = 10000;
 constexpr size_t kMostReplyBytes = 64 * 1024;
 }  // namespace
 
-std::optional<std::string> FetchAccountReply(const std::string& url) {
+std::optional<std::string> FetchAccountReply(const std::string& url, DWORD timeLeftMs) {
     HttpOptions options;
     options.flags = INTERNET_FLAG_TRANSFER_ASCII;
-    options.timeoutMs = kLookupTimeoutMs;
+    options.timeoutMs = std::min(kLookupTimeoutMs, timeLeftMs);
     options.maxBody = kMostReplyBytes;
-    options.deadlineMs = kLookupDeadlineMs;
+    options.deadlineMs = std::min(kLookupDeadlineMs, timeLeftMs);
     HttpReply reply = HttpGetUrl(url, options);
     if (!reply.received || reply.status < 200 || reply.status >= 300 || !reply.complete) return std::nullopt;
     return reply.body;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "config/client_config.h"
 #include "support/common.h"
@@ -116,11 +117,21 @@ std::string StrictJson(const std::string& reply) {
 
 using JsonTree = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
+// The library writes where each parse failed into one global of its own,
+// whichever thread parses: the replies are read on worker threads (a
+// window closed early may leave one behind while the next one reads), so
+// parses are taken one at a time. Nothing here reads that global.
+std::mutex parseLock;
+
 // The reply parsed as a JSON object, or an empty tree.
 JsonTree ParseObject(const std::string& reply) {
     std::string strict = StrictJson(reply);
     // Not null-terminated: text after the root value is no error.
-    JsonTree root(cJSON_ParseWithLengthOpts(strict.data(), strict.size(), nullptr, false), &cJSON_Delete);
+    JsonTree root(nullptr, &cJSON_Delete);
+    {
+        std::lock_guard<std::mutex> oneAtATime(parseLock);
+        root.reset(cJSON_ParseWithLengthOpts(strict.data(), strict.size(), nullptr, false));
+    }
     if (!cJSON_IsObject(root.get())) root.reset();
     return root;
 }

@@ -128,6 +128,7 @@ void CGameDialog::OnJsCallClient(const DISPPARAMS* params) {
         std::optional<std::string> suffix = FieldText(call.text);
         if (!suffix) break;
         titleText_ = TitleWithSuffix(config_.Settings().title, *suffix);
+        titleRewritten_ = true;  // a server name the lookups bring later stays out
         Relayout();
         if (browser_) RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         break;

@@ -83,6 +83,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
             return LRESULT(0);
         });
     OnMessage(WM_TIMER, [this](WPARAM timer, LPARAM) {
+        if (timer == kAccountLookupTimer) {
+            EndAccountLookups();  // the deadline: what has arrived counts, the rest never will
+            return LRESULT(0);
+        }
         if (timer != kServerSwitchTimer) return Default();
         // The switched-to page never completed: refresh (and with it the
         // next switch) comes back; a completed page has enabled it already.
@@ -98,12 +102,25 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
     // The process may live on (a restart waits for nothing): give back
     // what the system lent the window.
     OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        AbandonAccountLookups();  // before the window's handle goes
         bossKey_.Unregister();
         tray_.Remove();
         browserEvents_.Disconnect();
         StopGmFlash();
         gmChat_.reset();  // a popup of its own: it would outlive this window
         return Default();
+    });
+    OnMessage(kAccountLookupMessage, [this](WPARAM, LPARAM) {
+        OnAccountLookupNotice();
+        return LRESULT(0);
+    });
+    OnMessage(kMakePageHostMessage, [this](WPARAM, LPARAM) {
+        MakePageHost();
+        return LRESULT(0);
+    });
+    OnMessage(kMakeGmChatMessage, [this](WPARAM, LPARAM) {
+        CreateGmChat();
+        return LRESULT(0);
     });
     OnMessage(kGmFlashTickMessage, [this](WPARAM timerId, LPARAM) {
         // A tick posted before the timer was stopped or replaced is stale.
@@ -145,9 +162,13 @@ BOOL CGameDialog::OnInitDialog() {
 
     CSkinImage sheet;
     if (!config_.LoadSkinImage("config/style.png", sheet)) return FALSE;
-    LookUpAccountNames();
+    // The names are asked for beside the window: it shows at once and
+    // fills them in as they arrive.
+    StartAccountLookups();
     CutFramePieces(sheet);
-    if (!CreatePageHost()) return FALSE;
+    // The page host and the GM chat window, each a browser control, come
+    // after the first paint (MakePageHost): the frame and the title band
+    // show first.
     if (!CreateTitleButtons(sheet)) return FALSE;
     if (!CreateLogo()) return FALSE;
     titleRect_ = TitleRect(settings);
@@ -159,8 +180,20 @@ BOOL CGameDialog::OnInitDialog() {
     setUpDone_ = true;
     Maximise();
     Relayout();
-    CreateGmChat();
     return TRUE;
+}
+
+void CGameDialog::MakePageHost() {
+    if (browser_) return;
+    // A page host that cannot be made leaves the window without a page and
+    // without the chat window, as far as the set-up got.
+    if (!CreatePageHost()) return;
+    // Made at the size of the window's first layout: placed for the state it has now.
+    if (fullScreen_)
+        MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
+    else
+        Relayout();
+    PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
 }
 
 void CGameDialog::CutFramePieces(const CSkinImage& sheet) {

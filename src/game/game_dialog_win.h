@@ -12,7 +12,7 @@
 //   title_buttons_win.cpp         making, placing and showing the title buttons
 //   tray_and_boss_key_win.cpp     tray icon, hot key, full screen
 //   game_dialog_callback_win.cpp  the page bridge, both ways
-//   account_lookup_win.cpp        account and server names
+//   account_lookup_win.cpp        account and server names, the chat page's address
 //   gm_chat_button_win.cpp        the GM chat window's making, showing, and the flashing GM button
 //   server_list_dialog_win.cpp    the server list panel (with the panel itself)
 //   close_refresh_cache_win.cpp   refresh, cache clearing, close and restart
@@ -26,6 +26,7 @@
 #include "browser/web_browser_win.h"
 #include "browser/web_page_win.h"
 #include "config/client_config.h"
+#include "game/account_lookup_job_win.h"
 #include "game/account_request.h"
 #include "game/game_dialog_callback_win.h"
 #include "game/game_layout.h"
@@ -54,11 +55,21 @@ constexpr UINT kTrayMessage = WM_USER + 500;  // 0x5F4
 // A tick of the GM button's flash timer, posted from the timer's thread;
 // wParam is the timer's id.
 constexpr UINT kGmFlashTickMessage = WM_APP + 1;
+// The account lookups' worker has added results (no parameters).
+constexpr UINT kAccountLookupMessage = WM_APP + 2;
+// The rest of the set-up, after the first paint: the page host, then the
+// GM chat window.
+constexpr UINT kMakePageHostMessage = WM_APP + 3;
+constexpr UINT kMakeGmChatMessage = WM_APP + 4;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
 constexpr UINT_PTR kServerSwitchTimer = 1;
 constexpr DWORD kServerSwitchDeadlineMs = 30000;
+// The window timer of the account lookups' one deadline, for all three
+// requests together, name resolution included.
+constexpr UINT_PTR kAccountLookupTimer = 2;
+constexpr DWORD kAccountLookupDeadlineMs = 10000;
 
 class CGameDialog : public Dialog {
 public:
@@ -127,6 +138,8 @@ public:
 
     // --- What other windows and the bridge read or change ---------------------
     const std::string& TitleText() const { return titleText_; }
+    // A new title from elsewhere (a server switch): a server name that the
+    // lookups bring later no longer replaces it.
     void SetTitleText(const std::string& text);
     const std::string& AccountName() const { return accountName_; }
     const std::string& ServerName() const { return serverName_; }
@@ -139,6 +152,10 @@ public:
     // The values of the account requests, the game URL's server key whole.
     const AccountInterface& Account() const { return account_; }
     const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const { return buttons_; }
+    // The account lookups have ended: all answered, or the deadline passed.
+    bool AccountLookupsOver() const { return lookupsOver_; }
+    // The lookups' worker thread (ends on its own; the window never waits for it).
+    HANDLE AccountLookupThread() const { return lookupThread_.Get(); }
     const FramePieces& Pieces() const { return pieces_; }
     bool IsMaximised() const { return maximised_; }
     bool IsFullScreen() const { return fullScreen_; }
@@ -161,8 +178,18 @@ protected:
 
 private:
     // Set-up steps (game_dialog_win.cpp, account_lookup_win.cpp, title_buttons_win.cpp).
-    void LookUpAccountNames();
+    void StartAccountLookups();
+    void OnAccountLookupNotice();
+    void ApplyAccountLookupResults(const AccountLookupResults& results);
+    // Takes what has arrived and stops listening (done, or the deadline).
+    void EndAccountLookups();
+    // The window goes: no more results, none applied.
+    void AbandonAccountLookups();
+    // The title text without marking it rewritten (the window's own).
+    void ShowTitle(const std::string& text);
     void CutFramePieces(const CSkinImage& sheet);
+    // After the first paint: the page host, then the GM chat window.
+    void MakePageHost();
     bool CreatePageHost();
     bool CreateTitleButtons(const CSkinImage& sheet);
     bool CreateLogo();
@@ -224,11 +251,17 @@ private:
     HWND checkBox_ = nullptr;
     ShortcutTable shortcuts_;
     std::string titleText_;
+    bool titleRewritten_ = false;  // by page script or a server switch
     LayoutRect titleRect_;
     COLORREF titleColour_ = RGB(255, 255, 255);
     UniqueGdiObject titleFont_;
     std::string accountName_;
     std::string serverName_;
+    std::shared_ptr<AccountLookupJob> lookup_;  // while the lookups run
+    UniqueKernelHandle lookupThread_;
+    bool lookupsOver_ = false;
+    std::string chatPageWaiting_;  // a chat page named before the chat window was made
+    bool pageHostRequested_ = false;
     LayoutPoint serverListButton_;  // configured x, work-area top + y, at creation
     bool fullScreen_ = false;
     bool serverListShownBeforeFullScreen_ = false;

@@ -50,6 +50,12 @@ void CGameDialog::OnPaint() {
         DrawTextA(dc, accountName_.c_str(), -1, &account, DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
     EndPaint(Hwnd(), &paint);
+    // The frame and the title band are on the screen: now the slow part,
+    // the page host (a posted message comes before the next paint).
+    if (setUpDone_ && !pageHostRequested_) {
+        pageHostRequested_ = true;
+        PostMessageW(Hwnd(), kMakePageHostMessage, 0, 0);
+    }
 }
 
 void CGameDialog::DrawTitleText() {
@@ -69,6 +75,11 @@ void CGameDialog::DrawTitleText() {
 }
 
 void CGameDialog::SetTitleText(const std::string& text) {
+    ShowTitle(text);
+    titleRewritten_ = true;
+}
+
+void CGameDialog::ShowTitle(const std::string& text) {
     char field[256];
     CopyToField(field, text.c_str());
     titleText_ = field;

@@ -7,6 +7,8 @@
 // after windows.h, which declares the types it uses
 #include <mmsystem.h>
 
+#include <utility>
+
 #include "config/skin_image_win.h"
 #include "game/game_dialog_callback_win.h"
 #include "game/game_dialog_win.h"
@@ -28,7 +30,10 @@ void CGameDialog::CreateGmChat() {
     auto chat = std::make_unique<CGmChatWnd>(*this, *gmChatBridge_.Get());
     // A window whose set-up stopped half way still exists; only one that
     // could not be made at all is dropped.
-    if (chat->CreateHidden(WorkArea())) gmChat_ = std::move(chat);
+    if (!chat->CreateHidden(WorkArea())) return;
+    gmChat_ = std::move(chat);
+    // The platform may have named the chat page before the window was made.
+    if (!chatPageWaiting_.empty()) gmChat_->OpenChatPage(std::exchange(chatPageWaiting_, std::string()));
 }
 
 void CGameDialog::HideGmChat() {

@@ -7,7 +7,6 @@
 #include "support/fixed_text.h"
 #include "config/skin_image_win.h"
 #include "game/account_fetch_win.h"
-#include "game/account_request.h"
 #include "game/game_dialog_callback_win.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
@@ -100,8 +99,7 @@ void CGmChatWnd::SetLayeredAlpha(COLORREF colourKey, BYTE alpha, DWORD) {
 LRESULT CGmChatWnd::OnCreate() {
     if (Default() == -1) return -1;
     if (!CreateCloseButton()) return 0;
-    if (!CreatePageHost()) return 0;
-    LookUpChatPage();
+    CreatePageHost();
     return 0;
 }
 
@@ -139,14 +137,10 @@ bool CGmChatWnd::CreatePageHost() {
 
 // The platform names the chat page in answer to a signed request of type
 // 2, made with the same values as the game window's account request.
-void CGmChatWnd::LookUpChatPage() {
-    std::optional<std::string> reply = FetchAccountReply(SignedRequestUrl(owner_.Account(), "2"));
-    if (!reply) return;
-    std::optional<std::string> address = DataMemberFromReply(*reply, "gsurl");
-    if (!address) return;
+void CGmChatWnd::OpenChatPage(const std::string& utf8Address) {
     // The page gets window.external: only a web address, never a file or a share.
-    if (!IsWebAddress(*address)) return;
-    chatPageAddress_ = OemFromReplyText(*address);
+    if (!browser_ || chatPageFound_ || !IsWebAddress(utf8Address)) return;
+    chatPageAddress_ = OemFromReplyText(utf8Address);
     if (chatPageAddress_.empty()) return;
     chatPageFound_ = true;
     browser_->Navigate("about:blank");

@@ -1,6 +1,7 @@
 #pragma once
 // The GM chat window: a small borderless popup in which the player talks
-// to a game master through the platform's chat page. It draws its own dark
+// to a game master through the platform's chat page (named by the game
+// window's account lookups). It draws its own dark
 // frame, the GM's name as its title and a close button; the page's
 // window.external calls getGsName and getNewMsg reach the game window
 // through it. The game window makes it hidden during its set-up, shows it
@@ -33,8 +34,11 @@ public:
     ~CGmChatWnd() override;
 
     // Makes the window hidden at the centre of the work area; the set-up
-    // (close button, page host, chat page lookup) runs while it is made.
+    // (close button, page host) runs while it is made.
     bool CreateHidden(const LayoutRect& workArea);
+    // Opens the chat page the platform named (UTF-8, a web address), once
+    // the game window's lookups bring it.
+    void OpenChatPage(const std::string& utf8Address);
 
     // window.external of the chat page: getGsName (101) and getNewMsg (102).
     void OnGmPageCall(DISPID dispid, const DISPPARAMS* params);
@@ -58,7 +62,6 @@ private:
     LRESULT OnCreate();
     bool CreateCloseButton();
     bool CreatePageHost();
-    void LookUpChatPage();
     void OnPaint();
     void DocumentComplete();
 

@@ -84,6 +84,7 @@ void CSERVERLISTDLG::SwitchServer() {
     if (refresh && !IsWindowEnabled(refresh->Hwnd())) return;
     if (CWebBrowserEx* browser = game_.Browser()) browser->SetRedraw(FALSE);
     if (refresh) EnableWindow(refresh->Hwnd(), FALSE);
+    switched_ = true;
     game_.ServerSwitchStarted();
     game_.SetPageUrl(server.url);
     if (CWebBrowserEx* browser = game_.Browser()) browser->Navigate(server.url.c_str());
@@ -96,6 +97,13 @@ void CSERVERLISTDLG::SwitchServer() {
     const std::string configured = game_.Config().Settings().title;
     game_.SetTitleText(TitleAfterServerSwitch(configured, server.name).value_or(configured));
     game_.DrawTitleText();
+}
+
+void CSERVERLISTDLG::StartServerNamed(const std::string& name) {
+    if (switched_ || !Hwnd()) return;
+    HWND current = GetDlgItem(Hwnd(), IDC_SERVER_CURRENT_NAME);
+    SetWindowTextA(current, name.c_str());
+    RedrawWindow(current, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CSERVERLISTDLG::LogOut() {

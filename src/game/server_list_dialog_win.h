@@ -8,6 +8,8 @@
 // empty and both commands do nothing.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/dialog_win.h"
 #include "platform/handles.h"
 #include "skin/skin_button_win.h"
@@ -24,6 +26,9 @@ public:
     void SwitchServer();
     // Command 1037: a new instance at the log-out address, this one ended.
     void LogOut();
+    // The account lookups named the server the game started on (OEM code
+    // page): shown as the current one unless the player has switched since.
+    void StartServerNamed(const std::string& name);
 
     BOOL PreTranslateMessage(MSG* message) override;
 
@@ -40,4 +45,5 @@ private:
     CxSkinButton switchButton_;
     UniqueGdiObject blackBrush_;
     UniqueGdiObject whiteBrush_;
+    bool switched_ = false;
 };

@@ -16,12 +16,10 @@ namespace {
 
 // "星辰传说", the sample's title, in GBK.
 const std::string kTitleGbk = "\xD0\xC7\xB3\xBD\xB4\xAB\xCB\xB5";
-// Three requests whose connect, send and each wait for the reply are
-// bounded at 5 s: a server that stalls them all takes 15 s (15.5 s measured
-// with the window's own set-up, seconds more on a loaded machine). Without
-// the bound, WinINet's own waits (30 s and more each) would take well past
-// this deadline.
-constexpr DWORD kMostSetUpMs = 3 * 5000 + 15000;
+// The three requests share one deadline of 10 s (each wait bounded at 5 s
+// within it): a server that stalls them all ends them at 10 s. Without the
+// bounds, WinINet's own waits (30 s and more each) would take well past this.
+constexpr DWORD kMostSetUpMs = 10000 + 5000;
 // What each request would answer when it behaves: the player, the server and the chat page.
 const char kFullReply[] =
     R"({"errno":"0","data":{"user_name":"p1","gsurl":"http://127.0.0.1:1/gm"},"servername":"S1"})";
@@ -50,7 +48,9 @@ Opened OpenGameWindow(const std::string& urlplatform) {
     dialog.SetRestartProgram(L"C:\\no such folder\\restart.exe");  // nothing here restarts
     Opened opened;
     DWORD start = GetTickCount();
-    PlayModal(dialog, {Do([&] {
+    // The window shows at once and fills in the names as they arrive: what
+    // its set-up found is what it has when the lookups are over.
+    PlayModal(dialog, {WaitUntil([&] { return dialog.AccountLookupsOver(); }, 30000), Do([&] {
                   opened.setUpMs = GetTickCount() - start;
                   // The chat window goes with the game window.
                   opened.chatWindow = dialog.GmChat() != nullptr;

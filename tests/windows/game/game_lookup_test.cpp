@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,7 +14,11 @@
 #include <vector>
 
 #include "game/game_window_fixture.h"
+#include "game/gm_chat_window_win.h"
+#include "game/script_commands.h"
+#include "game/server_list_dialog_win.h"
 #include "game/title_band_pixels.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -30,6 +35,9 @@ const std::string kDawnUtf8 = "\xE6\x99\xA8\xE6\x9B\xA6";
 const std::string kAccountPath =
     "/api/?platform=p&gkey=g&skey=s7&type=1&sign=635b3911267b80b05943f07442711829";
 const std::string kServerPath = "/api/7";
+const std::string kChatPath = "/api/?platform=p&gkey=g&skey=s7&type=2&sign=b74465551ac2a43e9ea3912971809905";
+// The lookups end by their deadline (10 s); a generous wait beyond it.
+constexpr DWORD kLookupsOverMs = 30000;
 
 class Lookups : public testing::Test {
 protected:
@@ -39,12 +47,22 @@ protected:
         recorder_ = RestartRecorder::Make(L"game-lookups");
     }
 
-    // Opens the window against `server` and returns once it is set up (and
-    // `whileOpen_` has run in it).
+    // Opens the window against `server` and returns once its lookups are
+    // over (and `whileOpen_` has run in it after them).
     void Open(LoopbackServer& server, const std::string& gameUrl = "") {
         Open(server.Address("/api/"), gameUrl.empty() ? server.Address("/game/play?skey=7&lang=zh") : gameUrl);
     }
     void Open(const std::string& urlplatform, const std::string& gameUrl) {
+        Make(urlplatform, gameUrl);
+        DWORD start = GetTickCount();
+        std::vector<Step> steps{Do([&] { shownMs_ = GetTickCount() - start; }),
+                                WaitUntil([&] { return dialog_->AccountLookupsOver(); }, kLookupsOverMs),
+                                Do([&] { lookupsMs_ = GetTickCount() - start; })};
+        steps.insert(steps.end(), whileOpen_.begin(), whileOpen_.end());
+        PlayModal(*dialog_, steps);
+    }
+    // Makes the window (PlayModal runs it).
+    void Make(const std::string& urlplatform, const std::string& gameUrl) {
         GlobalSettings& s = config_->Settings();
         std::strcpy(s.urlplatform, urlplatform.c_str());
         std::strcpy(s.platform, "p");
@@ -54,10 +72,6 @@ protected:
         dialog_ = std::make_unique<CGameDialog>(*config_);
         dialog_->SetPageUrl(gameUrl);
         dialog_->SetRestartProgram(recorder_.path);
-        DWORD start = GetTickCount();
-        std::vector<Step> steps{Do([&] { setUpMs_ = GetTickCount() - start; })};
-        steps.insert(steps.end(), whileOpen_.begin(), whileOpen_.end());
-        PlayModal(*dialog_, steps);
     }
 
     // The name lookups' requests, without the page host's own navigation
@@ -73,7 +87,8 @@ protected:
     std::unique_ptr<CClientConfig> config_;
     RestartRecorder recorder_;
     std::unique_ptr<CGameDialog> dialog_;
-    DWORD setUpMs_ = 0;
+    DWORD shownMs_ = 0;    // from the start to the window's first step
+    DWORD lookupsMs_ = 0;  // from the start to the lookups' end
     std::vector<Step> whileOpen_;
 };
 
@@ -93,6 +108,9 @@ TEST_F(Lookups, SignedRequestsByteForByteAndNamesInTheOemCodePage) {
     EXPECT_EQ(dialog_->ServerName(), kDawnGbk);
     EXPECT_EQ(dialog_->TitleText(), kTitleGbk + kDawnGbk);
     EXPECT_STREQ(config_->Settings().skey, "s7") << "the game URL's server key replaces the configured one";
+    std::vector<std::string> lines = server.RequestLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GET " + kChatPath + " HTTP/1.1"), 1)
+        << "the chat page's request, signed as type 2";
     for (const std::string& line : server.RequestLines())
         EXPECT_EQ(line.find("secretKEY"), std::string::npos) << "the signing key never travels";
 }
@@ -243,6 +261,196 @@ INSTANTIATE_TEST_SUITE_P(
                              Repeat(kMorningUtf8, 126) + kSunlightUtf8 + Repeat(kPlayUtf8, 40), "", kTitleGbk,
                              Repeat(kMorningGbk, 126) + kSunlightGbk}));
 
+// --- The window does not wait for the platform ---------------------------------------------
+
+// An event that holds a test server's reply until the test lets it go.
+// Made before the server, so the server has ended when it goes.
+class Hold {
+public:
+    Hold() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Hold() {
+        Release();
+        CloseHandle(event_);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    HANDLE Get() const { return event_; }
+    void Release() { SetEvent(event_); }
+
+private:
+    HANDLE event_;
+};
+
+const char kGamePageNowhere[] = "http://127.0.0.1:1/game/play?skey=7&lang=zh";
+const std::string kChatPage = "http://127.0.0.1:1/gm/chat";
+
+// The whole interface answering, the reply to `heldPath` held by `hold`.
+std::map<std::string, LoopbackReply> HeldInterface(const std::string& heldPath, HANDLE hold) {
+    std::map<std::string, LoopbackReply> routes{
+        {kAccountPath, Json(R"({"errno":"0","data":{"user_name":")" + kPlayerUtf8 + R"("}})")},
+        {kServerPath, Json(R"({"servername":")" + kDawnUtf8 + R"("})")},
+        {kChatPath, Json(R"({"errno":"0","data":{"gsurl":")" + kChatPage + R"("}})")}};
+    routes[heldPath].holdUntil = hold;
+    return routes;
+}
+
+TEST_F(Lookups, TheWindowShowsWhileTheInterfaceHoldsItsReplyAndFillsInWhenItComes) {
+    Hold hold;
+    LoopbackServer server(HeldInterface(kAccountPath, hold.Get()));
+    Make(server.Address("/api/"), kGamePageNowhere);
+    BandPixels shown;
+    bool chatPageFound = false;
+    std::string chatPage;
+    DWORD start = GetTickCount();
+    PlayModal(*dialog_,
+              {// Shown, with its page host and chat window, while the first reply is held.
+               WaitUntil([&] { return IsShown(dialog_->Hwnd()) && dialog_->Browser() && dialog_->GmChat(); }),
+               Do([&] {
+                   shownMs_ = GetTickCount() - start;
+                   EXPECT_EQ(server.Requests(), 1) << "the account request, unanswered";
+                   EXPECT_FALSE(dialog_->AccountLookupsOver());
+                   EXPECT_EQ(dialog_->AccountName(), "");
+                   EXPECT_EQ(dialog_->TitleText(), kTitleGbk);
+                   EXPECT_FALSE(dialog_->GmChat()->ChatPageFound());
+                   hold.Release();
+               }),
+               WaitUntil([&] { return dialog_->AccountLookupsOver(); }, kLookupsOverMs),
+               // What the screen shows now, without asking the window to paint.
+               Do([&] {
+                   shown = CaptureClient(dialog_->Hwnd(), kBandRegion);
+                   // The chat window goes with the game window.
+                   chatPageFound = dialog_->GmChat()->ChatPageFound();
+                   chatPage = dialog_->GmChat()->ChatPageAddress();
+               })});
+    EXPECT_LT(shownMs_, 5000u) << "long before the lookups' deadline of 10 s";
+    EXPECT_EQ(dialog_->AccountName(), kPlayerGbk);
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + kDawnGbk);
+    EXPECT_TRUE(chatPageFound);
+    EXPECT_EQ(chatPage, kChatPage);
+
+    const std::vector<COLORREF> rows = BandRowsOfSheet(*config_, kBandPieceX, kBandPieceY, kBandHeight);
+    const BandPixels expected =
+        DrawBand(kBandRegion, rows,
+                 {BandText{kTitleBox, kTitleGbk + kDawnGbk, DT_VCENTER, kTitleColour, true, kTitleFill},
+                  BandText{kAccountBox, kPlayerGbk, DT_VCENTER | DT_RIGHT, kTitleColour}});
+    const BandDifference difference = Compare(shown, expected);
+    EXPECT_EQ(difference.count, 0) << "the late names in the band; first difference at (" << difference.first.x
+                                   << ", " << difference.first.y << ")";
+}
+
+// Page script and the server list rewrite the title; a server name that
+// arrives after them names the server the game started on, no longer the
+// one the title is about.
+struct RewriteCase {
+    const char* name;
+    void (*rewrite)(Lookups& test, CGameDialog& dialog);
+    std::string title;  // expected from the configured "Stars-Legend"
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+class TitleRewrite : public Lookups, public testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(TitleRewrite, IsNotOverwrittenByALateServerName) {
+    const RewriteCase& c = GetParam();
+    Hold hold;
+    LoopbackServer server(HeldInterface(kServerPath, hold.Get()));
+    // One server to switch to, and a title with a place for its name.
+    config_->SetValue("global", "serverCount", "1");
+    config_->SetValue("server1", "name", "Alpha");
+    config_->SetValue("server1", "url", "http://127.0.0.1:1/game/play?skey=2&lang=zh");
+    ASSERT_TRUE(config_->ReadSettings());
+    std::strcpy(config_->Settings().title, "Stars-Legend");
+    Make(server.Address("/api/"), kGamePageNowhere);
+    std::string rewritten;
+    PlayModal(*dialog_, {WaitUntil([&] { return !dialog_->AccountName().empty(); }), Do([&] {
+                             EXPECT_EQ(dialog_->TitleText(), "Stars-Legend") << "the server name is still held";
+                             c.rewrite(*this, *dialog_);
+                         }),
+                         WaitUntil([&] { return dialog_->TitleText() != "Stars-Legend"; }), Do([&] {
+                             rewritten = dialog_->TitleText();
+                             hold.Release();
+                         }),
+                         WaitUntil([&] { return dialog_->AccountLookupsOver(); }, kLookupsOverMs)});
+    EXPECT_EQ(dialog_->ServerName(), kDawnGbk) << "the reply did arrive";
+    EXPECT_EQ(rewritten, c.title) << c.name;
+    EXPECT_EQ(dialog_->TitleText(), c.title) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TitleRewrite,
+    testing::Values(
+        RewriteCase{"page script's JsCallClient 6",
+                    [](Lookups&, CGameDialog& dialog) {
+                        VARIANT command = TextArgument(L"6"), suffix = TextArgument(L"S2");
+                        EXPECT_EQ(CallAsScript(dialog.Bridge(), L"JsCallClient", {command, suffix}), S_OK);
+                        VariantClear(&command);
+                        VariantClear(&suffix);
+                    },
+                    TitleWithSuffix("Stars-Legend", "S2")},
+        RewriteCase{"a switch in the server list",
+                    [](Lookups&, CGameDialog& dialog) {
+                        // The panel is made by its button's command.
+                        SendMessageW(dialog.Hwnd(), WM_COMMAND, kTitleButtonCommandBase + kServerListButtonType, 0);
+                        ASSERT_NE(dialog.ServerList(), nullptr);
+                        HWND list = GetDlgItem(dialog.ServerList()->Hwnd(), IDC_SERVER_LIST);
+                        SendMessageA(list, CB_SETCURSEL, 0, 0);
+                        SendMessageW(dialog.ServerList()->Hwnd(), WM_COMMAND, IDC_SERVER_SWITCH, 0);
+                    },
+                    "Stars-Alpha--Legend"}));
+
+TEST_F(Lookups, AWindowClosedWhileTheLookupsHangClosesAtOnceAndItsWorkerEnds) {
+    Hold hold;  // not released while the window lives
+    LoopbackServer server(HeldInterface(kAccountPath, hold.Get()));
+    Make(server.Address("/api/"), kGamePageNowhere);
+    HANDLE worker = nullptr;
+    DWORD closing = 0;
+    PlayModal(*dialog_, {WaitUntil([&] { return server.Requests() >= 1; }), Do([&] {
+                             ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), dialog_->AccountLookupThread(),
+                                                         GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0));
+                             closing = GetTickCount();
+                         })});
+    dialog_.reset();  // ended by the player meanwhile: the window goes
+    const DWORD closeMs = GetTickCount() - closing;
+    ASSERT_NE(worker, nullptr);
+    EXPECT_LT(closeMs, 3000u) << "the window does not wait for its worker";
+    EXPECT_EQ(WaitForSingleObject(worker, 0), DWORD(WAIT_TIMEOUT)) << "the worker still waits for its reply";
+    hold.Release();  // the reply comes to a window that is gone
+    EXPECT_EQ(WaitForSingleObject(worker, 30000), DWORD(WAIT_OBJECT_0)) << "the worker ends";
+    CloseHandle(worker);
+
+    // And the next window asks and shows as usual.
+    Open(server.Address("/api/"), kGamePageNowhere);
+    EXPECT_EQ(dialog_->AccountName(), kPlayerGbk);
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + kDawnGbk);
+}
+
+// Each reply trickles in over about 4 s, inside each of its own limits
+// (5 s for a wait, 10 s for a body); the three together would take 12 s.
+TEST_F(Lookups, ThreeSlowRepliesEndTogetherAtTheOneDeadline) {
+    auto slow = [](const std::string& body) {
+        LoopbackReply reply = Json(body);
+        reply.trickleMs = DWORD(4000 / body.size());
+        return reply;
+    };
+    LoopbackServer server({{kAccountPath, slow(R"({"errno":"0","data":{"user_name":")" + kPlayerUtf8 + R"("}})")},
+                           {kServerPath, slow(R"({"servername":")" + kDawnUtf8 + R"(","error":0})")},
+                           {kChatPath, slow(R"({"errno":"0","data":{"gsurl":")" + kChatPage + R"("}})")}});
+    bool chatWindow = false, chatPageFound = false;
+    whileOpen_ = {Do([&] {
+        chatWindow = dialog_->GmChat() != nullptr;
+        chatPageFound = chatWindow && dialog_->GmChat()->ChatPageFound();
+    })};
+    Open(server.Address("/api/"), kGamePageNowhere);
+    RecordProperty("lookupsMs", int(lookupsMs_));
+    EXPECT_EQ(dialog_->AccountName(), kPlayerGbk) << "the first reply came in time";
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk + kDawnGbk) << "and the second";
+    EXPECT_TRUE(chatWindow);
+    EXPECT_FALSE(chatPageFound) << "the third would have ended after the deadline";
+    EXPECT_GE(lookupsMs_, 9000u);
+    EXPECT_LT(lookupsMs_, 11500u) << "the lookups give up at 10 s, not when the third reply ends";
+}
+
 // A server that takes connections and never answers.
 class SilentServer {
 public:
@@ -270,15 +478,20 @@ private:
     unsigned short port_ = 0;
 };
 
-TEST_F(Lookups, AServerThatNeverAnswersDelaysTheWindowBySecondsOnly) {
+TEST_F(Lookups, AServerThatNeverAnswersHoldsNeitherTheWindowNorTheLookupsPastTheirDeadline) {
     SilentServer server;
     Open(server.Address("/api/"), "http://127.0.0.1:1/game/play?skey=7&lang=zh");
     EXPECT_TRUE(dialog_->IsSetUpDone());
     EXPECT_EQ(dialog_->AccountName(), "");
-    // Three requests (the names, and the GM chat window's page) of at most
-    // 5 s each (WinINet's own limits are minutes).
-    EXPECT_LT(setUpMs_, 30000u);  // 15 s, with room for a loaded machine; unbounded waits take 90 s
-    RecordProperty("setUpMs", int(setUpMs_));
+    EXPECT_EQ(dialog_->TitleText(), kTitleGbk) << "the title alone, as it was";
+    // The window never waited for the interface: it showed as at once.
+    EXPECT_LT(shownMs_, 5000u);
+    // Three requests of at most 5 s each would take 15 s: the lookups end
+    // at their one deadline of 10 s.
+    EXPECT_GE(lookupsMs_, 9000u);
+    EXPECT_LT(lookupsMs_, 13000u);
+    RecordProperty("shownMs", int(shownMs_));
+    RecordProperty("lookupsMs", int(lookupsMs_));
 }
 
 // A certificate trusted by the current user of the test's own Wine prefix

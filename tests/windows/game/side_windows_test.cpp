@@ -61,7 +61,12 @@ protected:
         dialog_->SetPageUrl(server.Address("/game/play?skey=7&lang=zh"));
         dialog_->SetRestartProgram(recorder_.path);
     }
-    INT_PTR Play(std::vector<Step> steps) { return PlayModal(*dialog_, std::move(steps)); }
+    // The steps begin once the platform's answers are in (the names, the
+    // chat page): the window shows before them.
+    INT_PTR Play(std::vector<Step> steps) {
+        steps.insert(steps.begin(), WaitUntil([this] { return dialog_->AccountLookupsOver(); }, 30000));
+        return PlayModal(*dialog_, std::move(steps));
+    }
 
     CGmChatWnd* Chat() const { return dialog_->GmChat(); }
     CxSkinButton* GmButton() const { return dialog_->FindButtonByType(kGmChatButtonType); }
