@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include <minizip/unzip.h>
@@ -75,9 +74,11 @@ namespace {
 bool IsProducibleSize(const unz_file_info64& info, ZPOS64_T dataStart, size_t archiveSize) {
     // The stored data must lie inside the archive.
     if (dataStart > archiveSize || info.compressed_size > archiveSize - dataStart) return false;
-    // The buffer is sized from the declared size: it must fit this
-    // machine's address space (a 32-bit size_t would cut it).
-    if (info.uncompressed_size > std::numeric_limits<size_t>::max()) return false;
+    // The buffer is sized from the declared size. Bounded alike on every
+    // word size: a 32-bit size_t would cut a size beyond 4 GiB (and a read
+    // that stops at the cut size skips the checksum), a 64-bit build would
+    // try to allocate whatever the archive says.
+    if (info.uncompressed_size > ZipReader::kMostMemberBytes) return false;
     switch (info.compression_method) {
     case kStored:
         return info.uncompressed_size == info.compressed_size;

@@ -22,7 +22,12 @@ public:
     // declared size its data cannot produce (stored: not its stored size;
     // deflated: beyond deflate's largest ratio), data reaching past the
     // archive, another method, or a buffer that cannot be had count as damage.
+    // So does a member larger than kMostMemberBytes.
     std::optional<std::vector<uint8_t>> Read(const std::string& name);
+
+    // No member of a package is larger: the package travels inside the
+    // executable, and the self-update takes no executable over 64 MiB.
+    static constexpr uint64_t kMostMemberBytes = 64u << 20;
 
     // Names of all entries in archive order, directory entries included.
     std::vector<std::string> Names();

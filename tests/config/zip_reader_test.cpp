@@ -168,6 +168,72 @@ TEST(ZipReader, ADeclaredSizeTheDataCannotProduceIsRefused) {
     }
 }
 
+// Raw deflate data (as a ZIP member holds it) of at least `size` bytes, all
+// in stored blocks of the letter x: data that may declare up to 1032 times
+// its own size and inflates to about its own size.
+std::vector<uint8_t> StoredBlocks(size_t size) {
+    constexpr size_t kBlock = 65535;
+    std::vector<uint8_t> data;
+    for (size_t written = 0; written < size; written += kBlock) {
+        bool last = written + kBlock >= size;
+        data.push_back(last ? 1 : 0);
+        Put(data, kBlock, 2), Put(data, ~kBlock & 0xFFFF, 2);
+        data.insert(data.end(), kBlock, 'x');
+    }
+    return data;
+}
+
+// The member `text` as a ZIP tool deflates it.
+HandMember Deflated(const std::string& name, const std::vector<uint8_t>& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> data(deflateBound(&z, uLong(text.size())));
+    z.next_in = const_cast<Bytef*>(text.data());
+    z.avail_in = uInt(text.size());
+    z.next_out = data.data();
+    z.avail_out = uInt(data.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    data.resize(z.total_out);
+    deflateEnd(&z);
+    uint32_t crc = uint32_t(crc32(0, text.data(), uInt(text.size())));
+    return {name, data, 8, data.size(), text.size(), false, crc};
+}
+
+// A member larger than any package holds is refused before a buffer is
+// made, whatever the word size. Beyond 4 GiB a 32-bit size_t cuts the
+// declared size: the read then stops at the cut size, where the checksum is
+// never checked, and the member's first bytes would pass for all of it.
+TEST(ZipReader, AMemberLargerThanAnyPackageHoldsIsRefused) {
+    const size_t most = size_t(ZipReader::kMostMemberBytes);
+    const std::vector<uint8_t> stored = StoredBlocks(4200000);  // >= (4 GiB + 16) / 1032
+    const std::vector<uint8_t> mostZeros(most, 0);
+    const std::vector<uint8_t> tooManyZeros(most + 1, 0);
+    struct Case {
+        const char* what;
+        HandMember member;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"ZIP64, 4 GiB + 16 from data that may declare it",
+         {"", stored, 8, stored.size(), (uint64_t(1) << 32) + 16, true}, false},
+        {"64 MiB + 1 that inflate to that", Deflated("", tooManyZeros), false},
+        {"64 MiB", Deflated("", mostZeros), true},
+    };
+    for (const Case& c : cases) {
+        HandMember member = c.member;
+        member.name = "config/big.bin";
+        std::vector<uint8_t> zip = HandMadeZip({member, Whole("config/other.txt", "whole")});
+        ZipReader reader;
+        ASSERT_TRUE(reader.Open(zip.data(), zip.size())) << c.what;
+        auto big = reader.Read("config/big.bin");
+        EXPECT_EQ(big.has_value(), c.reads) << c.what;
+        if (big) EXPECT_EQ(big->size(), c.member.uncompressed) << c.what;
+        auto other = reader.Read("config/other.txt");
+        ASSERT_TRUE(other) << c.what;
+        EXPECT_EQ(std::string(other->begin(), other->end()), "whole") << c.what;
+    }
+}
+
 TEST(ZipReader, DeflateAtItsLargestRatioStillReads) {
     // 4 MiB of one byte deflates near the 1032:1 limit, but within it.
     std::vector<uint8_t> zeros(4u << 20, 0);
