@@ -16,7 +16,7 @@ case "${1:-}" in
   --demo) mode=demo ;;
   *) echo "usage: scripts/build.sh [--demo]" >&2; exit 2 ;;
 esac
-"$here/scripts/install.sh"
+if [ "$mode" = demo ]; then "$here/scripts/install.sh" --demo; else "$here/scripts/install.sh"; fi
 
 # Targets per build folder: all of them, or the demo's.
 targets() { # build folder

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything the build, the demo and the tests need. Idempotent:
 # each step checks whether its result is already there.
+#   scripts/install.sh          everything the tests need
+#   scripts/install.sh --demo   all but the 32-bit test build's packages
+#                               (the i386 libraries, multilib, qemu-user)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$here/.deps"
+for_tests=yes
+case "${1:-}" in
+  "") ;;
+  --demo) for_tests=no ;;
+  *) echo "usage: scripts/install.sh [--demo]" >&2; exit 2 ;;
+esac
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -15,11 +24,14 @@ packages=(
   publicsuffix
   wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
-  # The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries.
+)
+# The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries.
+packages_32bit_tests=(
   g++-multilib qemu-user-static
   libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
   libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386
 )
+[ "$for_tests" = yes ] && packages+=("${packages_32bit_tests[@]}")
 
 # i386 packages for the 32-bit tests, but never 32-bit Wine: it cannot run
 # on this kernel, and once installed every 64-bit Wine prefix runs a 32-bit
@@ -30,7 +42,7 @@ no_wine32_pin="$(printf '%s\n' 'Package: wine32:i386 libwine:i386' 'Pin: release
 if [ "$(cat "$no_wine32" 2>/dev/null)" != "$no_wine32_pin" ]; then
   echo "$no_wine32_pin" | as_root tee "$no_wine32" >/dev/null
 fi
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$for_tests" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
 fi
 
