@@ -15,6 +15,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
@@ -22,10 +24,13 @@
 #include "config/startup_messages.h"
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
+#include "platform/com_ptr.h"
+#include "platform/handles.h"
 #include "platform/message_box.h"
 #include "platform/process_priority_win.h"
 #include "platform/text.h"
 #include "res/resource.h"
+#include "skin/translucent_dialog_win.h"
 #include "update/update_rules.h"
 
 LauncherApp theApp;
@@ -67,6 +72,64 @@ void EnsureDesktopLink(const char* title) {
     // Named after the title, made safe: it stays in the desktop folder.
     CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
 }
+
+// The launcher's background, decoded on a thread of its own. The first
+// decode in a process loads the picture codecs, the longest step before the
+// first window; meanwhile the interface thread prepares that window.
+class BackgroundDecode {
+public:
+    explicit BackgroundDecode(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+        thread_.Reset(CreateThread(nullptr, 0, &Run, this, 0, nullptr));
+    }
+    ~BackgroundDecode() { delete Take(); }
+    BackgroundDecode(const BackgroundDecode&) = delete;
+    BackgroundDecode& operator=(const BackgroundDecode&) = delete;
+
+    // Waits for the picture and hands it over: null when no stream could be
+    // made, otherwise a bitmap whose status tells whether it decoded.
+    Gdiplus::Bitmap* Take() {
+        if (thread_) {
+            WaitForSingleObject(thread_.Get(), INFINITE);
+            thread_.Reset();
+        } else if (!decoded_) {
+            Decode();  // no thread could be made: here, then
+        }
+        return std::exchange(bitmap_, nullptr);
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        static_cast<BackgroundDecode*>(self)->Decode();
+        return 0;
+    }
+
+    void Decode() {
+        decoded_ = true;
+        // Decoders may be COM objects: this thread gets an apartment of its own.
+        HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ComPtr<IStream> stream;
+        LARGE_INTEGER start{};
+        if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put())) &&
+            SUCCEEDED(stream->Write(bytes_.data(), ULONG(bytes_.size()), nullptr)) &&
+            SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+            // The bitmap keeps its own reference to the stream.
+            bitmap_ = new Gdiplus::Bitmap(stream.Get(), FALSE);
+            // GDI+ may leave the pixels until their first use: decode them here.
+            Gdiplus::Rect all(0, 0, int(bitmap_->GetWidth()), int(bitmap_->GetHeight()));
+            Gdiplus::BitmapData pixels{};
+            if (bitmap_->GetLastStatus() == Gdiplus::Ok && !all.IsEmptyArea() &&
+                bitmap_->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) == Gdiplus::Ok)
+                bitmap_->UnlockBits(&pixels);
+        }
+        stream = {};
+        if (SUCCEEDED(com)) CoUninitialize();
+    }
+
+    std::vector<uint8_t> bytes_;
+    Gdiplus::Bitmap* bitmap_ = nullptr;
+    bool decoded_ = false;
+    UniqueKernelHandle thread_;
+};
 
 // Captioned with the program's name: its file name without the extension.
 void ShowNetworkFailure() {
@@ -150,9 +213,18 @@ void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
 
 bool LauncherApp::LoadConfiguration() {
     config_.SetFailureReporter(ShowMessage);
-    if (!config_.OpenArchive() || !config_.LoadIni("config/cg.txt") || !config_.ReadSettings() ||
-        !config_.LoadSkinBitmap("config/main1.png", &background_))
+    if (!config_.OpenArchive() || !config_.LoadIni("config/cg.txt") || !config_.ReadSettings()) return false;
+    auto picture = config_.ReadMember("config/main1.png");
+    if (!picture) {
+        ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
+    }
+    BackgroundDecode decode(std::move(*picture));
+    // Meanwhile this thread sets itself up for the launcher's first window.
+    if (ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv).window == StartPhase::kLauncher)
+        MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
+    background_ = decode.Take();
+    if (!background_) return false;
     // A background that does not decode would make a launcher of no size,
     // which no player could see or close: it fails like a missing one.
     if (background_->GetLastStatus() != Gdiplus::Ok || background_->GetWidth() == 0 || background_->GetHeight() == 0) {

@@ -64,6 +64,9 @@ CLauncherTranslucentDlg::CLauncherTranslucentDlg(LauncherContext context, Gdiplu
                                                  const char* startUrl, Window* parent)
     : CTranslucentDialog(IDD_LAUNCHER_TRANSLUCENT, background, parent), context_(std::move(context)) {
     std::strncpy(startUrl_, startUrl ? startUrl : "", sizeof startUrl_ - 1);
+    // The picture is the first thing the player sees; the buttons and the
+    // web area come after it in any case.
+    SetControlsAfterShowing(true);
 }
 
 CStandardDialog* CLauncherTranslucentDlg::MakeControlDialog() {

@@ -9,12 +9,24 @@
 namespace {
 ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+INT_PTR CALLBACK IgnoreEverything(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+constexpr UINT kMakeControls = WM_APP + 0x51;  // posted to itself: after the show
+
 RECT WorkArea() {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Dialogs made ahead
+
+void MakeDialogAhead(UINT templateId) {
+    HWND made = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &IgnoreEverything, 0);
+    if (made) DestroyWindow(made);
+}
 
 // ---------------------------------------------------------------------------
 // Widget
@@ -60,6 +72,9 @@ BOOL CStandardDialog::OnInitDialog() {
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
     // Every pixel of the key colour is see-through and lets clicks pass.
     CallSetLayeredWindowAttributes(Hwnd(), colourKey_, 255, LWA_COLORKEY);
+    if (hasInitialPlace_)
+        SetWindowPos(Hwnd(), nullptr, initialPlace_.left, initialPlace_.top, initialPlace_.right - initialPlace_.left,
+                     initialPlace_.bottom - initialPlace_.top, SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
@@ -98,6 +113,10 @@ CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* backgrou
         return Default();
     });
     OnMessage(WM_MOVING, [this](WPARAM, LPARAM lParam) { return OnMoving(lParam); });
+    OnMessage(kMakeControls, [this](WPARAM, LPARAM) {
+        MakeControls();
+        return LRESULT(0);
+    });
 }
 
 CTranslucentDialog::~CTranslucentDialog() {
@@ -119,8 +138,13 @@ LRESULT CTranslucentDialog::OnCreate(LPARAM lParam) {
     }
     if (Default() == -1) return -1;
 
-    controlDialog_.reset(MakeControlDialog());
-    if (controlDialog_) controlDialog_->CreateAndShow();
+    if (!controlsAfterShowing_) {
+        controlDialog_.reset(MakeControlDialog());
+        if (controlDialog_) {
+            controlDialog_->SetInitialPlace(RECT{x, y, x + cx, y + cy});
+            controlDialog_->CreateAndShow();
+        }
+    }
     LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
     SetWindowLongPtrW(Hwnd(), GWL_STYLE, (style & ~LONG_PTR(WS_CAPTION)) | WS_POPUP);
     MoveWindow(Hwnd(), x, y, cx, cy, TRUE);
@@ -142,7 +166,22 @@ BOOL CTranslucentDialog::OnInitDialog() {
     blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     OnInitWidgets();
     RenderLayered();
+    // Messages posted now are handled once whoever made this dialog has shown it.
+    if (controlsAfterShowing_) PostMessageW(Hwnd(), kMakeControls, 0, 0);
     return TRUE;
+}
+
+void CTranslucentDialog::MakeControls() {
+    if (controlDialog_) return;
+    controlDialog_.reset(MakeControlDialog());
+    if (!controlDialog_) return;
+    RECT place;
+    GetWindowRect(Hwnd(), &place);
+    controlDialog_->SetInitialPlace(place);
+    controlDialog_->CreateAndShow();
+    // Showing the control dialog made it the active window; the picture
+    // stays the active one, as when the pair shows together.
+    if (IsWindowVisible(Hwnd())) SetActiveWindow(Hwnd());
 }
 
 void CTranslucentDialog::AddWidget(CTranslucentWnd* widget) {
@@ -197,7 +236,12 @@ void CTranslucentDialog::RenderLayered() {
         std::memset(bits, 0, size_t(w) * size_t(h) * 4);
         SelectedObject selected(memory.Get(), dib.Get());
         {
-            Gdiplus::Graphics graphics(memory.Get());
+            // GDI+ draws straight into the section's memory, premultiplied as
+            // the system wants it (through the device context it would go a
+            // slower way, for the same pixels). The section's rows run bottom-up.
+            BYTE* lastRow = static_cast<BYTE*>(bits) + size_t(DibStride(w)) * size_t(h - 1);
+            Gdiplus::Bitmap canvas(w, h, -DibStride(w), PixelFormat32bppPARGB, lastRow);
+            Gdiplus::Graphics graphics(&canvas);
             graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
             graphics.DrawImage(background_.get(), 0, 0, w, h);
             for (CTranslucentWnd* widget : widgets_)

@@ -13,6 +13,12 @@
 
 class CTranslucentWnd;
 
+// Makes a hidden instance of a dialog template and destroys it again. The
+// first dialog a thread makes pays for the thread's window set-up and for
+// loading the template's font; done while the thread would otherwise wait,
+// the real dialog later finds both ready. The template must not be visible.
+void MakeDialogAhead(UINT templateId);
+
 // Widgets ask their dialog to draw again through this.
 class IRenderListener {
 public:
@@ -48,6 +54,13 @@ public:
     void SetStartUrl(const char* text);
     const char* GetStartUrl() const { return startText_; }
     void SetPartner(Window* partner) { partner_ = partner; }
+    // Where the dialog goes (screen rectangle) before it first shows: placed
+    // while still hidden, it is drawn and shaped once instead of at the
+    // template's size and then again.
+    void SetInitialPlace(const RECT& place) {
+        initialPlace_ = place;
+        hasInitialPlace_ = true;
+    }
     Window* GetPartner() const { return partner_; }
 
 protected:
@@ -62,6 +75,8 @@ private:
     COLORREF colourKey_;
     UniqueGdiObject background_;
     Window* partner_ = nullptr;
+    RECT initialPlace_{};
+    bool hasInitialPlace_ = false;
     char startText_[255] = {};
 };
 
@@ -72,6 +87,10 @@ public:
     ~CTranslucentDialog() override;
 
     void SetDraggable(bool draggable) { draggable_ = draggable; }
+    // The control dialog is made once the picture has shown, rather than
+    // while this dialog is made: showing a colour-keyed window costs more
+    // than the picture itself, and until its controls exist it shows nothing.
+    void SetControlsAfterShowing(bool after) { controlsAfterShowing_ = after; }
     void SetCentreOnCreate(bool centre) { centreOnCreate_ = centre; }
     void AddWidget(CTranslucentWnd* widget);
     void RemoveWidget(CTranslucentWnd* widget);
@@ -93,6 +112,7 @@ protected:
 
 private:
     LRESULT OnCreate(LPARAM lParam);
+    void MakeControls();
     LRESULT OnMoving(LPARAM lParam);
 
     BLENDFUNCTION blend_{};
@@ -100,6 +120,7 @@ private:
     bool draggable_ = true;
     bool centreOnCreate_ = true;
     bool deferred_ = false;
+    bool controlsAfterShowing_ = false;
     std::unique_ptr<CStandardDialog> controlDialog_;
     std::vector<CTranslucentWnd*> widgets_;
 };

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <gdiplus.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/client_config.h"
 #include "process_driver.h"
+#include "sample_package.h"
 
 namespace {
 
@@ -110,6 +117,70 @@ TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncherAndOpensTheGameWind
     Sleep(500);
     EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{game});
     EXPECT_FALSE(launcher.WaitForWindow(IsLauncherControls, 0)) << "the launcher has closed";
+}
+
+// The launcher's picture window: layered, owned by nobody, shown.
+bool IsLauncherPicture(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return !GetWindow(window, GW_OWNER) && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+           IsWindowVisible(window) && r.right - r.left == kPairWidth && r.bottom - r.top == kPairHeight;
+}
+
+// The picture is decoded beside the making of the first window and drawn
+// straight into the layered window's pixels: the window must not show
+// before its picture is in it. Xvfb shows layered windows over black, so
+// the screen holds the picture's colours times their alpha.
+TEST(LauncherProcess, ItsFirstWindowAlreadyShowsTheBackgroundPicture) {
+    ASSERT_TRUE(LoadSamplePackage());
+    Gdiplus::Bitmap* loaded = nullptr;
+    ASSERT_TRUE(SamplePackageConfig().LoadSkinBitmap("config/main1.png", &loaded));
+    std::unique_ptr<Gdiplus::Bitmap> picture(loaded);
+    // Places of the sample's picture that no button or web area covers.
+    const POINT places[] = {{100, 40}, {320, 60}, {120, 400}, {620, 400}, {20, 200}};
+    COLORREF expected[std::size(places)];
+    int colourful = 0;
+    for (size_t i = 0; i < std::size(places); ++i) {
+        Gdiplus::Color colour;
+        picture->GetPixel(places[i].x, places[i].y, &colour);
+        int alpha = colour.GetA();
+        expected[i] = RGB(colour.GetR() * alpha / 255, colour.GetG() * alpha / 255, colour.GetB() * alpha / 255);
+        if (GetRValue(expected[i]) + GetGValue(expected[i]) + GetBValue(expected[i]) > 60) ++colourful;
+    }
+    ASSERT_GE(colourful, 3) << "the places must tell the picture from a black window";
+
+    std::wstring exe = InstallGood(L"launcher picture");
+    ChildProcess launcher(exe, FolderOf(exe));
+    HWND pair = launcher.WaitForWindow(IsLauncherPicture);
+    ASSERT_TRUE(pair) << "no launcher window";
+    RECT place;
+    GetWindowRect(pair, &place);
+    auto within = [](int a, int b) { return std::abs(a - b) <= 3; };
+    auto screenShowsPicture = [&](std::wstring& seen) {
+        HDC screen = GetDC(nullptr);
+        bool all = true;
+        seen.clear();
+        for (size_t i = 0; i < std::size(places); ++i) {
+            COLORREF pixel = GetPixel(screen, place.left + places[i].x, place.top + places[i].y);
+            bool same = within(GetRValue(pixel), GetRValue(expected[i])) &&
+                        within(GetGValue(pixel), GetGValue(expected[i])) && within(GetBValue(pixel), GetBValue(expected[i]));
+            all = all && same;
+            seen += std::to_wstring(pixel) + L"/" + std::to_wstring(expected[i]) + L" ";
+        }
+        ReleaseDC(nullptr, screen);
+        return all;
+    };
+    // The display server may take a moment to put the shown window's
+    // pixels on the screen: a few short tries.
+    std::wstring seen;
+    bool shown = screenShowsPicture(seen);
+    for (int i = 0; i < 10 && !shown; ++i) {
+        Sleep(20);
+        shown = screenShowsPicture(seen);
+    }
+    EXPECT_TRUE(shown) << "screen/picture: " << std::string(seen.begin(), seen.end());
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
 }  // namespace

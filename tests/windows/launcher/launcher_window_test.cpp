@@ -101,7 +101,7 @@ protected:
         std::function<void()> inspectWhenMade = [this, launcher, inspect, &inspectWhenMade, &inspected] {
             if (!launcher->Hwnd()) return;
             auto* controls = static_cast<CLauncherStandardDlg*>(launcher->ControlDialog());
-            if (controls->WebAreas().empty()) {
+            if (!controls || controls->WebAreas().empty()) {  // the controls follow the picture's show
                 inspection_ = RunSoon(inspectWhenMade, 20);
                 return;
             }
