@@ -168,7 +168,8 @@ BOOL CGameDialog::OnInitDialog() {
     CutFramePieces(sheet);
     // The page host and the GM chat window, each a browser control, come
     // after the first paint (MakePageHost): the frame and the title band
-    // show first.
+    // show first. A later step that fails still leaves the page.
+    pageHostWanted_ = true;
     if (!CreateTitleButtons(sheet)) return FALSE;
     if (!CreateLogo()) return FALSE;
     titleRect_ = TitleRect(settings);
@@ -188,12 +189,14 @@ void CGameDialog::MakePageHost() {
     // A page host that cannot be made leaves the window without a page and
     // without the chat window, as far as the set-up got.
     if (!CreatePageHost()) return;
-    // Made at the size of the window's first layout: placed for the state it has now.
+    const bool wholeSetUp = setUpDone_;  // the chat window comes only with it
+    // Made at the rectangle a window without a layout has (as it stays when
+    // set-up stopped early); placed for the state the window has now.
     if (fullScreen_)
         MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
-    else
+    else if (wholeSetUp)
         Relayout();
-    PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
+    if (wholeSetUp) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
 }
 
 void CGameDialog::CutFramePieces(const CSkinImage& sheet) {

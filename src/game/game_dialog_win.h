@@ -261,6 +261,7 @@ private:
     UniqueKernelHandle lookupThread_;
     bool lookupsOver_ = false;
     std::string chatPageWaiting_;  // a chat page named before the chat window was made
+    bool pageHostWanted_ = false;  // set-up got as far as the page host's place
     bool pageHostRequested_ = false;
     LayoutPoint serverListButton_;  // configured x, work-area top + y, at creation
     bool fullScreen_ = false;

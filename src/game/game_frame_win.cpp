@@ -52,7 +52,7 @@ void CGameDialog::OnPaint() {
     EndPaint(Hwnd(), &paint);
     // The frame and the title band are on the screen: now the slow part,
     // the page host (a posted message comes before the next paint).
-    if (setUpDone_ && !pageHostRequested_) {
+    if (pageHostWanted_ && !pageHostRequested_) {
         pageHostRequested_ = true;
         PostMessageW(Hwnd(), kMakePageHostMessage, 0, 0);
     }
