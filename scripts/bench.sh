@@ -10,8 +10,13 @@
 #     flashing and GDI+ decoding (scripts/measure-costs.sh).
 # Prints the commit it measured first and last.
 #   scripts/bench.sh [start-up runs] [idle seconds]
+#   scripts/bench.sh --build-only   the install and build steps alone (so the
+#                                   build can run while the machine is busy,
+#                                   and the measuring later, on a quiet one)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_only=no
+if [ "${1:-}" = --build-only ]; then build_only=yes; shift; fi
 runs="${1:-21}"
 idle="${2:-60}"
 cd "$here"
@@ -38,6 +43,10 @@ done
 quiet cmake --build build/i686 -j "$jobs" --target Launcher
 quiet cmake --build build/x86_64 -j "$jobs" --target Launcher bare_start browser_start startup_probe idle_probe \
   flash_probe picture_decode_benchmark
+if [ "$build_only" = yes ]; then
+  echo "bench: built for commit $commit"
+  exit 0
+fi
 
 echo
 echo "== Loading the package (native, optimised build)"
