@@ -297,7 +297,13 @@ TEST_P(TitleBandDoubleClick, TogglesByStateAndPlace) {
         steps.push_back(WaitUntil([&] { return !dialog_->IsMaximised(); }));
     }
     steps.push_back(Do([&] {
-        int x = 606;  // between the link buttons and the title in both states
+        // A place on the band that no title button covers, looked up in the
+        // window itself as the sample's buttons move with its settings.
+        int x = 0;
+        for (int probe = 200; probe < 1000 && !x; probe += 4)
+            if (ChildWindowFromPointEx(dialog_->Hwnd(), POINT{probe, 16}, CWP_SKIPINVISIBLE) == dialog_->Hwnd())
+                x = probe;
+        ASSERT_NE(x, 0) << "no free place on the band";
         if (c.onButton) {
             RECT button = ChildRectOf(Button(kCloseButtonType));
             x = (button.left + button.right) / 2;
