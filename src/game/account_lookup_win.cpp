@@ -57,9 +57,11 @@ void CGameDialog::OnAccountLookupNotice() {
 void CGameDialog::EndAccountLookups() {
     KillTimer(Hwnd(), kAccountLookupTimer);
     if (lookup_) {
-        // What arrived before the end counts, even if its notice is still queued.
-        ApplyAccountLookupResults(lookup_->Take());
+        // What arrived before the end counts, even if its notice is still
+        // queued. Listening stops first, so nothing can arrive between the
+        // last look and the end and be lost.
         lookup_->StopListening();
+        ApplyAccountLookupResults(lookup_->Take());
         lookup_.reset();
     }
     lookupsOver_ = true;

@@ -206,6 +206,7 @@ private:
 
     // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
     void OnPaint();
+    void PaintFrameAndTitleBand(HDC dc, const RECT& client);
     LRESULT OnNcHitTest(LPARAM lParam);
     LRESULT OnNcDoubleClick(WPARAM hitCode, LPARAM lParam);
     void OnSizing(RECT* proposed);

@@ -23,9 +23,20 @@ void CGameDialog::OnPaint() {
         int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
         int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
         DrawIcon(dc, x, y, bigIcon_.Get());
-        EndPaint(Hwnd(), &paint);
-        return;
+    } else {
+        PaintFrameAndTitleBand(dc, client);
     }
+    EndPaint(Hwnd(), &paint);
+    // The window is on the screen (its frame and title band, or its icon
+    // when it started minimised): now the slow part, the page host (a
+    // posted message comes before the next paint).
+    if (pageHostWanted_ && !pageHostRequested_) {
+        pageHostRequested_ = true;
+        PostMessageW(Hwnd(), kMakePageHostMessage, 0, 0);
+    }
+}
+
+void CGameDialog::PaintFrameAndTitleBand(HDC dc, const RECT& client) {
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (!fullScreen_) {
         UniqueMemoryDc source(CreateCompatibleDC(dc));
@@ -48,13 +59,6 @@ void CGameDialog::OnPaint() {
         // server-list button's configured place.
         RECT account = ToRect(AccountNameRect(config_.Settings(), serverListButton_.x));
         DrawTextA(dc, accountName_.c_str(), -1, &account, DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-    }
-    EndPaint(Hwnd(), &paint);
-    // The frame and the title band are on the screen: now the slow part,
-    // the page host (a posted message comes before the next paint).
-    if (pageHostWanted_ && !pageHostRequested_) {
-        pageHostRequested_ = true;
-        PostMessageW(Hwnd(), kMakePageHostMessage, 0, 0);
     }
 }
 
