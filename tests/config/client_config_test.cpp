@@ -338,8 +338,8 @@ TEST_F(Package, TheSampleDeploymentLoads) {
     EXPECT_EQ(config_.Links()[4].type, LinkItem::kWebArea);
     EXPECT_STREQ(config_.Links()[5].url, "http://127.0.0.1:18080/pay?from=launcher;lang=zh");
     ASSERT_EQ(config_.Menus().size(), 2u);
-    EXPECT_EQ(config_.Menus()[1].shortCut, 0);
-    EXPECT_EQ(config_.GamePics().size(), 18u);
+    EXPECT_EQ(config_.Menus()[1].shortCut, 11);  // [menu2] binds F11
+    EXPECT_EQ(config_.GamePics().size(), 20u);
     ASSERT_EQ(config_.GameButtons().size(), 13u);
     EXPECT_EQ(config_.GameButtons()[0].type, 5);
     EXPECT_EQ(config_.GameButtons()[2].type, 10);  // written [gameButton3]
