@@ -29,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/process_priority_win.h"
 #include "platform/text.h"
+#include "platform/worker_thread_win.h"
 #include "res/resource.h"
 #include "skin/translucent_dialog_win.h"
 #include "update/update_rules.h"
@@ -79,14 +80,14 @@ void EnsureDesktopLink(const char* title) {
 class BackgroundDecode {
 public:
     explicit BackgroundDecode(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
-        thread_.Reset(CreateThread(nullptr, 0, &Run, this, 0, nullptr));
+        thread_.Reset(StartWaitableWorkerThread(&Run, this));
     }
     ~BackgroundDecode() { delete Take(); }
     BackgroundDecode(const BackgroundDecode&) = delete;
     BackgroundDecode& operator=(const BackgroundDecode&) = delete;
 
-    // Waits for the picture and hands it over: null when no stream could be
-    // made, otherwise a bitmap whose status tells whether it decoded.
+    // Waits for the picture and hands it over: null when it did not decode
+    // into a picture of some size.
     Gdiplus::Bitmap* Take() {
         if (thread_) {
             WaitForSingleObject(thread_.Get(), INFINITE);
@@ -98,7 +99,7 @@ public:
     }
 
 private:
-    static DWORD WINAPI Run(void* self) {
+    static unsigned __stdcall Run(void* self) {
         static_cast<BackgroundDecode*>(self)->Decode();
         return 0;
     }
@@ -113,13 +114,15 @@ private:
             SUCCEEDED(stream->Write(bytes_.data(), ULONG(bytes_.size()), nullptr)) &&
             SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
             // The bitmap keeps its own reference to the stream.
-            bitmap_ = new Gdiplus::Bitmap(stream.Get(), FALSE);
+            auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream.Get(), FALSE);
             // GDI+ may leave the pixels until their first use: decode them here.
-            Gdiplus::Rect all(0, 0, int(bitmap_->GetWidth()), int(bitmap_->GetHeight()));
+            Gdiplus::Rect all(0, 0, int(bitmap->GetWidth()), int(bitmap->GetHeight()));
             Gdiplus::BitmapData pixels{};
-            if (bitmap_->GetLastStatus() == Gdiplus::Ok && !all.IsEmptyArea() &&
-                bitmap_->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) == Gdiplus::Ok)
-                bitmap_->UnlockBits(&pixels);
+            if (bitmap->GetLastStatus() == Gdiplus::Ok && !all.IsEmptyArea() &&
+                bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) == Gdiplus::Ok) {
+                bitmap->UnlockBits(&pixels);
+                bitmap_ = bitmap.release();
+            }
         }
         stream = {};
         if (SUCCEEDED(com)) CoUninitialize();
@@ -224,10 +227,9 @@ bool LauncherApp::LoadConfiguration() {
     if (ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv).window == StartPhase::kLauncher)
         MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
     background_ = decode.Take();
-    if (!background_) return false;
     // A background that does not decode would make a launcher of no size,
     // which no player could see or close: it fails like a missing one.
-    if (background_->GetLastStatus() != Gdiplus::Ok || background_->GetWidth() == 0 || background_->GetHeight() == 0) {
+    if (!background_) {
         ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
     }
