@@ -94,15 +94,18 @@ class Handler(socketserver.StreamRequestHandler):
         try:
             self.wfile.write(b"armed\n")
             self.wfile.flush()
-            # Until the request comes or the probe hangs up.
-            self.connection.settimeout(0.2)
+            # Until the request comes or the probe hangs up. The look for a
+            # hang-up must not block: the word goes out the moment the
+            # request is seen, not after a read's time-out.
+            self.connection.setblocking(False)
             _, event, seen = entry
             while not event.wait(0.2):
                 try:
                     if self.connection.recv(1, socket.MSG_PEEK) == b"":
                         return
-                except socket.timeout:
+                except BlockingIOError:
                     pass
+            self.connection.setblocking(True)
             self.wfile.write(f"seen {seen[0]}\n".encode("latin-1"))
             self.wfile.flush()
         except OSError:
