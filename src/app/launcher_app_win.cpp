@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
 #include "browser/document_mode_win.h"
+#include "config/skin_image_win.h"
 #include "config/startup_messages.h"
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
@@ -35,6 +37,39 @@
 #include "update/update_rules.h"
 
 LauncherApp theApp;
+
+// Work on a thread of its own while the interface thread makes the first
+// window (the first picture decode in a process loads the codecs, the
+// longest step before that window; the desktop shortcut is no part of the
+// window at all). Wait() joins it; when no thread could be made, the work
+// runs there instead.
+class WorkBesideTheWindow {
+public:
+    explicit WorkBesideTheWindow(std::function<void()> work) : work_(std::move(work)) {
+        thread_.Reset(StartWaitableWorkerThread(&Run, this));
+    }
+    ~WorkBesideTheWindow() { Wait(); }
+    WorkBesideTheWindow(const WorkBesideTheWindow&) = delete;
+    WorkBesideTheWindow& operator=(const WorkBesideTheWindow&) = delete;
+
+    void Wait() {
+        if (thread_) {
+            WaitForSingleObject(thread_.Get(), INFINITE);
+            thread_.Reset();
+        } else if (work_) {
+            std::exchange(work_, nullptr)();
+        }
+    }
+
+private:
+    static unsigned __stdcall Run(void* self) {
+        std::exchange(static_cast<WorkBesideTheWindow*>(self)->work_, nullptr)();
+        return 0;
+    }
+
+    std::function<void()> work_;
+    UniqueKernelHandle thread_;
+};
 
 namespace {
 
@@ -74,65 +109,41 @@ void EnsureDesktopLink(const char* title) {
     CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
 }
 
-// The launcher's background, decoded on a thread of its own. The first
-// decode in a process loads the picture codecs, the longest step before the
-// first window; meanwhile the interface thread prepares that window.
-class BackgroundDecode {
+// Picture decoders may be COM objects: a decoding thread enters an
+// apartment of its own for as long as it decodes.
+class DecodingApartment {
 public:
-    explicit BackgroundDecode(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
-        thread_.Reset(StartWaitableWorkerThread(&Run, this));
+    DecodingApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    ~DecodingApartment() {
+        if (entered_) CoUninitialize();
     }
-    ~BackgroundDecode() { delete Take(); }
-    BackgroundDecode(const BackgroundDecode&) = delete;
-    BackgroundDecode& operator=(const BackgroundDecode&) = delete;
-
-    // Waits for the picture and hands it over: null when it did not decode
-    // into a picture of some size.
-    Gdiplus::Bitmap* Take() {
-        if (thread_) {
-            WaitForSingleObject(thread_.Get(), INFINITE);
-            thread_.Reset();
-        } else if (!decoded_) {
-            Decode();  // no thread could be made: here, then
-        }
-        return std::exchange(bitmap_, nullptr);
-    }
+    DecodingApartment(const DecodingApartment&) = delete;
+    DecodingApartment& operator=(const DecodingApartment&) = delete;
 
 private:
-    static unsigned __stdcall Run(void* self) {
-        static_cast<BackgroundDecode*>(self)->Decode();
-        return 0;
-    }
-
-    void Decode() {
-        decoded_ = true;
-        // Decoders may be COM objects: this thread gets an apartment of its own.
-        HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ComPtr<IStream> stream;
-        LARGE_INTEGER start{};
-        if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put())) &&
-            SUCCEEDED(stream->Write(bytes_.data(), ULONG(bytes_.size()), nullptr)) &&
-            SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-            // The bitmap keeps its own reference to the stream.
-            auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream.Get(), FALSE);
-            // GDI+ may leave the pixels until their first use: decode them here.
-            Gdiplus::Rect all(0, 0, int(bitmap->GetWidth()), int(bitmap->GetHeight()));
-            Gdiplus::BitmapData pixels{};
-            if (bitmap->GetLastStatus() == Gdiplus::Ok && !all.IsEmptyArea() &&
-                bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) == Gdiplus::Ok) {
-                bitmap->UnlockBits(&pixels);
-                bitmap_ = bitmap.release();
-            }
-        }
-        stream = {};
-        if (SUCCEEDED(com)) CoUninitialize();
-    }
-
-    std::vector<uint8_t> bytes_;
-    Gdiplus::Bitmap* bitmap_ = nullptr;
-    bool decoded_ = false;
-    UniqueKernelHandle thread_;
+    bool entered_;
 };
+
+// The launcher's background as a GDI+ bitmap with its pixels decoded; null
+// when the bytes do not decode into a picture of some size.
+Gdiplus::Bitmap* DecodeBackground(const std::vector<uint8_t>& bytes) {
+    ComPtr<IStream> stream;
+    LARGE_INTEGER start{};
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put())) ||
+        FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), nullptr)) ||
+        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        return nullptr;
+    // The bitmap keeps its own reference to the stream.
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream.Get(), FALSE);
+    // GDI+ may leave the pixels until their first use: decode them here.
+    Gdiplus::Rect all(0, 0, int(bitmap->GetWidth()), int(bitmap->GetHeight()));
+    Gdiplus::BitmapData pixels{};
+    if (bitmap->GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea() ||
+        bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) != Gdiplus::Ok)
+        return nullptr;
+    bitmap->UnlockBits(&pixels);
+    return bitmap.release();
+}
 
 // Captioned with the program's name: its file name without the extension.
 void ShowNetworkFailure() {
@@ -168,11 +179,13 @@ BOOL LauncherApp::InitInstance() {
 
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
-    EnsureDesktopLink(config_.Settings().title);
+    StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    if (!PrepareFirstWindow(phase.window)) return FALSE;
+    desktopLink_ = std::make_unique<WorkBesideTheWindow>(
+        [title = std::string(config_.Settings().title)] { EnsureDesktopLink(title.c_str()); });
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
 
-    StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // firstUrl is the deployer's own address, trusted as such.
     bool urlWidensTrust = false;
     if (phase.window == StartPhase::kLauncher) {
@@ -205,6 +218,7 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
+    game->SetSpriteSheetSource([this] { return TakeSpriteSheet(); });
     game->SetPageUrl(url);
     game->SetPageUrlTrusted(urlWidensTrust);
     gameDialog_ = game.get();
@@ -217,26 +231,56 @@ void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
 bool LauncherApp::LoadConfiguration() {
     config_.SetFailureReporter(ShowMessage);
     if (!config_.OpenArchive() || !config_.LoadIni("config/cg.txt") || !config_.ReadSettings()) return false;
-    auto picture = config_.ReadMember("config/main1.png");
-    if (!picture) {
-        ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
-        return false;
-    }
-    BackgroundDecode decode(std::move(*picture));
-    // Meanwhile this thread sets itself up for the launcher's first window.
-    if (ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv).window == StartPhase::kLauncher)
-        MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
-    background_ = decode.Take();
-    // A background that does not decode would make a launcher of no size,
-    // which no player could see or close: it fails like a missing one.
-    if (!background_) {
+    backgroundBytes_ = config_.ReadMember("config/main1.png");
+    if (!backgroundBytes_) {
         ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
     }
     return true;
 }
 
+bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
+    if (window == StartPhase::kLauncher) {
+        Gdiplus::Bitmap* background = nullptr;
+        {
+            WorkBesideTheWindow decode([&] {
+                DecodingApartment apartment;
+                background = DecodeBackground(*backgroundBytes_);
+            });
+            MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
+        }
+        background_ = background;
+        // A background that does not decode would make a launcher of no
+        // size, which no player could see or close: it fails like a missing one.
+        if (!background_) {
+            ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
+            return false;
+        }
+        return true;
+    }
+    // The game window needs the sprite sheet, not the background: decoded
+    // while the rest of the start-up and the window's first steps go on;
+    // the window takes it when it cuts its frame. A sheet that is missing or
+    // does not decode is left to the window, which reports it.
+    if (auto bytes = config_.ReadMember("config/style.png")) {
+        spriteSheet_ = std::make_unique<CSkinImage>();
+        sheetDecode_ = std::make_unique<WorkBesideTheWindow>(
+            [sheet = spriteSheet_.get(), bytes = std::move(*bytes)] {
+                DecodingApartment apartment;
+                sheet->Load(bytes);
+            });
+    }
+    return true;
+}
+
+std::unique_ptr<CSkinImage> LauncherApp::TakeSpriteSheet() {
+    sheetDecode_.reset();  // waits for the decode
+    return std::move(spriteSheet_);
+}
+
 int LauncherApp::ExitInstance() {
+    desktopLink_.reset();  // waits for the shortcut
+    TakeSpriteSheet();     // a decode not taken ends before GDI+ does
     gameDialog_ = nullptr;
     // The background's pixels come from GDI+: release it before GDI+ goes.
     delete background_;

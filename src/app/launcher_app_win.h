@@ -3,9 +3,13 @@
 // other as modal dialogs.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/start_phase.h"
 #include "config/client_config.h"
 #include "update/hand_over_gate.h"
 
@@ -13,6 +17,8 @@ namespace Gdiplus {
 class Bitmap;
 }
 class CGameDialog;
+class CSkinImage;
+class WorkBesideTheWindow;
 class CLauncherTranslucentDlg;
 
 class LauncherApp {
@@ -45,6 +51,10 @@ public:
 
 private:
     bool LoadConfiguration();
+    // Decodes the first window's picture beside that window's set-up.
+    bool PrepareFirstWindow(StartPhase::Window window);
+    // The game window's sprite sheet once decoded; null when none was.
+    std::unique_ptr<CSkinImage> TakeSpriteSheet();
     // Runs the launcher until it closes; a login that reached the game page
     // has left its address with SetGameUrl.
     void RunLauncherWindow(const std::string& startUrl);
@@ -54,7 +64,11 @@ private:
     bool socketsReady_ = false;
     bool oleReady_ = false;
     CClientConfig config_;
+    std::optional<std::vector<uint8_t>> backgroundBytes_;  // config/main1.png as read
     Gdiplus::Bitmap* background_ = nullptr;  // until the launcher window takes it; else freed by ExitInstance
+    std::unique_ptr<CSkinImage> spriteSheet_;  // decoded ahead, until the game window takes it
+    std::unique_ptr<WorkBesideTheWindow> sheetDecode_;  // the decode, until it is waited for
+    std::unique_ptr<WorkBesideTheWindow> desktopLink_;  // the shortcut, made beside the first window
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;

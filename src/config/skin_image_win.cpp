@@ -69,14 +69,18 @@ bool CSkinImage::Load(IStream* stream) {
     return true;
 }
 
+bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
+    ComPtr<IStream> stream = StreamOverCopy(bytes);
+    return stream && Load(stream.Get());
+}
+
 bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {
     auto bytes = ReadMember(name);
     if (!bytes) {
         Report(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
     }
-    ComPtr<IStream> stream = StreamOverCopy(*bytes);
-    return stream && image.Load(stream.Get());
+    return image.Load(*bytes);
 }
 
 bool CClientConfig::LoadSkinBitmap(const char* name, Gdiplus::Bitmap** bitmap) {

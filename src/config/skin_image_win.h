@@ -3,6 +3,9 @@
 // sheets (CSkinImage), and cutting pieces out of a sheet.
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "config/config_records.h"
 #include <objidl.h>
 
@@ -22,6 +25,7 @@ public:
 
     // Decodes picture bytes (PNG, JPEG, BMP, GIF) with GDI+.
     bool Load(IStream* stream);
+    bool Load(const std::vector<uint8_t>& bytes);
 
 private:
     UniqueGdiObject bitmap_;

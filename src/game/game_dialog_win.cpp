@@ -2,6 +2,8 @@
 
 #include <exdispid.h>
 
+#include <utility>
+
 #include "browser/external_trust.h"
 #include "browser/login_host.h"
 #include "config/skin_image_win.h"
@@ -160,26 +162,40 @@ BOOL CGameDialog::OnInitDialog() {
     minimumSize_ = MinimumSize(settings, workArea);
     SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
 
-    CSkinImage sheet;
-    if (!config_.LoadSkinImage("config/style.png", sheet)) return FALSE;
+    std::unique_ptr<CSkinImage> sheet = sheetSource_ ? std::exchange(sheetSource_, nullptr)() : nullptr;
+    if (!sheet || sheet->IsNull()) {
+        // Decoded here (again, after a failed decode ahead: this one reports it).
+        sheet = std::make_unique<CSkinImage>();
+        if (!config_.LoadSkinImage("config/style.png", *sheet)) return FALSE;
+    }
     // The names are asked for beside the window: it shows at once and
     // fills them in as they arrive.
     StartAccountLookups();
-    CutFramePieces(sheet);
-    // The page host and the GM chat window, each a browser control, come
-    // after the first paint (MakePageHost): the frame and the title band
-    // show first. A later step that fails still leaves the page.
-    pageHostWanted_ = true;
-    if (!CreateTitleButtons(sheet)) return FALSE;
-    if (!CreateLogo()) return FALSE;
+    CutFramePieces(*sheet);
     titleRect_ = TitleRect(settings);
     titleColour_ = COLORREF(settings.titleColor);
     // A popup without an owner gets a taskbar button only when asked.
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
+
+    // The frame and the title band show first; the title buttons and the
+    // logo follow at once, the page host and the GM chat window (each a
+    // browser control) after the first paint (MakePageHost). A later step
+    // that fails still leaves the page.
+    pageHostWanted_ = true;
+    CSkinImage logo;
+    if (!config_.LoadSkinImage("config/logo.png", logo)) {
+        // Set-up ends after the title buttons, and the window is not maximised.
+        CreateTitleButtons(*sheet);
+        return FALSE;
+    }
+    Maximise();
+    UpdateWindow(Hwnd());
+    if (!CreateTitleButtons(*sheet)) return FALSE;
+    ShowPlacementButtons();
+    CreateLogo(logo);
     if (!bossKey_.Registered()) TellBossKeyIsTaken();
     setUpDone_ = true;
-    Maximise();
     Relayout();
     return TRUE;
 }
@@ -226,7 +242,11 @@ bool CGameDialog::CreatePageHost() {
         DocumentComplete(params->rgvarg[1].pdispVal, &params->rgvarg[0]);
     });
     browserEvents_.Connect(browser_->GetControlUnknown());
-    browser_->Navigate("about:blank");
+    // Straight to the game page, with no blank page first: the blank page's
+    // document (the browser's first) would be made before the game page's
+    // request could leave. The controller and the bridge are in place
+    // before the first navigation, so the game page's own completion
+    // installs the UI policy all the same.
     browser_->SetExternal(bridge_.Get());
     // window.external for the deployment's own hosts, and for the game
     // page's host only when a trusted document led there.
@@ -238,16 +258,13 @@ bool CGameDialog::CreatePageHost() {
     return true;
 }
 
-bool CGameDialog::CreateLogo() {
-    CSkinImage picture;
-    if (!config_.LoadSkinImage("config/logo.png", picture)) return false;
+void CGameDialog::CreateLogo(CSkinImage& picture) {
     const GlobalSettings& s = config_.Settings();
     logo_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, s.logx, s.logy, picture.Width(),
                             picture.Height(), Hwnd(), reinterpret_cast<HMENU>(UINT_PTR(kGameLogoId)),
                             GetModuleHandleW(nullptr), nullptr);
     logoBitmap_.Reset(picture.Detach());
     SendMessageW(logo_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logoBitmap_.Get()));
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -90,10 +90,18 @@ public:
     // hosts may in any case. Read when the page host is made.
     void SetPageUrlTrusted(bool trusted) { pageUrlTrusted_ = trusted; }
     const std::string& PageUrl() const { return gameUrl_; }
+    // Where the sprite sheet (config/style.png) comes from when the caller
+    // decodes it beside the window's first steps: called once, when the
+    // frame is cut. Without a source, or when it gives no picture, the
+    // window decodes its own.
+    using SpriteSheetSource = std::function<std::unique_ptr<CSkinImage>()>;
+    void SetSpriteSheetSource(SpriteSheetSource source) { sheetSource_ = std::move(source); }
     // Places buttons, check box and page for the current size and state.
     void Relayout();
     void Maximise();
     void Restore();
+    // The restore button shows when maximised, the maximise button otherwise.
+    void ShowPlacementButtons();
     // Paints the title band's text rectangle at once (outside WM_PAINT).
     void DrawTitleText();
     CxSkinButton* FindButtonByType(int type) const;
@@ -192,7 +200,7 @@ private:
     void MakePageHost();
     bool CreatePageHost();
     bool CreateTitleButtons(const CSkinImage& sheet);
-    bool CreateLogo();
+    void CreateLogo(CSkinImage& picture);  // takes the picture
     void CreateGmChat();
     // When Alt+D belongs to another program, the hide button's tip says so.
     void TellBossKeyIsTaken();
@@ -244,6 +252,7 @@ private:
     EventSink browserEvents_;
     std::string gameUrl_;
     bool pageUrlTrusted_ = false;
+    SpriteSheetSource sheetSource_;
     UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8
     FramePieces pieces_;
     HWND logo_ = nullptr;

@@ -164,10 +164,16 @@ void CGameDialog::ApplyPlacement(const RECT& screenRect) {
     SetWindowPlacement(Hwnd(), &placement);
 }
 
+void CGameDialog::ShowPlacementButtons() {
+    if (CxSkinButton* restore = FindButtonByType(kRestoreButtonType))
+        ShowWindow(restore->Hwnd(), maximised_ ? SW_SHOW : SW_HIDE);
+    if (CxSkinButton* maximise = FindButtonByType(kMaximiseButtonType))
+        ShowWindow(maximise->Hwnd(), maximised_ ? SW_HIDE : SW_SHOW);
+}
+
 void CGameDialog::Maximise() {
     maximised_ = true;
-    if (CxSkinButton* restore = FindButtonByType(kRestoreButtonType)) ShowWindow(restore->Hwnd(), SW_SHOW);
-    if (CxSkinButton* maximise = FindButtonByType(kMaximiseButtonType)) ShowWindow(maximise->Hwnd(), SW_HIDE);
+    ShowPlacementButtons();
     ApplyPlacement(ToRect(WorkArea()));
 }
 
@@ -178,7 +184,6 @@ void CGameDialog::Restore() {
         normalRect_ = FirstRestoreRect(WorkArea(), s.minGameWidth, s.minGameHeight);
         normalRectComputed_ = true;
     }
-    if (CxSkinButton* restore = FindButtonByType(kRestoreButtonType)) ShowWindow(restore->Hwnd(), SW_HIDE);
-    if (CxSkinButton* maximise = FindButtonByType(kMaximiseButtonType)) ShowWindow(maximise->Hwnd(), SW_SHOW);
+    ShowPlacementButtons();
     MoveWindow(Hwnd(), normalRect_.left, normalRect_.top, normalRect_.Width(), normalRect_.Height(), TRUE);
 }

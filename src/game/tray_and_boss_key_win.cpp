@@ -32,18 +32,10 @@ void CGameDialog::TellBossKeyIsTaken() {
     // the key itself belongs to another program now. No box interrupts the game.
     CxSkinButton* hide = FindButtonByType(kHideButtonType);
     if (!hide) return;
-    if (!hide->GetTip()) hide->SetTipText("");
-    if (!hide->GetTip()) return;
     std::wstring tip = WideFromAnsi(config_.GameButtons()[size_t(hide->GetRecordIndex())].tips);
     if (!tip.empty()) tip += L" ";
     tip += WideFromUtf8("(Alt+D 已被其他程序占用)");
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = Hwnd();
-    tool.uId = reinterpret_cast<UINT_PTR>(hide->Hwnd());
-    tool.lpszText = tip.data();
-    SendMessageW(hide->GetTip(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    hide->SetTipText(std::move(tip));
 }
 
 void CGameDialog::OnBossKey() {

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/shell_open_win.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -214,22 +216,32 @@ void CxSkinButton::MakeRegionFromMask() {
     SetWindowRgn(Hwnd(), region_, TRUE);  // the window owns it from here
 }
 
-void CxSkinButton::SetTipText(const char* text) {
-    TTTOOLINFOA tool{};
+void CxSkinButton::SetTipText(const char* text) { SetTipText(WideFromAnsi(text ? text : "")); }
+
+void CxSkinButton::SetTipText(std::wstring text) {
+    hasTip_ = true;
+    tipText_ = std::move(text);
+    if (!tip_) return;  // made with this text when the pointer comes
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(Hwnd());
+    tool.uId = reinterpret_cast<UINT_PTR>(Hwnd());
+    tool.lpszText = tipText_.data();
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CxSkinButton::MakeTip() {
+    tip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, Hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tip_) return;
+    TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND;  // tool 0: the whole button
     tool.hwnd = GetParent(Hwnd());
     tool.uId = reinterpret_cast<UINT_PTR>(Hwnd());
-    tool.lpszText = const_cast<char*>(text);
-    if (tip_) {
-        SendMessageA(tip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-        return;
-    }
-    tip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, Hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!tip_) return;
-    SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageA(tip_, TTM_ACTIVATE, TRUE, 0);
+    tool.lpszText = tipText_.data();
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip_, TTM_ACTIVATE, TRUE, 0);
 }
 
 COLORREF CxSkinButton::SetCaptionColour(COLORREF colour) {
@@ -239,6 +251,7 @@ COLORREF CxSkinButton::SetCaptionColour(COLORREF colour) {
 }
 
 void CxSkinButton::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!tip_ && hasTip_ && message == WM_MOUSEMOVE) MakeTip();
     if (!tip_) return;
     MSG relayed{Hwnd(), message, wParam, lParam, 0, {short(LOWORD(lParam)), short(HIWORD(lParam))}};
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));

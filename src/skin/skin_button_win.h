@@ -29,7 +29,12 @@ public:
                    int drawMode, int border, int focusMargin);
     void ApplySkinResources(UINT normal, UINT pressed, UINT hover, UINT disabled, UINT focus, UINT mask,
                             int drawMode, int border, int focusMargin);
+    // The tool tip's text, in the ANSI code page or wide. The tip window
+    // itself is made when the pointer first comes over the button: a window
+    // of tips costs its own window each, made before the player sees any.
     void SetTipText(const char* text);
+    void SetTipText(std::wstring text);
+    const std::wstring& GetTipText() const { return tipText_; }
     COLORREF SetCaptionColour(COLORREF colour);
     void SetLinkUrl(const char* text) { link_ = LinkFromSetting(text ? text : ""); }
     const std::string& GetLinkUrl() const { return link_; }
@@ -40,6 +45,7 @@ public:
 
     int GetDrawMode() const { return drawMode_; }
     int GetFocusMargin() const { return focusMargin_; }
+    // Null until the pointer has come over a button that has a tip.
     HWND GetTip() const { return tip_; }
 
 private:
@@ -47,6 +53,7 @@ private:
     void DrawItem(const DRAWITEMSTRUCT& item);
     void DrawPicture(HDC dc, HBITMAP picture, const RECT& r);
     void MakeRegionFromMask();
+    void MakeTip();
     void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
     bool IsUnderPoint(LPARAM clientPoint) const;
     void ToggleCheck();
@@ -58,6 +65,8 @@ private:
     ButtonKind kind_ = ButtonKind::kPush;
     bool hover_ = false;
     bool pressing_ = false;
+    bool hasTip_ = false;
+    std::wstring tipText_;
     HWND tip_ = nullptr;  // owned by the button's window
     UniqueGdiObject normal_, pressed_, disabled_, mask_, hoverPicture_, focus_;
     int focusMargin_ = 0;

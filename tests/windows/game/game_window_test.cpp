@@ -917,9 +917,12 @@ TEST(BossKeyRegistrationOnTheSystem, TakesTheKeyWithTheFlag) {
     DestroyWindow(window);
 }
 
+// What the tip shows once the pointer has come over the button.
 std::wstring TipOf(CxSkinButton* button, HWND owner) {
     wchar_t text[256] = {};
-    if (!button || !button->GetTip()) return L"";
+    if (!button) return L"";
+    button->Send(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    if (!button->GetTip()) return L"";
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = owner;

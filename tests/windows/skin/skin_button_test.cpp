@@ -382,24 +382,35 @@ TEST_F(SkinButton, CheckingARadioButtonUnchecksItsGroup) {
     EXPECT_EQ(outsider->Send(BM_GETCHECK), BST_CHECKED) << "another group";
 }
 
-TEST_F(SkinButton, ToolTipIsMadeOnceAndUpdated) {
+std::wstring TipText(HWND tip, HWND owner, HWND button) {
+    wchar_t text[80] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(SkinButton, ToolTipIsMadeWhenThePointerFirstComesAndThenUpdated) {
+    auto plain = Make();
+    plain->Send(WM_MOUSEMOVE, 0, Point(5, 5));
+    EXPECT_EQ(plain->GetTip(), nullptr) << "no text, no tip";
+
     auto button = Make();
-    EXPECT_EQ(button->GetTip(), nullptr);
     button->SetTipText("\xCB\xA2\xD0\xC2");  // "刷新" in GBK
+    EXPECT_EQ(button->GetTip(), nullptr) << "no window before the pointer comes";
+    button->Send(WM_MOUSEMOVE, 0, Point(5, 5));
     HWND tip = button->GetTip();
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(TipText(tip, parent_.Hwnd(), button->Hwnd()), L"\u5237\u65B0");
     button->SetTipText("refresh");
-    EXPECT_EQ(button->GetTip(), tip);
+    button->Send(WM_MOUSEMOVE, 0, Point(6, 5));
+    EXPECT_EQ(button->GetTip(), tip) << "one tip, made once";
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
-    char text[80] = {};
-    TTTOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = parent_.Hwnd();
-    tool.uId = reinterpret_cast<UINT_PTR>(button->Hwnd());
-    tool.lpszText = text;
-    SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_STREQ(text, "refresh");
+    EXPECT_EQ(TipText(tip, parent_.Hwnd(), button->Hwnd()), L"refresh");
 }
 
 TEST_F(SkinButton, KeepsTagRecordIndexAndCaptionColour) {
