@@ -71,6 +71,32 @@ add_library(client_win STATIC
 target_link_libraries(client_win PUBLIC client_core
   gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 winmm ws2_32 user32 gdi32)
 
+# The system headers of the shell, precompiled: <windows.h> with the COM,
+# browser, GDI+ and WinINet headers took about two of the three seconds each
+# shell file needs, and the demo builds the shell twice. Every file still
+# includes what it uses; the x86_64 test build compiles the shell's files
+# once more without them (windows_sources_alone, below), so a missing
+# include fails there. <winsock2.h> comes first, as it must precede
+# <windows.h>. The headers use up GCC's source location space sooner than
+# a file's own includes do; without -flarge-source-files it stops tracking
+# columns (and warning of misleading indentation) in the larger files.
+option(CLIENT_PRECOMPILED_HEADERS "Precompile the system headers of the Windows shell" ON)
+function(use_shell_headers target)
+  if(NOT CLIENT_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(target STREQUAL client_win)
+    target_precompile_headers(client_win PRIVATE
+      <winsock2.h> <windows.h> <ole2.h> <oleauto.h> <ocidl.h> <exdisp.h> <exdispid.h>
+      <gdiplus.h> <wininet.h> <shellapi.h> <commctrl.h>
+      <string> <vector> <memory> <functional> <optional> <utility> <algorithm>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM client_win)
+  endif()
+  target_compile_options(${target} PRIVATE -flarge-source-files)
+endfunction()
+use_shell_headers(client_win)
+
 # --- Resources and the program --------------------------------------------
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(RES ${CMAKE_SOURCE_DIR}/src/res)
@@ -88,6 +114,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/res/launcher.res.o
 add_executable(Launcher WIN32 src/app/main_win.cpp src/support/quiet_terminate_win.cpp
   ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(Launcher PRIVATE client_win)
+use_shell_headers(Launcher)
 # What each library and object adds to the program: scripts/map_sizes.py
 # reads this map (docs/PERFORMANCE.md, "Size").
 target_link_options(Launcher PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/Launcher.map)
@@ -120,6 +147,18 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
   # The demo's driver along the road of one run (demo/run_road.sh).
   add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
   target_link_libraries(road PRIVATE client_win)
+  use_shell_headers(road)
+
+  # Each file of the shell, the program and the road compiled on its own,
+  # without the precompiled headers: a file that leaves out an include it
+  # needs fails here. Only in the full build (scripts/test.sh), not the demo's.
+  if(CLIENT_PRECOMPILED_HEADERS)
+    get_target_property(shell_sources client_win SOURCES)
+    add_library(windows_sources_alone OBJECT ${shell_sources} src/app/main_win.cpp demo/road/road_win.cpp)
+    target_link_libraries(windows_sources_alone PRIVATE client_core)
+    # Only the includes are checked: no need to optimise.
+    target_compile_options(windows_sources_alone PRIVATE -O0)
+  endif()
   # The road end to end against the demo platform, on a port of its own.
   add_test(NAME windows.road
     COMMAND bash ${CMAKE_SOURCE_DIR}/demo/run_road.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/road-test any)

@@ -16,7 +16,7 @@ case "${1:-}" in
   --demo) mode=demo ;;
   *) echo "usage: scripts/build.sh [--demo]" >&2; exit 2 ;;
 esac
-if [ "$mode" = demo ]; then "$here/scripts/install.sh" --demo; else "$here/scripts/install.sh"; fi
+if [ "$mode" = demo ]; then "$here/scripts/install.sh" --demo-build; else "$here/scripts/install.sh"; fi
 
 # Targets per build folder: all of them, or the demo's.
 targets() { # build folder
@@ -29,16 +29,39 @@ targets() { # build folder
 }
 
 jobs="$(nproc)"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
-# shellcheck disable=SC2046 # the targets are words
-cmake --build build/native -j "$jobs" $(targets native)
-for arch in i686 x86_64; do
-  cmake -S . -B "build/$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$arch.cmake" \
+build_native() {
+  cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
+  # shellcheck disable=SC2046 # the targets are words
+  cmake --build build/native -j "$jobs" $(targets native)
+}
+build_windows() { # i686 or x86_64
+  cmake -S . -B "build/$1" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$1.cmake" \
     -DPACK_TOOL="$here/build/native/tools/pack/pack" >/dev/null
   # shellcheck disable=SC2046
-  cmake --build "build/$arch" -j "$jobs" $(targets "$arch")
-done
+  cmake --build "build/$1" -j "$jobs" $(targets "$1")
+}
+# Builds run side by side, each line marked with its build: one build alone
+# leaves a core idle through its serial steps (configuring, a library's
+# precompiled header, the links). Fails when any of them fails.
+side_by_side() { # build folder names
+  local name pid pids=() failed=0
+  for name in "$@"; do
+    if [ "$name" = native ]; then build_native; else build_windows "$name"; fi 2>&1 \
+      | sed -u "s/^/[$name] /" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  return $failed
+}
+if [ "$mode" = demo ]; then
+  # The demo's builds are independent: the native pack is needed only to
+  # run the road, and by the Windows tests' packages.
+  side_by_side native i686 x86_64
+else
+  build_native
+  side_by_side i686 x86_64
+fi
 # The portable core, its tests and the fuzz replays again as 32-bit programs
 # (the release build's word size), run through qemu-user: only for the tests.
 if [ "${mode:-all}" = all ]; then

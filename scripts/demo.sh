@@ -8,10 +8,30 @@
 # build/demo/. With DISPLAY set it runs on that display; otherwise in Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/build.sh" --demo
-
 demo="$here/build/demo"
+"$here/scripts/install.sh" --demo-build
 mkdir -p "$demo"
+
+# While the builds compile, Wine, Xvfb and the road's other tools are
+# installed and the Wine prefix is made (once): the package installs wait
+# mostly on the network and the disk, and the builds leave a core idle now
+# and then.
+run_tools_log="$demo/run-tools.log"
+{ "$here/scripts/install.sh" --demo && "$here/scripts/with-display.sh" true; } </dev/null >"$run_tools_log" 2>&1 &
+run_tools=$!
+echo "demo: what runs the road (Wine, Xvfb, the signing tools) and the Wine prefix come meanwhile ($run_tools_log)"
+run_tools_ready() {
+  if ! wait $run_tools; then
+    echo "demo: FAILED to install what runs the road or to make the Wine prefix ($run_tools_log):" >&2
+    cat "$run_tools_log" >&2
+    return 1
+  fi
+}
+if ! "$here/scripts/build.sh" --demo; then
+  wait $run_tools || true
+  exit 1
+fi
+run_tools_ready
 
 road() {
   "$here/scripts/wine.sh" prepare

@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
 # Installs everything the build, the demo and the tests need. Idempotent:
 # each step checks whether its result is already there.
-#   scripts/install.sh          everything the tests need
-#   scripts/install.sh --demo   all but the 32-bit test build's packages
-#                               (the i386 libraries, multilib, qemu-user)
+#   scripts/install.sh                everything the tests need
+#   scripts/install.sh --demo         all but the 32-bit test build's packages
+#                                     (the i386 libraries, multilib, qemu-user)
+#   scripts/install.sh --demo-build   only what the demo's builds need: not
+#                                     Wine, Xvfb and the other tools that run
+#                                     the road (scripts/demo.sh installs those
+#                                     while the builds compile)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$here/.deps"
-for_tests=yes
+for_tests=yes for_running=yes
 case "${1:-}" in
   "") ;;
   --demo) for_tests=no ;;
-  *) echo "usage: scripts/install.sh [--demo]" >&2; exit 2 ;;
+  --demo-build) for_tests=no for_running=no ;;
+  *) echo "usage: scripts/install.sh [--demo | --demo-build]" >&2; exit 2 ;;
 esac
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# The builds. MinGW-w64 in its posix thread model only (cmake/mingw-common.cmake):
+# the plain g++-mingw-w64-* packages add the win32 model's compilers too,
+# about 110 MB of packages the build never runs.
 packages=(
-  cmake make g++ pkg-config dpkg-dev python3 locales
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev
+  cmake make g++ pkg-config dpkg-dev python3
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 libz-mingw-w64-dev
   libminizip-dev libsimpleini-dev libcjson-dev libjsoncpp-dev libmd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   publicsuffix
-  wine wine64 xvfb xauth imagemagick
+)
+# Running the Windows programs (Wine in Xvfb, in a Chinese locale), and the
+# road's packaging and signing.
+packages_running=(
+  locales wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
 )
 # The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries.
@@ -31,6 +43,7 @@ packages_32bit_tests=(
   libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
   libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386
 )
+[ "$for_running" = yes ] && packages+=("${packages_running[@]}")
 [ "$for_tests" = yes ] && packages+=("${packages_32bit_tests[@]}")
 
 # i386 packages for the 32-bit tests, but never 32-bit Wine: it cannot run
@@ -46,14 +59,30 @@ if [ "$for_tests" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i38
   as_root dpkg --add-architecture i386
 fi
 
+# Source packages for the MinGW builds of minizip and cJSON: Debian ships
+# no MinGW binaries of them. The deb-src entry copies the machine's own
+# apt source (same mirror), so nothing about the registry lives in the repo.
+# It is added before the package lists are fetched, so one update does.
+src_list=/etc/apt/sources.list.d/client-deb-src.sources
+lists_stale=no
+if [ ! -f "$src_list" ]; then
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$src_list" >/dev/null
+  lists_stale=yes
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f '${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
 done
+if [ ${#missing[@]} -gt 0 ] || [ "$lists_stale" = yes ]; then
+  as_root apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install: apt packages: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Unsafe I/O: dpkg does not sync each file it unpacks (an install cut off
+  # by a crash is simply run again).
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
 fi
 if dpkg-query -W -f '${Status}\n' wine32:i386 2>/dev/null | grep -q '^install ok installed'; then
   echo "install: wine32 is installed: it breaks the 64-bit Wine prefix; remove it (apt-get purge wine32:i386)" >&2
@@ -62,17 +91,8 @@ fi
 
 # Wine takes the players' code page (936, GBK) from a Chinese locale, and
 # needs it to exist on the Unix side to write Chinese file names.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+if [ "$for_running" = yes ] && ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
   as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
-
-# Source packages for the MinGW builds of minizip and cJSON: Debian ships
-# no MinGW binaries of them. The deb-src entry copies the machine's own
-# apt source (same mirror), so nothing about the registry lives in the repo.
-src_list=/etc/apt/sources.list.d/client-deb-src.sources
-if [ ! -f "$src_list" ]; then
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$src_list"
-  as_root apt-get update -qq
 fi
 
 mkdir -p "$deps/src"
