@@ -181,8 +181,8 @@ BOOL LauncherApp::InitInstance() {
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     if (!PrepareFirstWindow(phase.window)) return FALSE;
-    desktopLink_ = std::make_unique<WorkBesideTheWindow>(
-        [title = std::string(config_.Settings().title)] { EnsureDesktopLink(title.c_str()); });
+    // The game's sprite sheet may still be decoding: the shortcut waits for it.
+    if (phase.window == StartPhase::kLauncher) StartDesktopLink();
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
 
@@ -224,6 +224,7 @@ void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     gameDialog_ = game.get();
     Dialog::SetMainWindow(game.get());
     game->DoModal();
+    StartDesktopLink();  // when the window ended before it took the sheet
     Dialog::SetMainWindow(nullptr);
     gameDialog_ = nullptr;
 }
@@ -275,12 +276,20 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
 
 std::unique_ptr<CSkinImage> LauncherApp::TakeSpriteSheet() {
     sheetDecode_.reset();  // waits for the decode
+    StartDesktopLink();
     return std::move(spriteSheet_);
 }
 
+void LauncherApp::StartDesktopLink() {
+    if (desktopLink_) return;
+    desktopLink_ = std::make_unique<WorkBesideTheWindow>(
+        [title = std::string(config_.Settings().title)] { EnsureDesktopLink(title.c_str()); });
+}
+
 int LauncherApp::ExitInstance() {
+    sheetDecode_.reset();  // a decode not taken ends before GDI+ does
+    spriteSheet_.reset();
     desktopLink_.reset();  // waits for the shortcut
-    TakeSpriteSheet();     // a decode not taken ends before GDI+ does
     gameDialog_ = nullptr;
     // The background's pixels come from GDI+: release it before GDI+ goes.
     delete background_;

@@ -55,6 +55,9 @@ private:
     bool PrepareFirstWindow(StartPhase::Window window);
     // The game window's sprite sheet once decoded; null when none was.
     std::unique_ptr<CSkinImage> TakeSpriteSheet();
+    // The desktop shortcut, made on a thread of its own once the first
+    // window's picture has decoded (the two would share the processor).
+    void StartDesktopLink();
     // Runs the launcher until it closes; a login that reached the game page
     // has left its address with SetGameUrl.
     void RunLauncherWindow(const std::string& startUrl);

@@ -19,6 +19,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
+#include "game/title_band_pixels.h"
 #include "platform/text.h"
 
 namespace {
@@ -200,6 +201,47 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
         EXPECT_NE(Button(kCloseButtonType), nullptr);
         EXPECT_EQ(GetDlgItem(dialog_->Hwnd(), kGameLogoId), nullptr) << "no logo";
     })});
+}
+
+// --- The sprite sheet decoded beside the window ----------------------------------------
+
+// The sample's sheet with every pixel one opaque colour: a frame cut from it
+// shows that colour wherever a piece lies.
+std::unique_ptr<CSkinImage> OneColourSheet(CClientConfig& config, uint32_t argb) {
+    auto sheet = std::make_unique<CSkinImage>();
+    if (!config.LoadSkinImage("config/style.png", *sheet)) return nullptr;
+    DIBSECTION section{};
+    GetObjectW(sheet->Get(), sizeof section, &section);
+    auto* pixels = static_cast<uint32_t*>(section.dsBm.bmBits);
+    std::fill(pixels, pixels + size_t(sheet->Width()) * size_t(sheet->Height()), argb);
+    return sheet;
+}
+
+TEST_F(GameWindow, CutsItsFrameFromTheSheetItsSourceGivesAndDecodesItsOwnWithoutOne) {
+    struct Case {
+        const char* name;
+        bool sourceGivesASheet;
+    };
+    for (const Case& c : {Case{"a sheet from the source", true}, Case{"a source with nothing", false}}) {
+        SCOPED_TRACE(c.name);
+        dialog_ = std::make_unique<CGameDialog>(*config_);
+        dialog_->SetPageUrl(kGameUrl);
+        int asked = 0;
+        dialog_->SetSpriteSheetSource([&]() -> std::unique_ptr<CSkinImage> {
+            ++asked;
+            return c.sourceGivesASheet ? OneColourSheet(*config_, 0xFF01C803) : nullptr;
+        });
+        PlayModal(*dialog_, {Do([&] {
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(dialog_->IsSetUpDone());
+            // Inside the top-left piece of the frame.
+            uint32_t corner = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
+            if (c.sourceGivesASheet)
+                EXPECT_EQ(corner, 0x01C803u);
+            else
+                EXPECT_NE(corner, 0x01C803u);
+        })});
+    }
 }
 
 // --- The two own states -----------------------------------------------------------
