@@ -133,9 +133,12 @@ WindowTest LauncherOf(const std::string& image) {
     };
 }
 
+// The game window once set up: its page host (170) and its title buttons
+// (the close button, 185) come right after the first paint.
 WindowTest GameWindowOf(const std::string& image) {
     return [image](HWND window) {
-        return GetDlgItem(window, 170) && lstrcmpiA(ImageOf(ProcessOf(window)).c_str(), image.c_str()) == 0;
+        return GetDlgItem(window, 170) && GetDlgItem(window, 185) &&
+               lstrcmpiA(ImageOf(ProcessOf(window)).c_str(), image.c_str()) == 0;
     };
 }
 

@@ -120,6 +120,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         MakePageHost();
         return LRESULT(0);
     });
+    OnMessage(kFinishSetUpMessage, [this](WPARAM, LPARAM) {
+        FinishSetUp();
+        return LRESULT(0);
+    });
     OnMessage(kMakeGmChatMessage, [this](WPARAM, LPARAM) {
         CreateGmChat();
         return LRESULT(0);
@@ -178,26 +182,37 @@ BOOL CGameDialog::OnInitDialog() {
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
 
-    // The frame and the title band show first; the title buttons and the
-    // logo follow at once, the page host and the GM chat window (each a
-    // browser control) after the first paint (MakePageHost). A later step
+    // The frame and the title band show first. After the first paint come
+    // the page host (MakePageHost), so that the game page's request leaves
+    // early, then the title buttons and the logo (FinishSetUp), then the
+    // GM chat window; each is a message posted in that order. A later step
     // that fails still leaves the page.
     pageHostWanted_ = true;
-    CSkinImage logo;
-    if (!config_.LoadSkinImage("config/logo.png", logo)) {
+    auto logo = std::make_unique<CSkinImage>();
+    if (!config_.LoadSkinImage("config/logo.png", *logo)) {
         // Set-up ends after the title buttons, and the window is not maximised.
         CreateTitleButtons(*sheet);
         return FALSE;
     }
     Maximise();
     UpdateWindow(Hwnd());
-    if (!CreateTitleButtons(*sheet)) return FALSE;
+    sheetForButtons_ = std::move(sheet);
+    logoPicture_ = std::move(logo);
+    PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
+    return TRUE;
+}
+
+void CGameDialog::FinishSetUp() {
+    std::unique_ptr<CSkinImage> sheet = std::move(sheetForButtons_);
+    std::unique_ptr<CSkinImage> logo = std::move(logoPicture_);
+    if (!sheet || !logo || !CreateTitleButtons(*sheet)) return;
     ShowPlacementButtons();
-    CreateLogo(logo);
+    CreateLogo(*logo);
     if (!bossKey_.Registered()) TellBossKeyIsTaken();
     setUpDone_ = true;
     Relayout();
-    return TRUE;
+    // A page host made before this step waited for it to ask for the chat window.
+    if (browser_ && browser_->Hwnd()) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
 }
 
 void CGameDialog::MakePageHost() {

@@ -57,10 +57,11 @@ constexpr UINT kTrayMessage = WM_USER + 500;  // 0x5F4
 constexpr UINT kGmFlashTickMessage = WM_APP + 1;
 // The account lookups' worker has added results (no parameters).
 constexpr UINT kAccountLookupMessage = WM_APP + 2;
-// The rest of the set-up, after the first paint: the page host, then the
-// GM chat window.
+// The rest of the set-up, after the first paint: the page host, the title
+// buttons and the logo, then the GM chat window.
 constexpr UINT kMakePageHostMessage = WM_APP + 3;
 constexpr UINT kMakeGmChatMessage = WM_APP + 4;
+constexpr UINT kFinishSetUpMessage = WM_APP + 5;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
@@ -201,6 +202,8 @@ private:
     bool CreatePageHost();
     bool CreateTitleButtons(const CSkinImage& sheet);
     void CreateLogo(CSkinImage& picture);  // takes the picture
+    // The title buttons and the logo, after the page host.
+    void FinishSetUp();
     void CreateGmChat();
     // When Alt+D belongs to another program, the hide button's tip says so.
     void TellBossKeyIsTaken();
@@ -253,6 +256,8 @@ private:
     std::string gameUrl_;
     bool pageUrlTrusted_ = false;
     SpriteSheetSource sheetSource_;
+    std::unique_ptr<CSkinImage> sheetForButtons_;  // from the show until FinishSetUp
+    std::unique_ptr<CSkinImage> logoPicture_;      // likewise
     UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8
     FramePieces pieces_;
     HWND logo_ = nullptr;

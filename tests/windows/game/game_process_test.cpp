@@ -54,8 +54,11 @@ protected:
         ASSERT_TRUE(CopyFileW(probe.c_str(), (scratch + L"\\game.exe").c_str(), FALSE));
     }
 
+    // The game window once set up: its page host and its title buttons
+    // (made after the first paint, the host first).
     HWND WaitForGameWindow(ChildProcess& game) {
-        return game.WaitForWindow([](HWND w) { return GetDlgItem(w, kPageHostId) != nullptr; });
+        return game.WaitForWindow(
+            [](HWND w) { return GetDlgItem(w, kPageHostId) != nullptr && GetDlgItem(w, kCloseButtonId) != nullptr; });
     }
 
     // The new instance the ended one started: its image must be the same
