@@ -124,8 +124,9 @@ private:
     bool entered_;
 };
 
-// The launcher's background as a GDI+ bitmap with its pixels decoded; null
-// when the bytes do not decode into a picture of some size.
+// The launcher's background, decoded and premultiplied (the form the
+// layered window is composed in, so the first composition only copies);
+// null when the bytes do not decode into a picture of some size.
 Gdiplus::Bitmap* DecodeBackground(const std::vector<uint8_t>& bytes) {
     ComPtr<IStream> stream;
     LARGE_INTEGER start{};
@@ -133,16 +134,22 @@ Gdiplus::Bitmap* DecodeBackground(const std::vector<uint8_t>& bytes) {
         FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), nullptr)) ||
         FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
         return nullptr;
-    // The bitmap keeps its own reference to the stream.
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(stream.Get(), FALSE);
-    // GDI+ may leave the pixels until their first use: decode them here.
-    Gdiplus::Rect all(0, 0, int(bitmap->GetWidth()), int(bitmap->GetHeight()));
+    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
+    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
+    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
+    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(all.Width, all.Height, PixelFormat32bppPARGB);
     Gdiplus::BitmapData pixels{};
-    if (bitmap->GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea() ||
-        bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) != Gdiplus::Ok)
+    if (premultiplied->GetLastStatus() != Gdiplus::Ok ||
+        premultiplied->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
         return nullptr;
-    bitmap->UnlockBits(&pixels);
-    return bitmap.release();
+    // The decoder writes its pixels, premultiplied, straight into the new
+    // bitmap's (each lock keeps its own record of the same memory).
+    Gdiplus::BitmapData target = pixels;
+    bool copied = decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                   PixelFormat32bppPARGB, &target) == Gdiplus::Ok;
+    if (copied) decoded.UnlockBits(&target);
+    premultiplied->UnlockBits(&pixels);
+    return copied ? premultiplied.release() : nullptr;
 }
 
 // Captioned with the program's name: its file name without the extension.
