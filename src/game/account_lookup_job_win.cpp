@@ -25,6 +25,8 @@ std::shared_ptr<AccountLookupJob> AccountLookupJob::Start(AccountLookupRequests 
         delete workerShare;
         std::lock_guard<std::mutex> hold(job->lock_);
         job->results_.finished = true;
+        // Nothing will be asked: the window ends the lookups now, not at the deadline.
+        PostMessageW(window, notice, 0, 0);
     }
     return job;
 }
