@@ -26,6 +26,7 @@ void CALLBACK PostFlashTick(UINT timerId, UINT, DWORD_PTR window, DWORD_PTR, DWO
 }  // namespace
 
 void CGameDialog::CreateGmChat() {
+    if (gmChat_) return;  // one chat window, however its making was asked for
     if (!gmChatBridge_) gmChatBridge_.Reset(new GameDialogCallback([this] { return findGameWindow_(); }));
     auto chat = std::make_unique<CGmChatWnd>(*this, *gmChatBridge_.Get());
     // A window whose set-up stopped half way still exists; only one that

@@ -218,29 +218,41 @@ std::unique_ptr<CSkinImage> OneColourSheet(CClientConfig& config, uint32_t argb)
 }
 
 TEST_F(GameWindow, CutsItsFrameFromTheSheetItsSourceGivesAndDecodesItsOwnWithoutOne) {
-    struct Case {
-        const char* name;
-        bool sourceGivesASheet;
-    };
-    for (const Case& c : {Case{"a sheet from the source", true}, Case{"a source with nothing", false}}) {
-        SCOPED_TRACE(c.name);
+    // The corner of the frame (inside its top-left piece) of a window made
+    // with `source`, once set up; how often the window asked the source.
+    auto corner = [&](CGameDialog::SpriteSheetSource source, int* asked) {
         dialog_ = std::make_unique<CGameDialog>(*config_);
         dialog_->SetPageUrl(kGameUrl);
-        int asked = 0;
-        dialog_->SetSpriteSheetSource([&]() -> std::unique_ptr<CSkinImage> {
-            ++asked;
-            return c.sourceGivesASheet ? OneColourSheet(*config_, 0xFF01C803) : nullptr;
+        if (source) dialog_->SetSpriteSheetSource([asked, source] {
+            ++*asked;
+            return source();
         });
+        uint32_t pixel = 0;
         PlayModal(*dialog_, {Do([&] {
-            EXPECT_EQ(asked, 1);
             EXPECT_TRUE(dialog_->IsSetUpDone());
-            // Inside the top-left piece of the frame.
-            uint32_t corner = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
-            if (c.sourceGivesASheet)
-                EXPECT_EQ(corner, 0x01C803u);
-            else
-                EXPECT_NE(corner, 0x01C803u);
+            pixel = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
         })});
+        return pixel;
+    };
+    int unused = 0;
+    const uint32_t own = corner(nullptr, &unused);  // the window decodes the sheet itself
+    constexpr uint32_t kGreen = 0x01C803;
+    ASSERT_NE(own, kGreen);
+
+    struct Case {
+        const char* name;
+        CGameDialog::SpriteSheetSource source;
+        uint32_t expected;
+    } cases[] = {
+        {"a sheet from the source", [&] { return OneColourSheet(*config_, 0xFF000000 | kGreen); }, kGreen},
+        {"a source with nothing", [] { return std::unique_ptr<CSkinImage>(); }, own},
+        {"a source whose decode failed", [] { return std::make_unique<CSkinImage>(); }, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        EXPECT_EQ(corner(c.source, &asked), c.expected);
+        EXPECT_EQ(asked, 1);
     }
 }
 
