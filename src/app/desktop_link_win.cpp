@@ -8,22 +8,10 @@
 
 #include "app/shortcut_name.h"
 #include "platform/com_ptr.h"
+#include "platform/com_scope.h"
 #include "platform/text.h"
 
 namespace {
-
-// COM for the thread while the scope lasts.
-class ComScope {
-public:
-    ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-    ~ComScope() {
-        if (ok_) CoUninitialize();
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    bool ok_;
-};
 
 class FindHandle {
 public:

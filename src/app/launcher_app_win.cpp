@@ -26,7 +26,7 @@
 #include "config/startup_messages.h"
 #include "game/game_dialog_win.h"
 #include "launcher/launcher_dialogs_win.h"
-#include "platform/com_ptr.h"
+#include "platform/com_scope.h"
 #include "platform/handles.h"
 #include "platform/message_box.h"
 #include "platform/process_priority_win.h"
@@ -107,49 +107,6 @@ void EnsureDesktopLink(const char* title) {
     if (FindDesktopLink(executable, desktop)) return;
     // Named after the title, made safe: it stays in the desktop folder.
     CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
-}
-
-// Picture decoders may be COM objects: a decoding thread enters an
-// apartment of its own for as long as it decodes.
-class DecodingApartment {
-public:
-    DecodingApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ~DecodingApartment() {
-        if (entered_) CoUninitialize();
-    }
-    DecodingApartment(const DecodingApartment&) = delete;
-    DecodingApartment& operator=(const DecodingApartment&) = delete;
-
-private:
-    bool entered_;
-};
-
-// The launcher's background, decoded and premultiplied (the form the
-// layered window is composed in, so the first composition only copies);
-// null when the bytes do not decode into a picture of some size.
-Gdiplus::Bitmap* DecodeBackground(const std::vector<uint8_t>& bytes) {
-    ComPtr<IStream> stream;
-    LARGE_INTEGER start{};
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put())) ||
-        FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), nullptr)) ||
-        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-        return nullptr;
-    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
-    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
-    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
-    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(all.Width, all.Height, PixelFormat32bppPARGB);
-    Gdiplus::BitmapData pixels{};
-    if (premultiplied->GetLastStatus() != Gdiplus::Ok ||
-        premultiplied->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
-        return nullptr;
-    // The decoder writes its pixels, premultiplied, straight into the new
-    // bitmap's (each lock keeps its own record of the same memory).
-    Gdiplus::BitmapData target = pixels;
-    bool copied = decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                                   PixelFormat32bppPARGB, &target) == Gdiplus::Ok;
-    if (copied) decoded.UnlockBits(&target);
-    premultiplied->UnlockBits(&pixels);
-    return copied ? premultiplied.release() : nullptr;
 }
 
 // Captioned with the program's name: its file name without the extension.
@@ -252,8 +209,8 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
         Gdiplus::Bitmap* background = nullptr;
         {
             WorkBesideTheWindow decode([&] {
-                DecodingApartment apartment;
-                background = DecodeBackground(*backgroundBytes_);
+                ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
+                background = DecodePremultiplied(*backgroundBytes_);
             });
             MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
         }
@@ -274,7 +231,7 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
         spriteSheet_ = std::make_unique<CSkinImage>();
         sheetDecode_ = std::make_unique<WorkBesideTheWindow>(
             [sheet = spriteSheet_.get(), bytes = std::move(*bytes)] {
-                DecodingApartment apartment;
+                ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
                 sheet->Load(bytes);
             });
     }

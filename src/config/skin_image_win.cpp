@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <gdiplus.h>
 
@@ -72,6 +73,27 @@ bool CSkinImage::Load(IStream* stream) {
 bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
     ComPtr<IStream> stream = StreamOverCopy(bytes);
     return stream && Load(stream.Get());
+}
+
+Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes) {
+    ComPtr<IStream> stream = StreamOverCopy(bytes);
+    if (!stream) return nullptr;
+    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
+    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
+    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
+    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(all.Width, all.Height, PixelFormat32bppPARGB);
+    Gdiplus::BitmapData pixels{};
+    if (premultiplied->GetLastStatus() != Gdiplus::Ok ||
+        premultiplied->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
+        return nullptr;
+    // The decoder writes its pixels, premultiplied, straight into the new
+    // bitmap's (each lock keeps its own record of the same memory).
+    Gdiplus::BitmapData target = pixels;
+    bool copied = decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                   PixelFormat32bppPARGB, &target) == Gdiplus::Ok;
+    if (copied) decoded.UnlockBits(&target);
+    premultiplied->UnlockBits(&pixels);
+    return copied ? premultiplied.release() : nullptr;
 }
 
 bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {

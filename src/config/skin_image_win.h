@@ -34,6 +34,15 @@ private:
     bool hasAlpha_ = false;
 };
 
+namespace Gdiplus {
+class Bitmap;
+}
+
+// Picture bytes decoded into a GDI+ bitmap of premultiplied pixels (the
+// form layered windows are composed in, so composing only copies); null
+// when they do not decode into a picture of some size. The caller owns it.
+Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes);
+
 // A copy of the rectangle (x, y, width, height) of `source`, same pixel
 // format, alpha bytes included. The caller owns the result.
 HBITMAP CutBitmap(HBITMAP source, int x, int y, int width, int height);

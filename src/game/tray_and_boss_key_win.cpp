@@ -2,8 +2,6 @@
 // only a notification-area icon; full screen puts the page over the whole
 // primary screen without frame, band or buttons, and back.
 #include <windows.h>
-// after windows.h, which declares the types it uses
-#include <commctrl.h>
 
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"

@@ -6,8 +6,10 @@
 
 #include <gdiplus.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "config/client_config.h"
@@ -118,6 +120,48 @@ TEST_F(SkinPictures, MissingPictureIsReportedAndUndecodableIsNot) {
     EXPECT_FALSE(config_.LoadSkinBitmap("config/absent.png", &bitmap));
     EXPECT_EQ(bitmap, nullptr);
     EXPECT_EQ(reports_.size(), 2u);
+}
+
+// The launcher's background as the layered window is composed from it:
+// each pixel premultiplied by its alpha; bytes that are no picture give none.
+TEST_F(SkinPictures, DecodesPremultipliedOrNotAtAll) {
+    auto bytes = config_.ReadMember("config/main1.png");
+    ASSERT_TRUE(bytes);
+    Gdiplus::Bitmap* reference = nullptr;  // the straight pixels
+    ASSERT_TRUE(config_.LoadSkinBitmap("config/main1.png", &reference));
+    std::unique_ptr<Gdiplus::Bitmap> straight(reference);
+    std::unique_ptr<Gdiplus::Bitmap> premultiplied(DecodePremultiplied(*bytes));
+    ASSERT_NE(premultiplied, nullptr);
+    EXPECT_EQ(premultiplied->GetPixelFormat(), PixelFormat32bppPARGB);
+    ASSERT_EQ(premultiplied->GetWidth(), straight->GetWidth());
+    ASSERT_EQ(premultiplied->GetHeight(), straight->GetHeight());
+    Gdiplus::Rect all(0, 0, int(straight->GetWidth()), int(straight->GetHeight()));
+    Gdiplus::BitmapData a{}, b{};
+    ASSERT_EQ(straight->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &a), Gdiplus::Ok);
+    ASSERT_EQ(premultiplied->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &b), Gdiplus::Ok);
+    int wrong = 0, partlySeeThrough = 0;
+    for (int y = 0; y < all.Height; ++y) {
+        auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(a.Scan0) + y * a.Stride);
+        auto* out = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(b.Scan0) + y * b.Stride);
+        for (int x = 0; x < all.Width; ++x) {
+            uint32_t alpha = in[x] >> 24;
+            if (alpha > 0 && alpha < 255) ++partlySeeThrough;
+            for (int shift : {0, 8, 16}) {
+                int expected = int(((in[x] >> shift) & 0xFF) * alpha / 255);
+                if (std::abs(int((out[x] >> shift) & 0xFF) - expected) > 1) ++wrong;
+            }
+            if ((out[x] >> 24) != alpha) ++wrong;
+        }
+    }
+    straight->UnlockBits(&a);
+    premultiplied->UnlockBits(&b);
+    EXPECT_GT(partlySeeThrough, 0) << "the sample's corners blend";
+    EXPECT_EQ(wrong, 0);
+
+    auto text = config_.ReadMember("config/cg.txt");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(DecodePremultiplied(*text), nullptr);
+    EXPECT_EQ(DecodePremultiplied({}), nullptr);
 }
 
 // A member that is there but no picture still makes a bitmap: GDI+ tells
