@@ -9,7 +9,12 @@
 namespace {
 ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-INT_PTR CALLBACK IgnoreEverything(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+constexpr UINT kEndMadeAhead = WM_APP + 0x50;  // posted to a dialog made ahead
+
+INT_PTR CALLBACK EndWhenTold(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == kEndMadeAhead) DestroyWindow(dialog);
+    return FALSE;
+}
 
 constexpr UINT kMakeControls = WM_APP + 0x51;  // posted to itself: after the show
 
@@ -24,8 +29,8 @@ RECT WorkArea() {
 // Dialogs made ahead
 
 void MakeDialogAhead(UINT templateId) {
-    HWND made = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &IgnoreEverything, 0);
-    if (made) DestroyWindow(made);
+    HWND made = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), nullptr, &EndWhenTold, 0);
+    if (made && !PostMessageW(made, kEndMadeAhead, 0, 0)) DestroyWindow(made);
 }
 
 // ---------------------------------------------------------------------------
@@ -95,7 +100,7 @@ void CStandardDialog::OnCancel() {
 // ---------------------------------------------------------------------------
 // Translucent dialog
 
-CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, Window* parent)
+CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Bitmap* background, Window* parent)
     : Dialog(templateId, parent), background_(background) {
     OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) { return LRESULT(TRUE); });
     OnMessage(WM_MOVE, [this](WPARAM, LPARAM lParam) {
@@ -233,17 +238,23 @@ void CTranslucentDialog::RenderLayered() {
     UniqueGdiObject dib(
         CreateDIBSection(memory.Get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (dib && bits) {
-        std::memset(bits, 0, size_t(w) * size_t(h) * 4);
         SelectedObject selected(memory.Get(), dib.Get());
-        {
-            // GDI+ draws straight into the section's memory, premultiplied as
-            // the system wants it (through the device context it would go a
-            // slower way, for the same pixels). The section's rows run bottom-up.
-            BYTE* lastRow = static_cast<BYTE*>(bits) + size_t(DibStride(w)) * size_t(h - 1);
+        // The background's pixels, premultiplied as the system wants them,
+        // copied straight into the section's memory: drawing them onto
+        // nothing would give the same pixels, several times slower. The
+        // section's rows run bottom-up.
+        BYTE* lastRow = static_cast<BYTE*>(bits) + size_t(DibStride(w)) * size_t(h - 1);
+        Gdiplus::BitmapData target{UINT(w), UINT(h), -DibStride(w), PixelFormat32bppPARGB, lastRow, 0};
+        Gdiplus::Rect all(0, 0, w, h);
+        if (background_->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                  PixelFormat32bppPARGB, &target) == Gdiplus::Ok)
+            background_->UnlockBits(&target);
+        else
+            std::memset(bits, 0, size_t(DibStride(w)) * size_t(h));
+        if (std::any_of(widgets_.begin(), widgets_.end(), [](CTranslucentWnd* widget) { return widget->IsVisible(); })) {
             Gdiplus::Bitmap canvas(w, h, -DibStride(w), PixelFormat32bppPARGB, lastRow);
             Gdiplus::Graphics graphics(&canvas);
             graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-            graphics.DrawImage(background_.get(), 0, 0, w, h);
             for (CTranslucentWnd* widget : widgets_)
                 if (widget->IsVisible()) widget->DrawOn(graphics);
         }

@@ -13,10 +13,13 @@
 
 class CTranslucentWnd;
 
-// Makes a hidden instance of a dialog template and destroys it again. The
-// first dialog a thread makes pays for the thread's window set-up and for
-// loading the template's font; done while the thread would otherwise wait,
-// the real dialog later finds both ready. The template must not be visible.
+// Makes a hidden instance of a dialog template, destroyed when the thread
+// next takes its messages (in the real dialog's loop). The first dialog a
+// thread makes pays for the thread's window set-up and for loading the
+// template's font; done while the thread would otherwise wait, the real
+// dialog later finds both ready. Kept until the real dialog exists, because
+// the thread's last window going takes some of that set-up with it. The
+// template must not be visible.
 void MakeDialogAhead(UINT templateId);
 
 // Widgets ask their dialog to draw again through this.
@@ -83,7 +86,7 @@ private:
 class CTranslucentDialog : public Dialog, public IRenderListener {
 public:
     // Takes ownership of the background picture.
-    CTranslucentDialog(UINT templateId, Gdiplus::Image* background, Window* parent);
+    CTranslucentDialog(UINT templateId, Gdiplus::Bitmap* background, Window* parent);
     ~CTranslucentDialog() override;
 
     void SetDraggable(bool draggable) { draggable_ = draggable; }
@@ -116,7 +119,7 @@ private:
     LRESULT OnMoving(LPARAM lParam);
 
     BLENDFUNCTION blend_{};
-    std::unique_ptr<Gdiplus::Image> background_;
+    std::unique_ptr<Gdiplus::Bitmap> background_;
     bool draggable_ = true;
     bool centreOnCreate_ = true;
     bool deferred_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "skin/layered_api_win.h"
@@ -125,6 +126,40 @@ protected:
     }
     void SetUp() override { pushed = Pushed{}; }
 };
+
+// The thread's dialogs, and how many of them are visible (the thread's other
+// windows, such as the system's input-method window, come and go by themselves).
+struct ThreadWindows {
+    int all = 0;
+    int visible = 0;
+};
+ThreadWindows CountThreadWindows() {
+    ThreadWindows counted;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM counts) {
+            auto* c = reinterpret_cast<ThreadWindows*>(counts);
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wcscmp(name, L"#32770") != 0) return TRUE;
+            ++c->all;
+            if (IsWindowVisible(window)) ++c->visible;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&counted));
+    return counted;
+}
+
+TEST(DialogMadeAhead, StaysHiddenUntilTheThreadTakesItsMessagesAndThenGoes) {
+    Pump();
+    ThreadWindows before = CountThreadWindows();
+    MakeDialogAhead(IDD_TEST_TRANSLUCENT);
+    ThreadWindows made = CountThreadWindows();
+    EXPECT_EQ(made.all, before.all + 1) << "kept while the real dialog is made";
+    EXPECT_EQ(made.visible, before.visible);
+    Pump();
+    EXPECT_EQ(CountThreadWindows().all, before.all) << "gone once messages are taken";
+}
 
 TEST_F(LayeredPair, TakesThePictureSizeCentredInTheWorkArea) {
     TestPair pair;
