@@ -34,6 +34,7 @@ add_library(client_win STATIC
   src/browser/web_page_win.cpp
   src/browser/web_ui_controller_win.cpp
   src/config/client_config_win.cpp
+  src/config/png_frame_win.cpp
   src/config/skin_image_win.cpp
   src/launcher/launcher_dialogs_win.cpp
   src/game/account_fetch_win.cpp

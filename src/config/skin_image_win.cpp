@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 
 #include "config/client_config.h"
+#include "config/png_frame_win.h"
 #include "config/startup_messages.h"
 #include "platform/com_ptr.h"
 
@@ -31,14 +32,14 @@ ComPtr<IStream> StreamOverCopy(const std::vector<uint8_t>& bytes) {
     return stream;
 }
 
-}  // namespace
+// Back to the picture's first byte, for GDI+ after the PNG decoder declined.
+bool Rewind(IStream* stream) {
+    LARGE_INTEGER start{};
+    return SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+}
 
-bool CSkinImage::Load(IStream* stream) {
-    Gdiplus::Bitmap picture(stream, FALSE);
-    if (picture.GetLastStatus() != Gdiplus::Ok) return false;
-    int width = int(picture.GetWidth()), height = int(picture.GetHeight());
-    if (width <= 0 || height <= 0) return false;
-
+// A 32-bit top-down DIB section of the given size, and its pixels.
+UniqueGdiObject MakeDib(int width, int height, void** bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -46,9 +47,35 @@ bool CSkinImage::Load(IStream* stream) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    UniqueGdiObject dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+    return *bits ? std::move(dib) : UniqueGdiObject();
+}
+
+}  // namespace
+
+bool CSkinImage::Load(IStream* stream) {
+    if (PngFrame png(stream); png.Ready()) {
+        void* bits = nullptr;
+        UniqueGdiObject dib = MakeDib(int(png.Width()), int(png.Height()), &bits);
+        // Straight alpha, as GDI+ gives it below.
+        if (!dib || !png.CopyPixels(GUID_WICPixelFormat32bppBGRA, png.Width() * 4, static_cast<BYTE*>(bits)))
+            return false;
+        bitmap_ = std::move(dib);
+        width_ = int(png.Width());
+        height_ = int(png.Height());
+        hasAlpha_ = png.HasAlpha();
+        return true;
+    }
+    if (!Rewind(stream)) return false;
+    Gdiplus::Bitmap picture(stream, FALSE);
+    if (picture.GetLastStatus() != Gdiplus::Ok) return false;
+    int width = int(picture.GetWidth()), height = int(picture.GetHeight());
+    if (width <= 0 || height <= 0) return false;
+
     void* bits = nullptr;
-    UniqueGdiObject dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return false;
+    UniqueGdiObject dib = MakeDib(width, height, &bits);
+    if (!dib) return false;
 
     // GDI+ writes the pixels straight into the DIB section.
     Gdiplus::BitmapData target{};
@@ -75,25 +102,44 @@ bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
     return stream && Load(stream.Get());
 }
 
-Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes) {
-    ComPtr<IStream> stream = StreamOverCopy(bytes);
-    if (!stream) return nullptr;
-    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
-    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
-    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
-    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(all.Width, all.Height, PixelFormat32bppPARGB);
+namespace {
+// A new bitmap of premultiplied pixels of the given size, which `fill`
+// writes through the locked memory; null when either fails.
+template <typename Fill>
+Gdiplus::Bitmap* NewPremultiplied(int width, int height, Fill fill) {
+    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData pixels{};
     if (premultiplied->GetLastStatus() != Gdiplus::Ok ||
         premultiplied->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
         return nullptr;
-    // The decoder writes its pixels, premultiplied, straight into the new
-    // bitmap's (each lock keeps its own record of the same memory).
-    Gdiplus::BitmapData target = pixels;
-    bool copied = decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                                   PixelFormat32bppPARGB, &target) == Gdiplus::Ok;
-    if (copied) decoded.UnlockBits(&target);
+    bool filled = fill(pixels);
     premultiplied->UnlockBits(&pixels);
-    return copied ? premultiplied.release() : nullptr;
+    return filled ? premultiplied.release() : nullptr;
+}
+}  // namespace
+
+Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes) {
+    ComPtr<IStream> stream = StreamOverCopy(bytes);
+    if (!stream) return nullptr;
+    if (PngFrame png(stream.Get()); png.Ready())
+        return NewPremultiplied(int(png.Width()), int(png.Height()), [&](const Gdiplus::BitmapData& pixels) {
+            return png.CopyPixels(GUID_WICPixelFormat32bppPBGRA, UINT(pixels.Stride), static_cast<BYTE*>(pixels.Scan0));
+        });
+    if (!Rewind(stream.Get())) return nullptr;
+    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
+    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
+    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
+    return NewPremultiplied(all.Width, all.Height, [&](const Gdiplus::BitmapData& pixels) {
+        // The decoder writes its pixels, premultiplied, straight into the new
+        // bitmap's (each lock keeps its own record of the same memory).
+        Gdiplus::BitmapData target = pixels;
+        if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                             PixelFormat32bppPARGB, &target) != Gdiplus::Ok)
+            return false;
+        decoded.UnlockBits(&target);
+        return true;
+    });
 }
 
 bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {

@@ -1,0 +1,41 @@
+#include "config/png_frame_win.h"
+
+PngFrame::PngFrame(IStream* stream) {
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(CoCreateInstance(CLSID_WICPngDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                decoder.PutVoid())) ||
+        FAILED(decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand)))
+        return;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+    if (FAILED(decoder->GetFrame(0, frame.Put())) || FAILED(frame->GetSize(&width, &height)) || width == 0 ||
+        height == 0)
+        return;
+    frame_ = std::move(frame);
+    width_ = width;
+    height_ = height;
+}
+
+bool PngFrame::HasAlpha() const {
+    WICPixelFormatGUID format{};
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICComponentInfo> info;
+    BOOL transparency = FALSE;
+    if (!frame_ || FAILED(frame_->GetPixelFormat(&format)) ||
+        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                factory.PutVoid())) ||
+        FAILED(factory->CreateComponentInfo(format, info.Put())))
+        return false;
+    auto pixelFormat = info.As<IWICPixelFormatInfo2>(IID_IWICPixelFormatInfo2);
+    return pixelFormat && SUCCEEDED(pixelFormat->SupportsTransparency(&transparency)) && transparency;
+}
+
+bool PngFrame::CopyPixels(const WICPixelFormatGUID& format, UINT stride, BYTE* pixels) const {
+    ComPtr<IWICFormatConverter> converter;
+    return frame_ &&
+           SUCCEEDED(CoCreateInstance(CLSID_WICDefaultFormatConverter, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICFormatConverter, converter.PutVoid())) &&
+           SUCCEEDED(converter->Initialize(frame_.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                           WICBitmapPaletteTypeCustom)) &&
+           SUCCEEDED(converter->CopyPixels(nullptr, stride, stride * height_, pixels));
+}
