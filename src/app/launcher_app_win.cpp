@@ -145,7 +145,7 @@ BOOL LauncherApp::InitInstance() {
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     if (!PrepareFirstWindow(phase.window)) return FALSE;
-    // The game's sprite sheet may still be decoding: the shortcut waits for it.
+    // The game window's pictures may still be decoding: the shortcut waits for them.
     if (phase.window == StartPhase::kLauncher) StartDesktopLink();
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
@@ -182,13 +182,13 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
-    game->SetSpriteSheetSource([this] { return TakeSpriteSheet(); });
+    game->SetPictureSource([this](const char* member) { return TakePictureDecodedAhead(member); });
     game->SetPageUrl(url);
     game->SetPageUrlTrusted(urlWidensTrust);
     gameDialog_ = game.get();
     Dialog::SetMainWindow(game.get());
     game->DoModal();
-    StartDesktopLink();  // when the window ended before it took the sheet
+    StartDesktopLink();  // when the window ended before it took a picture
     Dialog::SetMainWindow(nullptr);
     gameDialog_ = nullptr;
 }
@@ -223,25 +223,32 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
         }
         return true;
     }
-    // The game window needs the sprite sheet, not the background: decoded
-    // while the rest of the start-up and the window's first steps go on;
-    // the window takes it when it cuts its frame. A sheet that is missing or
-    // does not decode is left to the window, which reports it.
-    if (auto bytes = config_.ReadMember("config/style.png")) {
-        spriteSheet_ = std::make_unique<CSkinImage>();
-        sheetDecode_ = std::make_unique<WorkBesideTheWindow>(
-            [sheet = spriteSheet_.get(), bytes = std::move(*bytes)] {
-                ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
-                sheet->Load(bytes);
-            });
+    // The game window needs the sprite sheet and the logo, not the
+    // background: decoded while the rest of the start-up and the window's
+    // first steps go on; the window takes them as its set-up needs them. A
+    // picture that is missing or does not decode is left to the window,
+    // which reports it.
+    std::vector<std::pair<CSkinImage*, std::vector<uint8_t>>> work;
+    for (const char* member : {"config/style.png", "config/logo.png"}) {
+        if (auto bytes = config_.ReadMember(member)) {
+            picturesAhead_.emplace_back(member, std::make_unique<CSkinImage>());
+            work.emplace_back(picturesAhead_.back().second.get(), std::move(*bytes));
+        }
     }
+    if (!work.empty())
+        picturesDecode_ = std::make_unique<WorkBesideTheWindow>([work = std::move(work)] {
+            ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
+            for (const auto& [picture, bytes] : work) picture->Load(bytes);
+        });
     return true;
 }
 
-std::unique_ptr<CSkinImage> LauncherApp::TakeSpriteSheet() {
-    sheetDecode_.reset();  // waits for the decode
+std::unique_ptr<CSkinImage> LauncherApp::TakePictureDecodedAhead(const char* member) {
+    picturesDecode_.reset();  // waits for the decode
     StartDesktopLink();
-    return std::move(spriteSheet_);
+    for (auto& [name, picture] : picturesAhead_)
+        if (name == member) return std::move(picture);
+    return nullptr;
 }
 
 void LauncherApp::StartDesktopLink() {
@@ -251,8 +258,8 @@ void LauncherApp::StartDesktopLink() {
 }
 
 int LauncherApp::ExitInstance() {
-    sheetDecode_.reset();  // a decode not taken ends before GDI+ does
-    spriteSheet_.reset();
+    picturesDecode_.reset();  // a decode not taken ends before GDI+ does
+    picturesAhead_.clear();
     desktopLink_.reset();  // waits for the shortcut
     gameDialog_ = nullptr;
     // The background's pixels come from GDI+: release it before GDI+ goes.

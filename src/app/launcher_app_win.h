@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/start_phase.h"
@@ -53,8 +54,9 @@ private:
     bool LoadConfiguration();
     // Decodes the first window's picture beside that window's set-up.
     bool PrepareFirstWindow(StartPhase::Window window);
-    // The game window's sprite sheet once decoded; null when none was.
-    std::unique_ptr<CSkinImage> TakeSpriteSheet();
+    // A picture of the game window decoded ahead, once decoded; null when
+    // none was.
+    std::unique_ptr<CSkinImage> TakePictureDecodedAhead(const char* member);
     // The desktop shortcut, made on a thread of its own once the first
     // window's picture has decoded (the two would share the processor).
     void StartDesktopLink();
@@ -69,8 +71,10 @@ private:
     CClientConfig config_;
     std::optional<std::vector<uint8_t>> backgroundBytes_;  // config/main1.png as read
     Gdiplus::Bitmap* background_ = nullptr;  // until the launcher window takes it; else freed by ExitInstance
-    std::unique_ptr<CSkinImage> spriteSheet_;  // decoded ahead, until the game window takes it
-    std::unique_ptr<WorkBesideTheWindow> sheetDecode_;  // the decode, until it is waited for
+    // The game window's pictures by member name, decoded ahead, until the
+    // window takes them.
+    std::vector<std::pair<std::string, std::unique_ptr<CSkinImage>>> picturesAhead_;
+    std::unique_ptr<WorkBesideTheWindow> picturesDecode_;  // the decode, until it is waited for
     std::unique_ptr<WorkBesideTheWindow> desktopLink_;  // the shortcut, made beside the first window
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;

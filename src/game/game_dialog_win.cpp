@@ -166,12 +166,8 @@ BOOL CGameDialog::OnInitDialog() {
     minimumSize_ = MinimumSize(settings, workArea);
     SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
 
-    std::unique_ptr<CSkinImage> sheet = sheetSource_ ? std::exchange(sheetSource_, nullptr)() : nullptr;
-    if (!sheet || sheet->IsNull()) {
-        // Decoded here (again, after a failed decode ahead: this one reports it).
-        sheet = std::make_unique<CSkinImage>();
-        if (!config_.LoadSkinImage("config/style.png", *sheet)) return FALSE;
-    }
+    std::unique_ptr<CSkinImage> sheet = FirstPicture("config/style.png");
+    if (!sheet) return FALSE;
     // The names are asked for beside the window: it shows at once and
     // fills them in as they arrive.
     StartAccountLookups();
@@ -188,8 +184,8 @@ BOOL CGameDialog::OnInitDialog() {
     // GM chat window; each is a message posted in that order. A later step
     // that fails still leaves the page.
     pageHostWanted_ = true;
-    auto logo = std::make_unique<CSkinImage>();
-    if (!config_.LoadSkinImage("config/logo.png", *logo)) {
+    std::unique_ptr<CSkinImage> logo = FirstPicture("config/logo.png");
+    if (!logo) {
         // Set-up ends after the title buttons, and the window is not maximised.
         CreateTitleButtons(*sheet);
         return FALSE;
@@ -200,6 +196,14 @@ BOOL CGameDialog::OnInitDialog() {
     logoPicture_ = std::move(logo);
     PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
     return TRUE;
+}
+
+std::unique_ptr<CSkinImage> CGameDialog::FirstPicture(const char* member) {
+    std::unique_ptr<CSkinImage> picture = pictureSource_ ? pictureSource_(member) : nullptr;
+    if (picture && !picture->IsNull()) return picture;
+    // Decoded here (again, after a failed decode ahead: this one reports it).
+    picture = std::make_unique<CSkinImage>();
+    return config_.LoadSkinImage(member, *picture) ? std::move(picture) : nullptr;
 }
 
 void CGameDialog::FinishSetUp() {

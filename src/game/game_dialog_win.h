@@ -91,12 +91,13 @@ public:
     // hosts may in any case. Read when the page host is made.
     void SetPageUrlTrusted(bool trusted) { pageUrlTrusted_ = trusted; }
     const std::string& PageUrl() const { return gameUrl_; }
-    // Where the sprite sheet (config/style.png) comes from when the caller
-    // decodes it beside the window's first steps: called once, when the
-    // frame is cut. Without a source, or when it gives no picture, the
-    // window decodes its own.
-    using SpriteSheetSource = std::function<std::unique_ptr<CSkinImage>()>;
-    void SetSpriteSheetSource(SpriteSheetSource source) { sheetSource_ = std::move(source); }
+    // Where the window's first pictures come from when the caller decodes
+    // them beside the window's first steps: asked once for each archive
+    // member, the sprite sheet (config/style.png) when the frame is cut and
+    // then the logo (config/logo.png). When there is no source, or it gives
+    // no picture, the window decodes its own.
+    using PictureSource = std::function<std::unique_ptr<CSkinImage>(const char* member)>;
+    void SetPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
     // Places buttons, check box and page for the current size and state.
     void Relayout();
     void Maximise();
@@ -197,6 +198,9 @@ private:
     // The title text without marking it rewritten (the window's own).
     void ShowTitle(const std::string& text);
     void CutFramePieces(const CSkinImage& sheet);
+    // A picture the set-up needs, from the picture source or decoded here;
+    // null (and reported when missing) when it cannot be had.
+    std::unique_ptr<CSkinImage> FirstPicture(const char* member);
     // After the first paint: the page host, then the GM chat window.
     void MakePageHost();
     bool CreatePageHost();
@@ -255,7 +259,7 @@ private:
     EventSink browserEvents_;
     std::string gameUrl_;
     bool pageUrlTrusted_ = false;
-    SpriteSheetSource sheetSource_;
+    PictureSource pictureSource_;
     std::unique_ptr<CSkinImage> sheetForButtons_;  // from the show until FinishSetUp
     std::unique_ptr<CSkinImage> logoPicture_;      // likewise
     UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8

@@ -203,56 +203,86 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
     })});
 }
 
-// --- The sprite sheet decoded beside the window ----------------------------------------
+// --- The pictures decoded beside the window ----------------------------------------
 
-// The sample's sheet with every pixel one opaque colour: a frame cut from it
-// shows that colour wherever a piece lies.
-std::unique_ptr<CSkinImage> OneColourSheet(CClientConfig& config, uint32_t argb) {
-    auto sheet = std::make_unique<CSkinImage>();
-    if (!config.LoadSkinImage("config/style.png", *sheet)) return nullptr;
+// The sample's `member` with every pixel one opaque colour: a frame cut from
+// such a sheet shows that colour wherever a piece lies.
+std::unique_ptr<CSkinImage> OneColourPicture(CClientConfig& config, const char* member, uint32_t argb) {
+    auto picture = std::make_unique<CSkinImage>();
+    if (!config.LoadSkinImage(member, *picture)) return nullptr;
     DIBSECTION section{};
-    GetObjectW(sheet->Get(), sizeof section, &section);
+    GetObjectW(picture->Get(), sizeof section, &section);
     auto* pixels = static_cast<uint32_t*>(section.dsBm.bmBits);
-    std::fill(pixels, pixels + size_t(sheet->Width()) * size_t(sheet->Height()), argb);
-    return sheet;
+    std::fill(pixels, pixels + size_t(picture->Width()) * size_t(picture->Height()), argb);
+    return picture;
 }
 
-TEST_F(GameWindow, CutsItsFrameFromTheSheetItsSourceGivesAndDecodesItsOwnWithoutOne) {
-    // The corner of the frame (inside its top-left piece) of a window made
-    // with `source`, once set up; how often the window asked the source.
-    auto corner = [&](CGameDialog::SpriteSheetSource source, int* asked) {
+// The colour of the top-left pixel of the picture a static control shows.
+uint32_t FirstPixelShownBy(HWND control) {
+    auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    uint32_t pixel = 0;
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDIBits(screen, bitmap, 0, 1, &pixel, &info, DIB_RGB_COLORS), 1);
+    ReleaseDC(nullptr, screen);
+    return pixel & 0xFFFFFF;
+}
+
+TEST_F(GameWindow, TakesItsSheetAndLogoFromThePictureSourceAndDecodesItsOwnWithoutThem) {
+    // What a window made with `source` shows once set up: the corner of its
+    // frame (inside the top-left piece) and its logo's first pixel; and what
+    // it asked the source for.
+    struct Shown {
+        uint32_t corner = 0;
+        uint32_t logo = 0;
+        std::vector<std::string> asked;
+    };
+    auto show = [&](CGameDialog::PictureSource source) {
+        Shown shown;
         dialog_ = std::make_unique<CGameDialog>(*config_);
         dialog_->SetPageUrl(kGameUrl);
-        if (source) dialog_->SetSpriteSheetSource([asked, source] {
-            ++*asked;
-            return source();
-        });
-        uint32_t pixel = 0;
+        if (source)
+            dialog_->SetPictureSource([&shown, source](const char* member) {
+                shown.asked.push_back(member);
+                return source(member);
+            });
         PlayModal(*dialog_, {Do([&] {
             EXPECT_TRUE(dialog_->IsSetUpDone());
-            pixel = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
+            shown.corner = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
+            shown.logo = FirstPixelShownBy(GetDlgItem(dialog_->Hwnd(), kGameLogoId));
         })});
-        return pixel;
+        return shown;
     };
-    int unused = 0;
-    const uint32_t own = corner(nullptr, &unused);  // the window decodes the sheet itself
-    constexpr uint32_t kGreen = 0x01C803;
-    ASSERT_NE(own, kGreen);
+    const Shown own = show(nullptr);  // the window decodes both itself
+    constexpr uint32_t kGreen = 0x01C803, kRed = 0xD00102;
+    ASSERT_NE(own.corner, kGreen);
+    ASSERT_NE(own.logo, kRed);
+    auto ownPicture = [&](const char* member, uint32_t colour) {
+        return [this, member, colour](const char* asked) {
+            return std::string(asked) == member ? OneColourPicture(*config_, member, 0xFF000000 | colour) : nullptr;
+        };
+    };
+    const std::vector<std::string> bothAsked = {"config/style.png", "config/logo.png"};
 
     struct Case {
         const char* name;
-        CGameDialog::SpriteSheetSource source;
-        uint32_t expected;
+        CGameDialog::PictureSource source;
+        uint32_t corner;
+        uint32_t logo;
     } cases[] = {
-        {"a sheet from the source", [&] { return OneColourSheet(*config_, 0xFF000000 | kGreen); }, kGreen},
-        {"a source with nothing", [] { return std::unique_ptr<CSkinImage>(); }, own},
-        {"a source whose decode failed", [] { return std::make_unique<CSkinImage>(); }, own},
+        {"the sheet from the source", ownPicture("config/style.png", kGreen), kGreen, own.logo},
+        {"the logo from the source", ownPicture("config/logo.png", kRed), own.corner, kRed},
+        {"a source with nothing", [](const char*) { return std::unique_ptr<CSkinImage>(); }, own.corner, own.logo},
+        {"a source whose decodes failed", [](const char*) { return std::make_unique<CSkinImage>(); }, own.corner,
+         own.logo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int asked = 0;
-        EXPECT_EQ(corner(c.source, &asked), c.expected);
-        EXPECT_EQ(asked, 1);
+        Shown shown = show(c.source);
+        EXPECT_EQ(shown.corner, c.corner);
+        EXPECT_EQ(shown.logo, c.logo);
+        EXPECT_EQ(shown.asked, bothAsked);
     }
 }
 
