@@ -16,20 +16,6 @@ PngFrame::PngFrame(IStream* stream) {
     height_ = height;
 }
 
-bool PngFrame::HasAlpha() const {
-    WICPixelFormatGUID format{};
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICComponentInfo> info;
-    BOOL transparency = FALSE;
-    if (!frame_ || FAILED(frame_->GetPixelFormat(&format)) ||
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.PutVoid())) ||
-        FAILED(factory->CreateComponentInfo(format, info.Put())))
-        return false;
-    auto pixelFormat = info.As<IWICPixelFormatInfo2>(IID_IWICPixelFormatInfo2);
-    return pixelFormat && SUCCEEDED(pixelFormat->SupportsTransparency(&transparency)) && transparency;
-}
-
 bool PngFrame::CopyPixels(const WICPixelFormatGUID& format, UINT stride, BYTE* pixels) const {
     ComPtr<IWICFormatConverter> converter;
     return frame_ &&

@@ -19,8 +19,6 @@ public:
     bool Ready() const { return bool(frame_); }
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
-    // Whether the picture's own pixel format carries transparency.
-    bool HasAlpha() const;
     // The pixels converted to `format` (32 bits a pixel), rows top-down
     // `stride` bytes apart.
     bool CopyPixels(const WICPixelFormatGUID& format, UINT stride, BYTE* pixels) const;

@@ -64,7 +64,6 @@ bool CSkinImage::Load(IStream* stream) {
         bitmap_ = std::move(dib);
         width_ = int(png.Width());
         height_ = int(png.Height());
-        hasAlpha_ = png.HasAlpha();
         return true;
     }
     if (!Rewind(stream)) return false;
@@ -93,7 +92,6 @@ bool CSkinImage::Load(IStream* stream) {
     bitmap_ = std::move(dib);
     width_ = width;
     height_ = height;
-    hasAlpha_ = Gdiplus::IsAlphaPixelFormat(picture.GetPixelFormat());
     return true;
 }
 

@@ -20,7 +20,6 @@ public:
     HBITMAP Detach() { return static_cast<HBITMAP>(bitmap_.Release()); }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    bool HasAlpha() const { return hasAlpha_; }
     bool IsNull() const { return !bitmap_; }
 
     // Decodes picture bytes (PNG, JPEG, BMP, GIF) with GDI+.
@@ -31,7 +30,6 @@ private:
     UniqueGdiObject bitmap_;
     int width_ = 0;
     int height_ = 0;
-    bool hasAlpha_ = false;
 };
 
 namespace Gdiplus {

@@ -61,7 +61,6 @@ TEST_F(SkinPictures, SoftEdgedPictureKeepsItsAlpha) {
     ASSERT_TRUE(config_.LoadSkinImage("config/main1.png", image));
     EXPECT_EQ(image.Width(), 640);
     EXPECT_EQ(image.Height(), 420);
-    EXPECT_TRUE(image.HasAlpha());
     auto pixels = Pixels(image.Get(), image.Width(), image.Height());
     EXPECT_EQ(Alpha(pixels[0]), 0);                       // outside the rounded panel
     EXPECT_EQ(Alpha(pixels[210 * 640 + 320]), 255);       // its middle
@@ -178,7 +177,7 @@ const std::vector<uint8_t> kOpaqueBmp = {
     0x00, 0x00, 0x13, 0x0B, 0x00, 0x00, 0x13, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
 
-TEST(OpaquePictures, DecodeToTheirPixelsWithoutAlphaWhateverTheFormat) {
+TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
     const struct {
         const char* format;
         const std::vector<uint8_t>& bytes;
@@ -190,7 +189,6 @@ TEST(OpaquePictures, DecodeToTheirPixelsWithoutAlphaWhateverTheFormat) {
         ASSERT_TRUE(image.Load(c.bytes));
         EXPECT_EQ(image.Width(), 2);
         EXPECT_EQ(image.Height(), 1);
-        EXPECT_FALSE(image.HasAlpha());
         EXPECT_EQ(Pixels(image.Get(), 2, 1), redThenBlue);
 
         std::unique_ptr<Gdiplus::Bitmap> premultiplied(DecodePremultiplied(c.bytes));
