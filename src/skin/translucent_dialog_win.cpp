@@ -173,7 +173,10 @@ BOOL CTranslucentDialog::OnInitDialog() {
     RenderLayered();
     // Messages posted now are handled once whoever made this dialog has shown it.
     if (controlsAfterShowing_) PostMessageW(Hwnd(), kMakeControls, 0, 0);
-    return TRUE;
+    // No focus given here: the picture has no control to take it, and
+    // focusing the hidden dialog would activate it before it shows, while
+    // the player still sees nothing. The show activates and focuses it.
+    return FALSE;
 }
 
 void CTranslucentDialog::MakeControls() {

@@ -361,6 +361,38 @@ TEST_F(LayeredPair, TheCloseCommandOfTheControlDialogClosesBoth) {
     EXPECT_FALSE(IsWindow(controls));
 }
 
+// Made, the pair stays inactive while it is hidden (activating it then
+// would add to the time before it shows); shown by its loop with its
+// controls made after (as the launcher is), the picture is the active window
+// and holds the focus.
+TEST_F(LayeredPair, IsActivatedByItsShowNotBefore) {
+    for (bool controlsAfterShowing : {false, true}) {
+        SCOPED_TRACE(controlsAfterShowing ? "controls after showing" : "controls with the picture");
+        TestPair made;
+        made.SetControlsAfterShowing(controlsAfterShowing);
+        ASSERT_TRUE(made.Create());
+        EXPECT_NE(GetActiveWindow(), made.Hwnd());
+    }
+    static TestPair* running = nullptr;
+    static HWND activeWhenShown = nullptr, focusWhenShown = nullptr;
+    TestPair pair;
+    running = &pair;
+    pair.SetControlsAfterShowing(true);
+    HWND picture = nullptr;
+    pair.onInitWidgets = [&](TestPair& self) {
+        picture = self.Hwnd();
+        // Once the loop runs (and the posted controls are made), look and end.
+        SetTimer(self.Hwnd(), 1, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            activeWhenShown = GetActiveWindow();
+            focusWhenShown = GetFocus();
+            running->EndDialog(IDOK);
+        });
+    };
+    EXPECT_EQ(pair.DoModal(), IDOK);
+    EXPECT_EQ(activeWhenShown, picture);
+    EXPECT_EQ(focusWhenShown, picture);
+}
+
 TEST_F(LayeredPair, ControlDialogIsColourKeyed) {
     TestPair pair;
     ASSERT_TRUE(pair.Create());
