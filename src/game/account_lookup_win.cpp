@@ -34,7 +34,6 @@ void CGameDialog::StartAccountLookups() {
         CopyToField(settings.skey, account.skey.c_str());
     }
     account_ = account;
-    ShowTitle(settings.title);
 
     // The worker gets the addresses whole: nothing of the window or the settings.
     AccountLookupRequests requests{SignedRequestUrl(account, "1"),

@@ -168,9 +168,8 @@ BOOL CGameDialog::OnInitDialog() {
 
     std::unique_ptr<CSkinImage> sheet = FirstPicture("config/style.png");
     if (!sheet) return FALSE;
-    // The names are asked for beside the window: it shows at once and
-    // fills them in as they arrive.
-    StartAccountLookups();
+    // The configured title until the lookups name the server.
+    ShowTitle(settings.title);
     CutFramePieces(*sheet);
     titleRect_ = TitleRect(settings);
     titleColour_ = COLORREF(settings.titleColor);
@@ -187,11 +186,15 @@ BOOL CGameDialog::OnInitDialog() {
     std::unique_ptr<CSkinImage> logo = FirstPicture("config/logo.png");
     if (!logo) {
         // Set-up ends after the title buttons, and the window is not maximised.
+        StartAccountLookups();
         CreateTitleButtons(*sheet);
         return FALSE;
     }
     Maximise();
     UpdateWindow(Hwnd());
+    // The names are asked for beside the window, now that it shows; it
+    // fills them in as they arrive.
+    StartAccountLookups();
     sheetForButtons_ = std::move(sheet);
     logoPicture_ = std::move(logo);
     PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
