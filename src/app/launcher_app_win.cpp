@@ -22,6 +22,7 @@
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
 #include "browser/document_mode_win.h"
+#include "config/png_header.h"
 #include "config/skin_image_win.h"
 #include "config/startup_messages.h"
 #include "game/game_dialog_win.h"
@@ -144,9 +145,9 @@ BOOL LauncherApp::InitInstance() {
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
+    // The desktop shortcut follows the first window's decode (it would
+    // share the processor with it).
     if (!PrepareFirstWindow(phase.window)) return FALSE;
-    // The game window's pictures may still be decoding: the shortcut waits for them.
-    if (phase.window == StartPhase::kLauncher) StartDesktopLink();
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
 
@@ -174,8 +175,13 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     context.onGamePage = [this](const std::string& url, bool widensTrust) { SetGameUrl(url.c_str(), widensTrust); };
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;
+    if (backgroundDecode_) launcher->SetBackgroundReady([this] { return BackgroundDecoded(); });
     launcherDialog_ = launcher.get();
     launcher->DoModal();
+    // The window object owns the background: a decode still writing into it
+    // (when the window ended before it drew) ends first.
+    backgroundDecode_.reset();
+    if (backgroundDecoded_) StartDesktopLink();  // when the window ended before it drew
     launcherDialog_ = nullptr;
 }
 
@@ -205,7 +211,10 @@ bool LauncherApp::LoadConfiguration() {
 }
 
 bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
+    if (window == StartPhase::kLauncher && StartBackgroundDecode()) return true;
     if (window == StartPhase::kLauncher) {
+        // A background of another kind than PNG decodes first, while the
+        // thread's first dialog is made ahead.
         Gdiplus::Bitmap* background = nullptr;
         {
             WorkBesideTheWindow decode([&] {
@@ -221,6 +230,7 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
             ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
             return false;
         }
+        StartDesktopLink();
         return true;
     }
     // The game window needs the sprite sheet and the logo, not the
@@ -243,6 +253,34 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
     return true;
 }
 
+bool LauncherApp::StartBackgroundDecode() {
+    // The launcher is made while its background decodes, into a bitmap of
+    // the size the PNG header declares; the window waits for the pixels
+    // when it first draws (BackgroundDecoded).
+    std::optional<DeclaredSize> size = PngDeclaredSize(backgroundBytes_->data(), backgroundBytes_->size());
+    if (!size) return false;
+    auto background = std::make_unique<Gdiplus::Bitmap>(size->width, size->height, PixelFormat32bppPARGB);
+    if (background->GetLastStatus() != Gdiplus::Ok) return false;
+    background_ = background.release();
+    backgroundDecode_ = std::make_unique<WorkBesideTheWindow>([this, target = background_] {
+        ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
+        backgroundDecoded_ = DecodePremultipliedInto(*backgroundBytes_, *target);
+    });
+    return true;
+}
+
+bool LauncherApp::BackgroundDecoded() {
+    backgroundDecode_.reset();  // waits for the decode
+    // A background that does not decode would show a launcher of nothing:
+    // it fails like a missing one, before the window shows.
+    if (!backgroundDecoded_) {
+        ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
+        return false;
+    }
+    StartDesktopLink();
+    return true;
+}
+
 std::unique_ptr<CSkinImage> LauncherApp::TakePictureDecodedAhead(const char* member) {
     picturesDecode_.reset();  // waits for the decode
     StartDesktopLink();
@@ -258,7 +296,8 @@ void LauncherApp::StartDesktopLink() {
 }
 
 int LauncherApp::ExitInstance() {
-    picturesDecode_.reset();  // a decode not taken ends before GDI+ does
+    backgroundDecode_.reset();  // decodes not waited for end before GDI+ does
+    picturesDecode_.reset();
     picturesAhead_.clear();
     desktopLink_.reset();  // waits for the shortcut
     gameDialog_ = nullptr;

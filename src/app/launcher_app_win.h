@@ -54,6 +54,11 @@ private:
     bool LoadConfiguration();
     // Decodes the first window's picture beside that window's set-up.
     bool PrepareFirstWindow(StartPhase::Window window);
+    // Starts the launcher background's decode, when its size can be known
+    // without it; false when it cannot.
+    bool StartBackgroundDecode();
+    // Waits for that decode; false (reported) when it failed.
+    bool BackgroundDecoded();
     // A picture of the game window decoded ahead, once decoded; null when
     // none was.
     std::unique_ptr<CSkinImage> TakePictureDecodedAhead(const char* member);
@@ -71,6 +76,8 @@ private:
     CClientConfig config_;
     std::optional<std::vector<uint8_t>> backgroundBytes_;  // config/main1.png as read
     Gdiplus::Bitmap* background_ = nullptr;  // until the launcher window takes it; else freed by ExitInstance
+    std::unique_ptr<WorkBesideTheWindow> backgroundDecode_;  // writing into the background, until waited for
+    bool backgroundDecoded_ = false;  // by that decode
     // The game window's pictures by member name, decoded ahead, until the
     // window takes them.
     std::vector<std::pair<std::string, std::unique_ptr<CSkinImage>>> picturesAhead_;

@@ -101,43 +101,71 @@ bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
 }
 
 namespace {
-// A new bitmap of premultiplied pixels of the given size, which `fill`
-// writes through the locked memory; null when either fails.
-template <typename Fill>
-Gdiplus::Bitmap* NewPremultiplied(int width, int height, Fill fill) {
-    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
-    Gdiplus::Rect all(0, 0, width, height);
-    Gdiplus::BitmapData pixels{};
-    if (premultiplied->GetLastStatus() != Gdiplus::Ok ||
-        premultiplied->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
-        return nullptr;
-    bool filled = fill(pixels);
-    premultiplied->UnlockBits(&pixels);
-    return filled ? premultiplied.release() : nullptr;
-}
+// Picture bytes decoded as far as their size, ready to write their pixels,
+// premultiplied, into a bitmap of that size.
+class PremultipliedSource {
+public:
+    explicit PremultipliedSource(IStream* stream) : png_(stream) {
+        if (png_.Ready()) {
+            width_ = int(png_.Width());
+            height_ = int(png_.Height());
+        } else if (Rewind(stream)) {
+            gdiplus_ = std::make_unique<Gdiplus::Bitmap>(stream, FALSE);
+            if (gdiplus_->GetLastStatus() == Gdiplus::Ok) {
+                width_ = int(gdiplus_->GetWidth());
+                height_ = int(gdiplus_->GetHeight());
+            }
+        }
+    }
+    // A size of nothing: no picture.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Into `target`, which must be of the picture's size.
+    bool WriteInto(Gdiplus::Bitmap& target) const {
+        Gdiplus::Rect all(0, 0, width_, height_);
+        if (all.IsEmptyArea() || int(target.GetWidth()) != width_ || int(target.GetHeight()) != height_)
+            return false;
+        Gdiplus::BitmapData pixels{};
+        if (target.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
+            return false;
+        bool written = false;
+        if (gdiplus_) {
+            // GDI+ writes its pixels, premultiplied, straight into the target's
+            // (each lock keeps its own record of the same memory).
+            Gdiplus::BitmapData copy = pixels;
+            written = gdiplus_->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                         PixelFormat32bppPARGB, &copy) == Gdiplus::Ok;
+            if (written) gdiplus_->UnlockBits(&copy);
+        } else {
+            written = png_.CopyPixels(GUID_WICPixelFormat32bppPBGRA, UINT(pixels.Stride),
+                                      static_cast<BYTE*>(pixels.Scan0));
+        }
+        target.UnlockBits(&pixels);
+        return written;
+    }
+
+private:
+    PngFrame png_;
+    std::unique_ptr<Gdiplus::Bitmap> gdiplus_;  // what the PNG decoder declined
+    int width_ = 0;
+    int height_ = 0;
+};
 }  // namespace
 
 Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes) {
     ComPtr<IStream> stream = StreamOverCopy(bytes);
     if (!stream) return nullptr;
-    if (PngFrame png(stream.Get()); png.Ready())
-        return NewPremultiplied(int(png.Width()), int(png.Height()), [&](const Gdiplus::BitmapData& pixels) {
-            return png.CopyPixels(GUID_WICPixelFormat32bppPBGRA, UINT(pixels.Stride), static_cast<BYTE*>(pixels.Scan0));
-        });
-    if (!Rewind(stream.Get())) return nullptr;
-    Gdiplus::Bitmap decoded(stream.Get(), FALSE);
-    Gdiplus::Rect all(0, 0, int(decoded.GetWidth()), int(decoded.GetHeight()));
-    if (decoded.GetLastStatus() != Gdiplus::Ok || all.IsEmptyArea()) return nullptr;
-    return NewPremultiplied(all.Width, all.Height, [&](const Gdiplus::BitmapData& pixels) {
-        // The decoder writes its pixels, premultiplied, straight into the new
-        // bitmap's (each lock keeps its own record of the same memory).
-        Gdiplus::BitmapData target = pixels;
-        if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                             PixelFormat32bppPARGB, &target) != Gdiplus::Ok)
-            return false;
-        decoded.UnlockBits(&target);
-        return true;
-    });
+    PremultipliedSource source(stream.Get());
+    if (source.Width() <= 0 || source.Height() <= 0) return nullptr;
+    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(source.Width(), source.Height(), PixelFormat32bppPARGB);
+    if (premultiplied->GetLastStatus() != Gdiplus::Ok || !source.WriteInto(*premultiplied)) return nullptr;
+    return premultiplied.release();
+}
+
+bool DecodePremultipliedInto(const std::vector<uint8_t>& bytes, Gdiplus::Bitmap& target) {
+    ComPtr<IStream> stream = StreamOverCopy(bytes);
+    return stream && PremultipliedSource(stream.Get()).WriteInto(target);
 }
 
 bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {

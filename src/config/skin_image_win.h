@@ -40,6 +40,10 @@ class Bitmap;
 // form layered windows are composed in, so composing only copies); null
 // when they do not decode into a picture of some size. The caller owns it.
 Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes);
+// The same into `target`, a premultiplied bitmap already made at the size the
+// picture declares (so a window of that size can be made while it decodes);
+// false when the bytes do not decode into a picture of exactly that size.
+bool DecodePremultipliedInto(const std::vector<uint8_t>& bytes, Gdiplus::Bitmap& target);
 
 // A copy of the rectangle (x, y, width, height) of `source`, same pixel
 // format, alpha bytes included. The caller owns the result.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "skin/layered_api_win.h"
 #include "skin/layered_geometry.h"
@@ -168,6 +169,10 @@ LRESULT CTranslucentDialog::OnMoving(LPARAM lParam) {
 
 BOOL CTranslucentDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    if (backgroundReady_ && !std::exchange(backgroundReady_, nullptr)()) {
+        DestroyWindow();
+        return FALSE;
+    }
     blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     OnInitWidgets();
     RenderLayered();

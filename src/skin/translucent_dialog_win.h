@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,11 @@ public:
     // than the picture itself, and until its controls exist it shows nothing.
     void SetControlsAfterShowing(bool after) { controlsAfterShowing_ = after; }
     void SetCentreOnCreate(bool centre) { centreOnCreate_ = centre; }
+    // For a background whose pixels are still being written (its size is
+    // known): called once, before the first drawing, to wait for them;
+    // false when they could not be had, and the dialog then ends before it
+    // shows (its creation fails).
+    void SetBackgroundReady(std::function<bool()> ready) { backgroundReady_ = std::move(ready); }
     void AddWidget(CTranslucentWnd* widget);
     void RemoveWidget(CTranslucentWnd* widget);
     // Brackets a batch of widget changes: one redraw, at the end.
@@ -120,6 +126,7 @@ private:
 
     BLENDFUNCTION blend_{};
     std::unique_ptr<Gdiplus::Bitmap> background_;
+    std::function<bool()> backgroundReady_;
     bool draggable_ = true;
     bool centreOnCreate_ = true;
     bool deferred_ = false;

@@ -166,6 +166,11 @@ def make_broken_packages(write, deployment):
         fake = dict(members)
         fake[member] = b"this is no picture\r\n" * 40
         write(f"broken-text-as-{case}.exe", zip_members(sorted(fake.items())))
+    # A background whose header (and so its size) reads, but whose pixels
+    # are cut short.
+    cut = dict(members)
+    cut["config/main1.png"] = members["config/main1.png"][:200]
+    write("broken-cut-background.exe", zip_members(sorted(cut.items())))
 
 
 def make_game_package(launcher, deployment, pack, out):

@@ -92,6 +92,9 @@ const BrokenPackage kBroken[] = {
     // background (either would make a launcher of no size).
     {L"broken-bomb-background.exe", L"读取图片失败"},
     {L"broken-text-as-background.exe", L"读取图片失败"},
+    // A PNG background cut short after its header: its window is made
+    // before the decode fails, and ends unseen.
+    {L"broken-cut-background.exe", L"读取图片失败"},
 };
 
 class BrokenPackages : public testing::TestWithParam<BrokenPackage> {};

@@ -198,7 +198,18 @@ TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
         premultiplied->GetPixel(1, 0, &right);
         EXPECT_EQ(left.GetValue(), redThenBlue[0]);
         EXPECT_EQ(right.GetValue(), redThenBlue[1]);
+
+        // Into a bitmap made beforehand: of the picture's size, not of another.
+        Gdiplus::Bitmap made(2, 1, PixelFormat32bppPARGB), wider(3, 1, PixelFormat32bppPARGB);
+        ASSERT_TRUE(DecodePremultipliedInto(c.bytes, made));
+        made.GetPixel(0, 0, &left);
+        made.GetPixel(1, 0, &right);
+        EXPECT_EQ(left.GetValue(), redThenBlue[0]);
+        EXPECT_EQ(right.GetValue(), redThenBlue[1]);
+        EXPECT_FALSE(DecodePremultipliedInto(c.bytes, wider));
     }
+    Gdiplus::Bitmap made(2, 1, PixelFormat32bppPARGB);
+    EXPECT_FALSE(DecodePremultipliedInto({'n', 'o', 'n', 'e'}, made));
 }
 
 // A member that is there but no picture still makes a bitmap: GDI+ tells

@@ -255,6 +255,28 @@ TEST_F(LayeredPair, PushesThePremultipliedPictureOnce) {
     EXPECT_TRUE(matches(pixel(5, 40), {64, 0, 0, 64}));       // blue at a quarter
 }
 
+// A background still being written is waited for once, before anything is
+// pushed; one that cannot be had ends the pair before it shows.
+TEST_F(LayeredPair, WaitsForItsBackgroundBeforeDrawingAndEndsUnshownWithoutIt) {
+    for (bool decoded : {true, false}) {
+        SCOPED_TRACE(decoded ? "decoded" : "not decoded");
+        pushed = Pushed{};
+        TestPair pair;
+        int asked = 0, pushedWhenAsked = -1;
+        pair.SetBackgroundReady([&] {
+            ++asked;
+            pushedWhenAsked = pushed.calls;
+            return decoded;
+        });
+        EXPECT_EQ(pair.Create(), decoded);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(pushedWhenAsked, 0);
+        EXPECT_EQ(pushed.calls, decoded ? 1 : 0);
+        EXPECT_EQ(pair.Hwnd() != nullptr, decoded);
+        if (!decoded) EXPECT_FALSE(IsWindow(pair.ControlDialog()->Hwnd())) << "the companion goes with it";
+    }
+}
+
 TEST_F(LayeredPair, ABatchOfWidgetChangesCostsOneRender) {
     TestWidget widget;
     TestPair pair;
