@@ -145,8 +145,9 @@ BOOL LauncherApp::InitInstance() {
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
-    // The desktop shortcut follows the first window's decode (it would
-    // share the processor with it).
+    // The desktop shortcut is made once the first window has what it needs
+    // to show (its thread would share the processor with it): after the
+    // launcher's show, or the game window's pictures.
     if (!PrepareFirstWindow(phase.window)) return FALSE;
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
@@ -176,12 +177,14 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;
     if (backgroundDecode_) launcher->SetBackgroundReady([this] { return BackgroundDecoded(); });
+    // The shortcut's thread would share the processor with the show.
+    launcher->SetOnShown([this] { StartDesktopLink(); });
     launcherDialog_ = launcher.get();
     launcher->DoModal();
     // The window object owns the background: a decode still writing into it
     // (when the window ended before it drew) ends first.
     backgroundDecode_.reset();
-    if (backgroundDecoded_) StartDesktopLink();  // when the window ended before it drew
+    if (backgroundDecoded_) StartDesktopLink();  // when the window ended before it showed
     launcherDialog_ = nullptr;
 }
 
@@ -230,7 +233,7 @@ bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
             ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
             return false;
         }
-        StartDesktopLink();
+        backgroundDecoded_ = true;
         return true;
     }
     // The game window needs the sprite sheet and the logo, not the
@@ -277,7 +280,6 @@ bool LauncherApp::BackgroundDecoded() {
         ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
     }
-    StartDesktopLink();
     return true;
 }
 

@@ -187,14 +187,16 @@ BOOL CTranslucentDialog::OnInitDialog() {
 void CTranslucentDialog::MakeControls() {
     if (controlDialog_) return;
     controlDialog_.reset(MakeControlDialog());
-    if (!controlDialog_) return;
-    RECT place;
-    GetWindowRect(Hwnd(), &place);
-    controlDialog_->SetInitialPlace(place);
-    controlDialog_->CreateAndShow();
-    // Showing the control dialog made it the active window; the picture
-    // stays the active one, as when the pair shows together.
-    if (IsWindowVisible(Hwnd())) SetActiveWindow(Hwnd());
+    if (controlDialog_) {
+        RECT place;
+        GetWindowRect(Hwnd(), &place);
+        controlDialog_->SetInitialPlace(place);
+        controlDialog_->CreateAndShow();
+        // Showing the control dialog made it the active window; the picture
+        // stays the active one, as when the pair shows together.
+        if (IsWindowVisible(Hwnd())) SetActiveWindow(Hwnd());
+    }
+    if (onShown_) std::exchange(onShown_, nullptr)();
 }
 
 void CTranslucentDialog::AddWidget(CTranslucentWnd* widget) {

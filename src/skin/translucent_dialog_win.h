@@ -101,6 +101,10 @@ public:
     // false when they could not be had, and the dialog then ends before it
     // shows (its creation fails).
     void SetBackgroundReady(std::function<bool()> ready) { backgroundReady_ = std::move(ready); }
+    // With the controls made after showing: called once, when the picture
+    // has shown and the controls are made (work that would have slowed the
+    // show waits for it).
+    void SetOnShown(std::function<void()> shown) { onShown_ = std::move(shown); }
     void AddWidget(CTranslucentWnd* widget);
     void RemoveWidget(CTranslucentWnd* widget);
     // Brackets a batch of widget changes: one redraw, at the end.
@@ -127,6 +131,7 @@ private:
     BLENDFUNCTION blend_{};
     std::unique_ptr<Gdiplus::Bitmap> background_;
     std::function<bool()> backgroundReady_;
+    std::function<void()> onShown_;
     bool draggable_ = true;
     bool centreOnCreate_ = true;
     bool deferred_ = false;

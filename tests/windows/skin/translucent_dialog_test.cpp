@@ -386,8 +386,8 @@ TEST_F(LayeredPair, TheCloseCommandOfTheControlDialogClosesBoth) {
 // Made, the pair stays inactive while it is hidden (activating it then
 // would add to the time before it shows); shown by its loop with its
 // controls made after (as the launcher is), the picture is the active window
-// and holds the focus.
-TEST_F(LayeredPair, IsActivatedByItsShowNotBefore) {
+// and holds the focus, and whoever asked is told once it has shown.
+TEST_F(LayeredPair, IsActivatedByItsShowNotBeforeAndThenTellsItHasShown) {
     for (bool controlsAfterShowing : {false, true}) {
         SCOPED_TRACE(controlsAfterShowing ? "controls after showing" : "controls with the picture");
         TestPair made;
@@ -410,9 +410,20 @@ TEST_F(LayeredPair, IsActivatedByItsShowNotBefore) {
             running->EndDialog(IDOK);
         });
     };
+    // Once shown, with its controls made: told once.
+    int told = 0;
+    bool shownWhenTold = false, controlsWhenTold = false;
+    pair.SetOnShown([&] {
+        ++told;
+        shownWhenTold = IsWindowVisible(picture) != FALSE;
+        controlsWhenTold = pair.ControlDialog() && IsWindowVisible(pair.ControlDialog()->Hwnd());
+    });
     EXPECT_EQ(pair.DoModal(), IDOK);
     EXPECT_EQ(activeWhenShown, picture);
     EXPECT_EQ(focusWhenShown, picture);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(shownWhenTold);
+    EXPECT_TRUE(controlsWhenTold);
 }
 
 TEST_F(LayeredPair, ControlDialogIsColourKeyed) {
