@@ -142,7 +142,7 @@ target_link_libraries(idle_probe PRIVATE psapi)
 add_executable(flash_probe tests/app/flash_probe_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(flash_probe PRIVATE client_win ws2_32)
 add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
-target_link_libraries(picture_decode_benchmark PRIVATE gdiplus shlwapi ole32)
+target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
   # The demo's driver along the road of one run (demo/run_road.sh).

@@ -7,7 +7,7 @@
 #   - under Wine: start-up of the launcher and of the game window to their
 #     first window and to their page's request (scripts/measure-startup.sh),
 #     and their idle processor time, private bytes, the GM button's
-#     flashing and GDI+ decoding (scripts/measure-costs.sh).
+#     flashing and picture decoding (scripts/measure-costs.sh).
 # Prints the commit it measured first and last.
 #   scripts/bench.sh [start-up runs] [idle seconds]
 #   scripts/bench.sh --build-only   the install and build steps alone (so the

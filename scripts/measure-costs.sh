@@ -5,7 +5,8 @@
 # work-area window hosting the WebBrowser control, tests/app/browser_start_win.cpp)
 # at the same address; the game window's processor time while its GM
 # button flashes and after it has stopped (with the X server's and
-# wineserver's share); and GDI+ decoding of the sample's pictures. The
+# wineserver's share); and decoding the sample's pictures, with GDI+ alone and
+# as the program does (the system's PNG decoder). The
 # sample is packaged for the page server's port (tests/benchmarks/page_server.py),
 # which answers every request at once.
 # Run after the programs are built (scripts/bench.sh builds them).
@@ -41,8 +42,10 @@ measure() {
   done
   echo "  (Unix processes: X server $XVFB_PID, wineserver ${wineserver:-not found})"
   "$here/scripts/wine.sh" "$bin/flash_probe.exe" "$idle" Launcher.exe $XVFB_PID $wineserver 2>/dev/null
-  echo "GDI+ decoding of the sample's pictures:"
-  "$here/scripts/wine.sh" "$bin/picture_decode_benchmark.exe" "$bench/game/deployment/config" 2>/dev/null
+  echo "decoding the sample's pictures, with GDI+ alone and as the program does (a process each):"
+  for way in gdiplus program; do
+    "$here/scripts/wine.sh" "$bin/picture_decode_benchmark.exe" "$bench/game/deployment/config" 20 $way 2>/dev/null
+  done
 }
 export -f measure
 export here idle bench

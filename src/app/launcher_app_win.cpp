@@ -145,9 +145,8 @@ BOOL LauncherApp::InitInstance() {
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
-    // The desktop shortcut is made once the first window has what it needs
-    // to show (its thread would share the processor with it): after the
-    // launcher's show, or the game window's pictures.
+    // The desktop shortcut is made once the first window has shown (its
+    // thread would share the processor with the show).
     if (!PrepareFirstWindow(phase.window)) return FALSE;
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
@@ -176,7 +175,8 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     context.onGamePage = [this](const std::string& url, bool widensTrust) { SetGameUrl(url.c_str(), widensTrust); };
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;
-    if (backgroundDecode_) launcher->SetBackgroundReady([this] { return BackgroundDecoded(); });
+    if (backgroundDecode_)
+        launcher->SetBackgroundPending(backgroundSize_, [this] { return BackgroundDecoded(); });
     // The shortcut's thread would share the processor with the show.
     launcher->SetOnShown([this] { StartDesktopLink(); });
     launcherDialog_ = launcher.get();
@@ -192,12 +192,14 @@ void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
     game->SetPictureSource([this](const char* member) { return TakePictureDecodedAhead(member); });
+    // The shortcut's thread would share the processor with the show.
+    game->SetOnSetUp([this] { StartDesktopLink(); });
     game->SetPageUrl(url);
     game->SetPageUrlTrusted(urlWidensTrust);
     gameDialog_ = game.get();
     Dialog::SetMainWindow(game.get());
     game->DoModal();
-    StartDesktopLink();  // when the window ended before it took a picture
+    StartDesktopLink();  // when the window ended before its set-up
     Dialog::SetMainWindow(nullptr);
     gameDialog_ = nullptr;
 }
@@ -265,6 +267,7 @@ bool LauncherApp::StartBackgroundDecode() {
     auto background = std::make_unique<Gdiplus::Bitmap>(size->width, size->height, PixelFormat32bppPARGB);
     if (background->GetLastStatus() != Gdiplus::Ok) return false;
     background_ = background.release();
+    backgroundSize_ = {size->width, size->height};
     backgroundDecode_ = std::make_unique<WorkBesideTheWindow>([this, target = background_] {
         ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
         backgroundDecoded_ = DecodePremultipliedInto(*backgroundBytes_, *target);
@@ -285,7 +288,6 @@ bool LauncherApp::BackgroundDecoded() {
 
 std::unique_ptr<CSkinImage> LauncherApp::TakePictureDecodedAhead(const char* member) {
     picturesDecode_.reset();  // waits for the decode
-    StartDesktopLink();
     for (auto& [name, picture] : picturesAhead_)
         if (name == member) return std::move(picture);
     return nullptr;

@@ -77,6 +77,7 @@ private:
     std::optional<std::vector<uint8_t>> backgroundBytes_;  // config/main1.png as read
     Gdiplus::Bitmap* background_ = nullptr;  // until the launcher window takes it; else freed by ExitInstance
     std::unique_ptr<WorkBesideTheWindow> backgroundDecode_;  // writing into the background, until waited for
+    SIZE backgroundSize_{};            // the size its header declares
     bool backgroundDecoded_ = false;  // by that decode
     // The game window's pictures by member name, decoded ahead, until the
     // window takes them.

@@ -1,7 +1,8 @@
 #pragma once
-// The system's PNG decoder, reached directly. GDI+ reads PNG through the
-// same decoder, but its first picture in a process first searches every
-// installed codec for one, most of that picture's time; the skins are PNG.
+// The system's PNG decoder, reached directly: the skins are PNG, and a
+// process's first picture through GDI+ has every installed codec searched
+// for one first, most of that picture's time (under Wine, where GDI+ then
+// reads PNG through this same decoder).
 #include <windows.h>
 #include <objidl.h>
 #include <wincodec.h>
@@ -13,7 +14,7 @@ public:
     // Reads the picture's header from `stream`, which must be at the
     // picture's start. Not Ready() when the bytes are not PNG, the picture
     // has no size, or the calling thread has no COM apartment or the system
-    // no such decoder: GDI+ then reads the bytes (from their start again).
+    // no such decoder.
     explicit PngFrame(IStream* stream);
 
     bool Ready() const { return bool(frame_); }

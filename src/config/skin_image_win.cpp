@@ -32,12 +32,6 @@ ComPtr<IStream> StreamOverCopy(const std::vector<uint8_t>& bytes) {
     return stream;
 }
 
-// Back to the picture's first byte, for GDI+ after the PNG decoder declined.
-bool Rewind(IStream* stream) {
-    LARGE_INTEGER start{};
-    return SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
-}
-
 // A 32-bit top-down DIB section of the given size, and its pixels.
 UniqueGdiObject MakeDib(int width, int height, void** bits) {
     BITMAPINFO info{};
@@ -52,43 +46,95 @@ UniqueGdiObject MakeDib(int width, int height, void** bits) {
     return *bits ? std::move(dib) : UniqueGdiObject();
 }
 
+// The pixel forms the windows use: straight alpha (buttons, the logo, the
+// sprite sheet) or premultiplied (the launcher's layered picture).
+enum class Alpha { kStraight, kPremultiplied };
+
+// A picture in a stream, read as far as its size: by the system's PNG
+// decoder, or by GDI+ for anything else, or for a PNG that decoder declines
+// (then or when its pixels are asked for).
+class StreamPicture {
+public:
+    explicit StreamPicture(IStream* stream) : stream_(stream), png_(stream) {
+        if (png_.Ready()) {
+            width_ = int(png_.Width());
+            height_ = int(png_.Height());
+        } else {
+            ReadWithGdiplus();
+        }
+    }
+    // 0 by 0 when the bytes are no picture.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Its pixels into 32-bit memory of the picture's size, rows top-down
+    // `stride` bytes apart.
+    bool CopyPixels(Alpha alpha, int stride, void* pixels) {
+        if (!gdiplus_) {
+            const WICPixelFormatGUID& format =
+                alpha == Alpha::kStraight ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat32bppPBGRA;
+            if (png_.CopyPixels(format, UINT(stride), static_cast<BYTE*>(pixels))) return true;
+            int width = width_, height = height_;
+            if (!ReadWithGdiplus() || width_ != width || height_ != height) return false;
+        }
+        // GDI+ writes its pixels straight into the memory given.
+        Gdiplus::BitmapData target{};
+        target.Width = UINT(width_);
+        target.Height = UINT(height_);
+        target.Stride = stride;
+        target.PixelFormat = alpha == Alpha::kStraight ? PixelFormat32bppARGB : PixelFormat32bppPARGB;
+        target.Scan0 = pixels;
+        Gdiplus::Rect all(0, 0, width_, height_);
+        if (gdiplus_->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                               target.PixelFormat, &target) != Gdiplus::Ok)
+            return false;
+        gdiplus_->UnlockBits(&target);
+        return true;
+    }
+
+private:
+    bool ReadWithGdiplus() {
+        width_ = height_ = 0;
+        // From the first byte again: the PNG decoder has read some.
+        LARGE_INTEGER start{};
+        if (FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr))) return false;
+        gdiplus_ = std::make_unique<Gdiplus::Bitmap>(stream_, FALSE);
+        if (gdiplus_->GetLastStatus() != Gdiplus::Ok || gdiplus_->GetWidth() == 0 || gdiplus_->GetHeight() == 0)
+            return false;
+        width_ = int(gdiplus_->GetWidth());
+        height_ = int(gdiplus_->GetHeight());
+        return true;
+    }
+
+    IStream* stream_;
+    PngFrame png_;
+    std::unique_ptr<Gdiplus::Bitmap> gdiplus_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// The picture's premultiplied pixels into `target`, a bitmap of its size.
+bool WritePremultiplied(StreamPicture& picture, Gdiplus::Bitmap& target) {
+    Gdiplus::Rect all(0, 0, picture.Width(), picture.Height());
+    if (all.IsEmptyArea() || int(target.GetWidth()) != all.Width || int(target.GetHeight()) != all.Height)
+        return false;
+    Gdiplus::BitmapData pixels{};
+    if (target.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
+        return false;
+    bool written = picture.CopyPixels(Alpha::kPremultiplied, pixels.Stride, pixels.Scan0);
+    target.UnlockBits(&pixels);
+    return written;
+}
+
 }  // namespace
 
 bool CSkinImage::Load(IStream* stream) {
-    if (PngFrame png(stream); png.Ready()) {
-        void* bits = nullptr;
-        UniqueGdiObject dib = MakeDib(int(png.Width()), int(png.Height()), &bits);
-        // Straight alpha, as GDI+ gives it below.
-        if (!dib || !png.CopyPixels(GUID_WICPixelFormat32bppBGRA, png.Width() * 4, static_cast<BYTE*>(bits)))
-            return false;
-        bitmap_ = std::move(dib);
-        width_ = int(png.Width());
-        height_ = int(png.Height());
-        return true;
-    }
-    if (!Rewind(stream)) return false;
-    Gdiplus::Bitmap picture(stream, FALSE);
-    if (picture.GetLastStatus() != Gdiplus::Ok) return false;
-    int width = int(picture.GetWidth()), height = int(picture.GetHeight());
+    StreamPicture picture(stream);
+    int width = picture.Width(), height = picture.Height();
     if (width <= 0 || height <= 0) return false;
-
     void* bits = nullptr;
     UniqueGdiObject dib = MakeDib(width, height, &bits);
-    if (!dib) return false;
-
-    // GDI+ writes the pixels straight into the DIB section.
-    Gdiplus::BitmapData target{};
-    target.Width = UINT(width);
-    target.Height = UINT(height);
-    target.Stride = width * 4;
-    target.PixelFormat = PixelFormat32bppARGB;
-    target.Scan0 = bits;
-    Gdiplus::Rect all(0, 0, width, height);
-    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                         PixelFormat32bppARGB, &target) != Gdiplus::Ok)
-        return false;
-    picture.UnlockBits(&target);
-
+    if (!dib || !picture.CopyPixels(Alpha::kStraight, width * 4, bits)) return false;
     bitmap_ = std::move(dib);
     width_ = width;
     height_ = height;
@@ -100,72 +146,21 @@ bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
     return stream && Load(stream.Get());
 }
 
-namespace {
-// Picture bytes decoded as far as their size, ready to write their pixels,
-// premultiplied, into a bitmap of that size.
-class PremultipliedSource {
-public:
-    explicit PremultipliedSource(IStream* stream) : png_(stream) {
-        if (png_.Ready()) {
-            width_ = int(png_.Width());
-            height_ = int(png_.Height());
-        } else if (Rewind(stream)) {
-            gdiplus_ = std::make_unique<Gdiplus::Bitmap>(stream, FALSE);
-            if (gdiplus_->GetLastStatus() == Gdiplus::Ok) {
-                width_ = int(gdiplus_->GetWidth());
-                height_ = int(gdiplus_->GetHeight());
-            }
-        }
-    }
-    // A size of nothing: no picture.
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-    // Into `target`, which must be of the picture's size.
-    bool WriteInto(Gdiplus::Bitmap& target) const {
-        Gdiplus::Rect all(0, 0, width_, height_);
-        if (all.IsEmptyArea() || int(target.GetWidth()) != width_ || int(target.GetHeight()) != height_)
-            return false;
-        Gdiplus::BitmapData pixels{};
-        if (target.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
-            return false;
-        bool written = false;
-        if (gdiplus_) {
-            // GDI+ writes its pixels, premultiplied, straight into the target's
-            // (each lock keeps its own record of the same memory).
-            Gdiplus::BitmapData copy = pixels;
-            written = gdiplus_->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                                         PixelFormat32bppPARGB, &copy) == Gdiplus::Ok;
-            if (written) gdiplus_->UnlockBits(&copy);
-        } else {
-            written = png_.CopyPixels(GUID_WICPixelFormat32bppPBGRA, UINT(pixels.Stride),
-                                      static_cast<BYTE*>(pixels.Scan0));
-        }
-        target.UnlockBits(&pixels);
-        return written;
-    }
-
-private:
-    PngFrame png_;
-    std::unique_ptr<Gdiplus::Bitmap> gdiplus_;  // what the PNG decoder declined
-    int width_ = 0;
-    int height_ = 0;
-};
-}  // namespace
-
 Gdiplus::Bitmap* DecodePremultiplied(const std::vector<uint8_t>& bytes) {
     ComPtr<IStream> stream = StreamOverCopy(bytes);
     if (!stream) return nullptr;
-    PremultipliedSource source(stream.Get());
-    if (source.Width() <= 0 || source.Height() <= 0) return nullptr;
-    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(source.Width(), source.Height(), PixelFormat32bppPARGB);
-    if (premultiplied->GetLastStatus() != Gdiplus::Ok || !source.WriteInto(*premultiplied)) return nullptr;
+    StreamPicture picture(stream.Get());
+    if (picture.Width() <= 0 || picture.Height() <= 0) return nullptr;
+    auto premultiplied = std::make_unique<Gdiplus::Bitmap>(picture.Width(), picture.Height(), PixelFormat32bppPARGB);
+    if (premultiplied->GetLastStatus() != Gdiplus::Ok || !WritePremultiplied(picture, *premultiplied)) return nullptr;
     return premultiplied.release();
 }
 
 bool DecodePremultipliedInto(const std::vector<uint8_t>& bytes, Gdiplus::Bitmap& target) {
     ComPtr<IStream> stream = StreamOverCopy(bytes);
-    return stream && PremultipliedSource(stream.Get()).WriteInto(target);
+    if (!stream) return false;
+    StreamPicture picture(stream.Get());
+    return WritePremultiplied(picture, target);
 }
 
 bool CClientConfig::LoadSkinImage(const char* name, CSkinImage& image) {

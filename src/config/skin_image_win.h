@@ -22,7 +22,8 @@ public:
     int Height() const { return height_; }
     bool IsNull() const { return !bitmap_; }
 
-    // Decodes picture bytes (PNG, JPEG, BMP, GIF) with GDI+.
+    // Decodes picture bytes: PNG with the system's PNG decoder; JPEG, BMP,
+    // GIF and any PNG that decoder declines with GDI+.
     bool Load(IStream* stream);
     bool Load(const std::vector<uint8_t>& bytes);
 

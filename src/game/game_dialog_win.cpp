@@ -220,6 +220,7 @@ void CGameDialog::FinishSetUp() {
     Relayout();
     // A page host made before this step waited for it to ask for the chat window.
     if (browser_ && browser_->Hwnd()) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
+    if (onSetUp_) std::exchange(onSetUp_, nullptr)();
 }
 
 void CGameDialog::MakePageHost() {

@@ -98,6 +98,9 @@ public:
     // no picture, the window decodes its own.
     using PictureSource = std::function<std::unique_ptr<CSkinImage>(const char* member)>;
     void SetPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
+    // Called once, when the window has shown with its page host, title
+    // buttons and logo: work that would have slowed the show waits for it.
+    void SetOnSetUp(std::function<void()> setUp) { onSetUp_ = std::move(setUp); }
     // Places buttons, check box and page for the current size and state.
     void Relayout();
     void Maximise();
@@ -260,6 +263,7 @@ private:
     std::string gameUrl_;
     bool pageUrlTrusted_ = false;
     PictureSource pictureSource_;
+    std::function<void()> onSetUp_;
     std::unique_ptr<CSkinImage> sheetForButtons_;  // from the show until FinishSetUp
     std::unique_ptr<CSkinImage> logoPicture_;      // likewise
     UniqueGdiObject pieceBitmaps_[9];  // by piece number, 1 ... 8

@@ -133,7 +133,9 @@ CTranslucentDialog::~CTranslucentDialog() {
 LRESULT CTranslucentDialog::OnCreate(LPARAM lParam) {
     const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     int x = create->x, y = create->y;
-    int cx = int(background_->GetWidth()), cy = int(background_->GetHeight());
+    // A background still being written is not touched: its size was given.
+    int cx = backgroundReady_ ? int(pendingSize_.cx) : int(background_->GetWidth());
+    int cy = backgroundReady_ ? int(pendingSize_.cy) : int(background_->GetHeight());
     if (centreOnCreate_) {
         RECT adjusted{0, 0, cx, cy};
         AdjustWindowRect(&adjusted, DWORD(GetWindowLongPtrW(Hwnd(), GWL_STYLE)), FALSE);

@@ -96,11 +96,15 @@ public:
     // than the picture itself, and until its controls exist it shows nothing.
     void SetControlsAfterShowing(bool after) { controlsAfterShowing_ = after; }
     void SetCentreOnCreate(bool centre) { centreOnCreate_ = centre; }
-    // For a background whose pixels are still being written (its size is
-    // known): called once, before the first drawing, to wait for them;
-    // false when they could not be had, and the dialog then ends before it
-    // shows (its creation fails).
-    void SetBackgroundReady(std::function<bool()> ready) { backgroundReady_ = std::move(ready); }
+    // For a background whose pixels another thread is still writing: its
+    // size, for the window (the bitmap is not touched until then), and the
+    // wait for them, called once before the first drawing; false when they
+    // could not be had, and the dialog then ends before it shows (its
+    // creation fails).
+    void SetBackgroundPending(SIZE size, std::function<bool()> ready) {
+        pendingSize_ = size;
+        backgroundReady_ = std::move(ready);
+    }
     // With the controls made after showing: called once, when the picture
     // has shown and the controls are made (work that would have slowed the
     // show waits for it).
@@ -131,6 +135,7 @@ private:
     BLENDFUNCTION blend_{};
     std::unique_ptr<Gdiplus::Bitmap> background_;
     std::function<bool()> backgroundReady_;
+    SIZE pendingSize_{};
     std::function<void()> onShown_;
     bool draggable_ = true;
     bool centreOnCreate_ = true;

@@ -1,8 +1,11 @@
-// GDI+ decoding of the sample deployment's pictures, as the program decodes
-// them (a stream over the member's bytes): the time per picture.
-//   picture_decode_benchmark.exe <deployment config folder> [rounds]
+// Decoding the sample deployment's pictures from a stream over their bytes,
+// the time per picture, one of two ways: GDI+ alone (a bitmap from the
+// stream), or the program's own loading (CSkinImage: the system's PNG
+// decoder, GDI+ for anything else).
+//   picture_decode_benchmark.exe <deployment config folder> [rounds] [gdiplus|program]
 #include <windows.h>
 #include <gdiplus.h>
+#include <objbase.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "config/skin_image_win.h"
 
 namespace {
 
@@ -23,9 +28,9 @@ double Now() {
 }
 
 // Milliseconds for one decode of `bytes`, or a negative value when it fails.
-double Decode(const std::vector<char>& bytes) {
+double DecodeWithGdiplus(const std::vector<uint8_t>& bytes) {
     double start = Now();
-    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
+    IStream* stream = SHCreateMemStream(bytes.data(), UINT(bytes.size()));
     if (!stream) return -1;
     auto* bitmap = Gdiplus::Bitmap::FromStream(stream);
     bool ok = bitmap && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() > 0;
@@ -34,15 +39,25 @@ double Decode(const std::vector<char>& bytes) {
     return ok ? Now() - start : -1;
 }
 
+double DecodeAsTheProgram(const std::vector<uint8_t>& bytes) {
+    double start = Now();
+    CSkinImage image;
+    return image.Load(bytes) ? Now() - start : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: picture_decode_benchmark <config folder> [rounds]\n");
+        std::fprintf(stderr, "usage: picture_decode_benchmark <config folder> [rounds] [gdiplus|program]\n");
         return 2;
     }
     std::string folder = argv[1];
     int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    std::string way = argc > 3 ? argv[3] : "gdiplus";
+    if (rounds < 1 || (way != "gdiplus" && way != "program")) return 2;
+    auto Decode = way == "program" ? &DecodeAsTheProgram : &DecodeWithGdiplus;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // as the program's interface thread
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -58,7 +73,7 @@ int main(int argc, char** argv) {
     double first = -1, total = 0;
     for (const std::string& name : names) {
         std::ifstream in(folder + "\\" + name, std::ios::binary);
-        std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (first < 0) first = Decode(bytes);  // loads the codecs
         std::vector<double> times;
         for (int i = 0; i < rounds; ++i) times.push_back(Decode(bytes));
@@ -66,8 +81,9 @@ int main(int argc, char** argv) {
         std::printf("%-14s %8zu bytes  median %.3f ms\n", name.c_str(), bytes.size(), times[times.size() / 2]);
         total += times[times.size() / 2];
     }
-    std::printf("first decode in the process (codecs loaded): %.1f ms; all %zu pictures once: %.1f ms\n", first,
-                names.size(), total);
+    std::printf("%s: first decode in the process (codecs loaded): %.1f ms; all %zu pictures once: %.1f ms\n",
+                way.c_str(), first, names.size(), total);
     Gdiplus::GdiplusShutdown(token);
+    CoUninitialize();
     return 0;
 }

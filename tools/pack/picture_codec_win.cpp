@@ -12,14 +12,14 @@
 namespace {
 
 // The pixels of a decoded picture: a top-down 32-bit DIB section, blue,
-// green, red and straight alpha per pixel.
+// green, red and straight alpha per pixel (255 in a picture without alpha).
 Picture PixelsOf(const CSkinImage& image) {
     DIBSECTION section{};
     if (GetObjectW(image.Get(), sizeof section, &section) != sizeof section || !section.dsBm.bmBits) return {};
     Picture picture(image.Width(), image.Height());
     const auto* source = static_cast<const uint8_t*>(section.dsBm.bmBits);
     for (size_t i = 0; i < picture.pixels.size(); ++i, source += 4)
-        picture.pixels[i] = {source[2], source[1], source[0], image.HasAlpha() ? source[3] : uint8_t(255)};
+        picture.pixels[i] = {source[2], source[1], source[0], source[3]};
     return picture;
 }
 

@@ -93,7 +93,7 @@ const BrokenPackage kBroken[] = {
     {L"broken-bomb-background.exe", L"读取图片失败"},
     {L"broken-text-as-background.exe", L"读取图片失败"},
     // A PNG background cut short after its header: its window is made
-    // before the decode fails, and ends unseen.
+    // before the decode fails, and ends without showing.
     {L"broken-cut-background.exe", L"读取图片失败"},
 };
 
@@ -108,6 +108,7 @@ TEST_P(BrokenPackages, StopTheStartWithTheirMessage) {
     ASSERT_TRUE(box) << "no message box";
     EXPECT_EQ(box->caption, L"启动失败");
     EXPECT_EQ(box->text, GetParam().text);
+    EXPECT_EQ(launcher.VisibleWindows(), std::vector<HWND>{box->window}) << "only the message shows";
     ChildProcess::PressOk(*box);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
     EXPECT_EQ(CountDesktopShortcuts(), 0) << "the start ends before the shortcut";

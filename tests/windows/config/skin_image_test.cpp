@@ -212,6 +212,35 @@ TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
     EXPECT_FALSE(DecodePremultipliedInto({'n', 'o', 'n', 'e'}, made));
 }
 
+// One red pixel at half alpha: straight for the windows' bitmaps, but
+// premultiplied (red halved) for the launcher's layered picture.
+TEST(TranslucentPixels, AreStraightInSkinImagesAndPremultipliedForTheLayeredPicture) {
+    const std::vector<uint8_t> halfRedPng = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+        0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xD0, 0x00, 0x00, 0x04, 0x81, 0x01, 0x80,
+        0x2C, 0x55, 0xCE, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    CSkinImage image;
+    ASSERT_TRUE(image.Load(halfRedPng));
+    EXPECT_EQ(Pixels(image.Get(), 1, 1), std::vector<uint32_t>{0x80FF0000});
+
+    // The raw premultiplied pixel of a bitmap (GetPixel would undo it).
+    auto raw = [](Gdiplus::Bitmap& bitmap) {
+        Gdiplus::Rect one(0, 0, 1, 1);
+        Gdiplus::BitmapData data{};
+        EXPECT_EQ(bitmap.LockBits(&one, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data), Gdiplus::Ok);
+        uint32_t pixel = *static_cast<const uint32_t*>(data.Scan0);
+        bitmap.UnlockBits(&data);
+        return pixel;
+    };
+    std::unique_ptr<Gdiplus::Bitmap> decoded(DecodePremultiplied(halfRedPng));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(raw(*decoded), 0x80800000u);
+    Gdiplus::Bitmap made(1, 1, PixelFormat32bppPARGB);
+    ASSERT_TRUE(DecodePremultipliedInto(halfRedPng, made));
+    EXPECT_EQ(raw(made), 0x80800000u);
+}
+
 // A member that is there but no picture still makes a bitmap: GDI+ tells
 // by its status, which the caller examines (the start-up does).
 TEST_F(SkinPictures, AMemberThatDoesNotDecodeStillMakesABitmapThatSaysSo) {

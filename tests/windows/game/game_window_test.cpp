@@ -237,6 +237,8 @@ TEST_F(GameWindow, TakesItsSheetAndLogoFromThePictureSourceAndDecodesItsOwnWitho
         uint32_t corner = 0;
         uint32_t logo = 0;
         std::vector<std::string> asked;
+        int toldSetUp = 0;
+        bool setUpWhenTold = false;
     };
     auto show = [&](CGameDialog::PictureSource source) {
         Shown shown;
@@ -247,6 +249,10 @@ TEST_F(GameWindow, TakesItsSheetAndLogoFromThePictureSourceAndDecodesItsOwnWitho
                 shown.asked.push_back(member);
                 return source(member);
             });
+        dialog_->SetOnSetUp([&] {
+            ++shown.toldSetUp;
+            shown.setUpWhenTold = dialog_->IsSetUpDone() && GetDlgItem(dialog_->Hwnd(), kGameLogoId);
+        });
         PlayModal(*dialog_, {Do([&] {
             EXPECT_TRUE(dialog_->IsSetUpDone());
             shown.corner = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
@@ -283,6 +289,8 @@ TEST_F(GameWindow, TakesItsSheetAndLogoFromThePictureSourceAndDecodesItsOwnWitho
         EXPECT_EQ(shown.corner, c.corner);
         EXPECT_EQ(shown.logo, c.logo);
         EXPECT_EQ(shown.asked, bothAsked);
+        EXPECT_EQ(shown.toldSetUp, 1);
+        EXPECT_TRUE(shown.setUpWhenTold);
     }
 }
 

@@ -255,22 +255,31 @@ TEST_F(LayeredPair, PushesThePremultipliedPictureOnce) {
     EXPECT_TRUE(matches(pixel(5, 40), {64, 0, 0, 64}));       // blue at a quarter
 }
 
-// A background still being written is waited for once, before anything is
-// pushed; one that cannot be had ends the pair before it shows.
+// A background still being written is not touched until it is waited for,
+// once, before anything is pushed; one that cannot be had ends the pair
+// before it shows.
 TEST_F(LayeredPair, WaitsForItsBackgroundBeforeDrawingAndEndsUnshownWithoutIt) {
     for (bool decoded : {true, false}) {
         SCOPED_TRACE(decoded ? "decoded" : "not decoded");
         pushed = Pushed{};
         TestPair pair;
         int asked = 0, pushedWhenAsked = -1;
-        pair.SetBackgroundReady([&] {
+        SIZE sizeWhenAsked{};
+        // A size the picture does not have: the window takes it from what it
+        // was told, not from the bitmap still being written.
+        const SIZE declared{kWidth + 10, kHeight + 6};
+        pair.SetBackgroundPending(declared, [&] {
             ++asked;
             pushedWhenAsked = pushed.calls;
+            RECT r = WindowRect(pair.Hwnd());
+            sizeWhenAsked = {r.right - r.left, r.bottom - r.top};
             return decoded;
         });
         EXPECT_EQ(pair.Create(), decoded);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(pushedWhenAsked, 0);
+        EXPECT_EQ(sizeWhenAsked.cx, declared.cx);
+        EXPECT_EQ(sizeWhenAsked.cy, declared.cy);
         EXPECT_EQ(pushed.calls, decoded ? 1 : 0);
         EXPECT_EQ(pair.Hwnd() != nullptr, decoded);
         if (!decoded) EXPECT_FALSE(IsWindow(pair.ControlDialog()->Hwnd())) << "the companion goes with it";
