@@ -166,6 +166,15 @@ def make_broken_packages(write, deployment):
         fake = dict(members)
         fake[member] = b"this is no picture\r\n" * 40
         write(f"broken-text-as-{case}.exe", zip_members(sorted(fake.items())))
+    # A background of another format than PNG (a plain 640 x 420 bitmap):
+    # no header tells its size, so it decodes before the launcher is made.
+    width, height = 640, 420
+    row = bytes((40, 30, 20)) * width  # blue, green, red; 1920 bytes, no padding
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(row) * height, 2835, 2835, 0, 0)
+    bmp = dict(members)
+    bmp["config/main1.png"] = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(row) * height, 0, 0, 14 + len(info)) \
+        + info + row * height
+    write("bmp-background.exe", zip_members(sorted(bmp.items())))
     # A background whose header (and so its size) reads, but whose pixels
     # are cut short.
     cut = dict(members)

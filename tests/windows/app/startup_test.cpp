@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(, OddPackages,
                          testing::Values(L"broken-long-name.exe",       // a member name of 64 KiB
                                          L"broken-many-members.exe",    // 5000 more members
                                          L"broken-settings-utf8.exe",   // the title reads as other characters
-                                         L"broken-text-as-button.exe"));  // that button is not made
+                                         L"broken-text-as-button.exe",  // that button is not made
+                                         L"bmp-background.exe"));       // decoded before the launcher is made
 
 // --- A good package -----------------------------------------------------
 
