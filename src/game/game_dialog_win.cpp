@@ -167,7 +167,10 @@ BOOL CGameDialog::OnInitDialog() {
     SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
 
     std::unique_ptr<CSkinImage> sheet = FirstPicture("config/style.png");
-    if (!sheet) return FALSE;
+    if (!sheet) {
+        SetUpEnded();
+        return FALSE;
+    }
     // The configured title until the lookups name the server.
     ShowTitle(settings.title);
     CutFramePieces(*sheet);
@@ -188,6 +191,7 @@ BOOL CGameDialog::OnInitDialog() {
         // Set-up ends after the title buttons, and the window is not maximised.
         StartAccountLookups();
         CreateTitleButtons(*sheet);
+        SetUpEnded();
         return FALSE;
     }
     Maximise();
@@ -212,7 +216,10 @@ std::unique_ptr<CSkinImage> CGameDialog::FirstPicture(const char* member) {
 void CGameDialog::FinishSetUp() {
     std::unique_ptr<CSkinImage> sheet = std::move(sheetForButtons_);
     std::unique_ptr<CSkinImage> logo = std::move(logoPicture_);
-    if (!sheet || !logo || !CreateTitleButtons(*sheet)) return;
+    if (!sheet || !logo || !CreateTitleButtons(*sheet)) {
+        SetUpEnded();
+        return;
+    }
     ShowPlacementButtons();
     CreateLogo(*logo);
     if (!bossKey_.Registered()) TellBossKeyIsTaken();
@@ -220,6 +227,10 @@ void CGameDialog::FinishSetUp() {
     Relayout();
     // A page host made before this step waited for it to ask for the chat window.
     if (browser_ && browser_->Hwnd()) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
+    SetUpEnded();
+}
+
+void CGameDialog::SetUpEnded() {
     if (onSetUp_) std::exchange(onSetUp_, nullptr)();
 }
 

@@ -98,8 +98,9 @@ public:
     // no picture, the window decodes its own.
     using PictureSource = std::function<std::unique_ptr<CSkinImage>(const char* member)>;
     void SetPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
-    // Called once, when the window has shown with its page host, title
-    // buttons and logo: work that would have slowed the show waits for it.
+    // Called once, when the window's set-up has ended: shown with its page
+    // host, title buttons and logo, or stopped early by a step that failed.
+    // Work that would have slowed the show waits for it.
     void SetOnSetUp(std::function<void()> setUp) { onSetUp_ = std::move(setUp); }
     // Places buttons, check box and page for the current size and state.
     void Relayout();
@@ -204,6 +205,8 @@ private:
     // A picture the set-up needs, from the picture source or decoded here;
     // null (and reported when missing) when it cannot be had.
     std::unique_ptr<CSkinImage> FirstPicture(const char* member);
+    // Tells whoever waits for the set-up's end (SetOnSetUp), once.
+    void SetUpEnded();
     // After the first paint: the page host, then the GM chat window.
     void MakePageHost();
     bool CreatePageHost();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "config/client_config.h"
@@ -213,32 +214,54 @@ TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
 }
 
 // One red pixel at half alpha: straight for the windows' bitmaps, but
-// premultiplied (red halved) for the launcher's layered picture.
-TEST(TranslucentPixels, AreStraightInSkinImagesAndPremultipliedForTheLayeredPicture) {
+// premultiplied (red halved) for the launcher's layered picture, whichever
+// decoder reads it: the system's PNG decoder on a thread with COM (as every
+// thread of the program that decodes), GDI+ on a thread without.
+struct HalfRedPixels {
+    uint32_t straight = 0;
+    uint32_t premultiplied = 0;
+    uint32_t premultipliedInto = 0;
+};
+
+HalfRedPixels DecodeHalfRed() {
     const std::vector<uint8_t> halfRedPng = {
         0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
         0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
         0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xD0, 0x00, 0x00, 0x04, 0x81, 0x01, 0x80,
         0x2C, 0x55, 0xCE, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-    CSkinImage image;
-    ASSERT_TRUE(image.Load(halfRedPng));
-    EXPECT_EQ(Pixels(image.Get(), 1, 1), std::vector<uint32_t>{0x80FF0000});
-
     // The raw premultiplied pixel of a bitmap (GetPixel would undo it).
     auto raw = [](Gdiplus::Bitmap& bitmap) {
         Gdiplus::Rect one(0, 0, 1, 1);
         Gdiplus::BitmapData data{};
-        EXPECT_EQ(bitmap.LockBits(&one, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data), Gdiplus::Ok);
+        if (bitmap.LockBits(&one, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return 0u;
         uint32_t pixel = *static_cast<const uint32_t*>(data.Scan0);
         bitmap.UnlockBits(&data);
         return pixel;
     };
+    HalfRedPixels pixels;
+    CSkinImage image;
+    if (image.Load(halfRedPng)) {
+        DIBSECTION section{};
+        GetObjectW(image.Get(), sizeof section, &section);
+        pixels.straight = *static_cast<const uint32_t*>(section.dsBm.bmBits);
+    }
     std::unique_ptr<Gdiplus::Bitmap> decoded(DecodePremultiplied(halfRedPng));
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(raw(*decoded), 0x80800000u);
+    if (decoded) pixels.premultiplied = raw(*decoded);
     Gdiplus::Bitmap made(1, 1, PixelFormat32bppPARGB);
-    ASSERT_TRUE(DecodePremultipliedInto(halfRedPng, made));
-    EXPECT_EQ(raw(made), 0x80800000u);
+    if (DecodePremultipliedInto(halfRedPng, made)) pixels.premultipliedInto = raw(made);
+    return pixels;
+}
+
+TEST(TranslucentPixels, AreStraightInSkinImagesAndPremultipliedForTheLayeredPictureWhicheverDecoderReadsThem) {
+    HalfRedPixels withCom = DecodeHalfRed();  // this thread has COM (the test program's OLE)
+    HalfRedPixels withoutCom;
+    std::thread([&] { withoutCom = DecodeHalfRed(); }).join();
+    for (const HalfRedPixels& pixels : {withCom, withoutCom}) {
+        SCOPED_TRACE(&pixels == &withCom ? "system PNG decoder" : "GDI+");
+        EXPECT_EQ(pixels.straight, 0x80FF0000u);
+        EXPECT_EQ(pixels.premultiplied, 0x80800000u);
+        EXPECT_EQ(pixels.premultipliedInto, 0x80800000u);
+    }
 }
 
 // A member that is there but no picture still makes a bitmap: GDI+ tells

@@ -190,9 +190,12 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
     dialog_ = std::make_unique<CGameDialog>(*config_);
     dialog_->SetPageUrl(kGameUrl);
     dialog_->SetRestartProgram(recorder_.path);
+    int toldSetUpEnded = 0;
+    dialog_->SetOnSetUp([&] { ++toldSetUpEnded; });
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     PlayModal(*dialog_, {Do([&] {
+        EXPECT_EQ(toldSetUpEnded, 1) << "the set-up has ended, early";
         EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "the window runs";
         EXPECT_FALSE(dialog_->IsSetUpDone());
         EXPECT_FALSE(dialog_->IsMaximised()) << "not maximised by set-up";
