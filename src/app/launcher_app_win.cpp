@@ -216,28 +216,7 @@ bool LauncherApp::LoadConfiguration() {
 }
 
 bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
-    if (window == StartPhase::kLauncher && StartBackgroundDecode()) return true;
-    if (window == StartPhase::kLauncher) {
-        // A background of another kind than PNG decodes first, while the
-        // thread's first dialog is made ahead.
-        Gdiplus::Bitmap* background = nullptr;
-        {
-            WorkBesideTheWindow decode([&] {
-                ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
-                background = DecodePremultiplied(*backgroundBytes_);
-            });
-            MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
-        }
-        background_ = background;
-        // A background that does not decode would make a launcher of no
-        // size, which no player could see or close: it fails like a missing one.
-        if (!background_) {
-            ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
-            return false;
-        }
-        backgroundDecoded_ = true;
-        return true;
-    }
+    if (window == StartPhase::kLauncher) return StartBackgroundDecode() || DecodeBackgroundFirst();
     // The game window needs the sprite sheet and the logo, not the
     // background: decoded while the rest of the start-up and the window's
     // first steps go on; the window takes them as its set-up needs them. A
@@ -272,6 +251,28 @@ bool LauncherApp::StartBackgroundDecode() {
         ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
         backgroundDecoded_ = DecodePremultipliedInto(*backgroundBytes_, *target);
     });
+    return true;
+}
+
+bool LauncherApp::DecodeBackgroundFirst() {
+    // No header tells this background's size: it decodes while the
+    // thread's first dialog is made ahead.
+    Gdiplus::Bitmap* background = nullptr;
+    {
+        WorkBesideTheWindow decode([&] {
+            ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
+            background = DecodePremultiplied(*backgroundBytes_);
+        });
+        MakeDialogAhead(IDD_LAUNCHER_TRANSLUCENT);
+    }
+    background_ = background;
+    // A background that does not decode would make a launcher of no
+    // size, which no player could see or close: it fails like a missing one.
+    if (!background_) {
+        ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
+        return false;
+    }
+    backgroundDecoded_ = true;
     return true;
 }
 

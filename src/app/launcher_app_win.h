@@ -57,6 +57,9 @@ private:
     // Starts the launcher background's decode, when its size can be known
     // without it; false when it cannot.
     bool StartBackgroundDecode();
+    // Otherwise: decodes it before the launcher is made; false (reported)
+    // when it does not decode.
+    bool DecodeBackgroundFirst();
     // Waits for that decode; false (reported) when it failed.
     bool BackgroundDecoded();
     // A picture of the game window decoded ahead, once decoded; null when
