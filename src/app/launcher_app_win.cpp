@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/desktop_link_win.h"
 #include "app/start_phase.h"
@@ -145,9 +144,12 @@ BOOL LauncherApp::InitInstance() {
     RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
-    // The desktop shortcut is made once the first window has shown (its
-    // thread would share the processor with the show).
-    if (!PrepareFirstWindow(phase.window)) return FALSE;
+    // The launcher's background decodes beside its window's set-up; the
+    // game window decodes its own small pictures (a thread for them would
+    // cost it more than it saves). The desktop shortcut is made once the
+    // first window has shown: its thread would share the processor with the
+    // show.
+    if (phase.window == StartPhase::kLauncher && !StartBackgroundDecode() && !DecodeBackgroundFirst()) return FALSE;
     // Before the first browser control is made, the launcher's included.
     WriteDocumentMode(config_.Settings().documentMode);
 
@@ -191,7 +193,6 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
-    game->SetPictureSource([this](const char* member) { return TakePictureDecodedAhead(member); });
     // The shortcut's thread would share the processor with the show.
     game->SetOnSetUp([this] { StartDesktopLink(); });
     game->SetPageUrl(url);
@@ -212,28 +213,6 @@ bool LauncherApp::LoadConfiguration() {
         ShowMessage(startup_text::kPictureMissing, startup_text::kCaption);
         return false;
     }
-    return true;
-}
-
-bool LauncherApp::PrepareFirstWindow(StartPhase::Window window) {
-    if (window == StartPhase::kLauncher) return StartBackgroundDecode() || DecodeBackgroundFirst();
-    // The game window needs the sprite sheet and the logo, not the
-    // background: decoded while the rest of the start-up and the window's
-    // first steps go on; the window takes them as its set-up needs them. A
-    // picture that is missing or does not decode is left to the window,
-    // which reports it.
-    std::vector<std::pair<CSkinImage*, std::vector<uint8_t>>> work;
-    for (const char* member : {"config/style.png", "config/logo.png"}) {
-        if (auto bytes = config_.ReadMember(member)) {
-            picturesAhead_.emplace_back(member, std::make_unique<CSkinImage>());
-            work.emplace_back(picturesAhead_.back().second.get(), std::move(*bytes));
-        }
-    }
-    if (!work.empty())
-        picturesDecode_ = std::make_unique<WorkBesideTheWindow>([work = std::move(work)] {
-            ComScope apartment(COINIT_MULTITHREADED);  // decoders may be COM objects
-            for (const auto& [picture, bytes] : work) picture->Load(bytes);
-        });
     return true;
 }
 
@@ -287,13 +266,6 @@ bool LauncherApp::BackgroundDecoded() {
     return true;
 }
 
-std::unique_ptr<CSkinImage> LauncherApp::TakePictureDecodedAhead(const char* member) {
-    picturesDecode_.reset();  // waits for the decode
-    for (auto& [name, picture] : picturesAhead_)
-        if (name == member) return std::move(picture);
-    return nullptr;
-}
-
 void LauncherApp::StartDesktopLink() {
     if (desktopLink_) return;
     desktopLink_ = std::make_unique<WorkBesideTheWindow>(
@@ -301,9 +273,7 @@ void LauncherApp::StartDesktopLink() {
 }
 
 int LauncherApp::ExitInstance() {
-    backgroundDecode_.reset();  // decodes not waited for end before GDI+ does
-    picturesDecode_.reset();
-    picturesAhead_.clear();
+    backgroundDecode_.reset();  // a decode not waited for ends before GDI+ does
     desktopLink_.reset();  // waits for the shortcut
     gameDialog_ = nullptr;
     // The background's pixels come from GDI+: release it before GDI+ goes.

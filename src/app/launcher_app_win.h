@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/start_phase.h"
@@ -18,7 +17,6 @@ namespace Gdiplus {
 class Bitmap;
 }
 class CGameDialog;
-class CSkinImage;
 class WorkBesideTheWindow;
 class CLauncherTranslucentDlg;
 
@@ -52,8 +50,6 @@ public:
 
 private:
     bool LoadConfiguration();
-    // Decodes the first window's picture beside that window's set-up.
-    bool PrepareFirstWindow(StartPhase::Window window);
     // Starts the launcher background's decode, when its size can be known
     // without it; false when it cannot.
     bool StartBackgroundDecode();
@@ -62,9 +58,6 @@ private:
     bool DecodeBackgroundFirst();
     // Waits for that decode; false (reported) when it failed.
     bool BackgroundDecoded();
-    // A picture of the game window decoded ahead, once decoded; null when
-    // none was.
-    std::unique_ptr<CSkinImage> TakePictureDecodedAhead(const char* member);
     // The desktop shortcut, made on a thread of its own once the first
     // window's picture has decoded (the two would share the processor).
     void StartDesktopLink();
@@ -82,10 +75,6 @@ private:
     std::unique_ptr<WorkBesideTheWindow> backgroundDecode_;  // writing into the background, until waited for
     SIZE backgroundSize_{};            // the size its header declares
     bool backgroundDecoded_ = false;  // by that decode
-    // The game window's pictures by member name, decoded ahead, until the
-    // window takes them.
-    std::vector<std::pair<std::string, std::unique_ptr<CSkinImage>>> picturesAhead_;
-    std::unique_ptr<WorkBesideTheWindow> picturesDecode_;  // the decode, until it is waited for
     std::unique_ptr<WorkBesideTheWindow> desktopLink_;  // the shortcut, made beside the first window
     CGameDialog* gameDialog_ = nullptr;
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;

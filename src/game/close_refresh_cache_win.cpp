@@ -16,6 +16,7 @@ constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB
 void CGameDialog::ReloadGamePage() {
     if (!browser_) return;
     browser_->SetRedraw(TRUE);
+    pageRevealed_ = true;
     browser_->Navigate(gameUrl_.c_str());
 }
 

@@ -35,9 +35,7 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
       findGameWindow_(findGameWindow ? std::move(findGameWindow) : GameWindowFinder([this] { return this; })),
       restartProgram_(OwnExecutablePath()),
       bridge_(new GameDialogCallback([this] { return findGameWindow_(); })),
-      browserEvents_(DIID_DWebBrowserEvents2),
-      bigIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXICON))),
-      smallIcon_(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON))) {
+      browserEvents_(DIID_DWebBrowserEvents2) {
     OnMessage(WM_PAINT, [this](WPARAM, LPARAM) {
         OnPaint();
         return LRESULT(0);
@@ -120,6 +118,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         MakePageHost();
         return LRESULT(0);
     });
+    OnMessage(kCollapsePageHostMessage, [this](WPARAM, LPARAM) {
+        CollapsePageHost();
+        return LRESULT(0);
+    });
     OnMessage(kFinishSetUpMessage, [this](WPARAM, LPARAM) {
         FinishSetUp();
         return LRESULT(0);
@@ -152,8 +154,6 @@ IDispatch* CGameDialog::Bridge() const { return bridge_.Get(); }
 
 BOOL CGameDialog::OnInitDialog() {
     bossKey_.Register(Hwnd(), kBossKeyId, MOD_ALT, 'D');  // another program may own it: see TellBossKeyIsTaken
-    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
-    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 
     LOGFONTA font{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
@@ -166,7 +166,7 @@ BOOL CGameDialog::OnInitDialog() {
     minimumSize_ = MinimumSize(settings, workArea);
     SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
 
-    std::unique_ptr<CSkinImage> sheet = FirstPicture("config/style.png");
+    std::unique_ptr<CSkinImage> sheet = LoadPicture("config/style.png");
     if (!sheet) {
         SetUpEnded();
         return FALSE;
@@ -182,34 +182,27 @@ BOOL CGameDialog::OnInitDialog() {
 
     // The frame and the title band show first. After the first paint come
     // the page host (MakePageHost), so that the game page's request leaves
-    // early, then the title buttons and the logo (FinishSetUp), then the
-    // GM chat window; each is a message posted in that order. A later step
-    // that fails still leaves the page.
+    // early, and the lookups; then the host's collapse, the title buttons
+    // and the logo (FinishSetUp), then the GM chat window, each a message
+    // posted by the step before. A later step that fails still leaves the
+    // page.
     pageHostWanted_ = true;
-    std::unique_ptr<CSkinImage> logo = FirstPicture("config/logo.png");
+    std::unique_ptr<CSkinImage> logo = LoadPicture("config/logo.png");
     if (!logo) {
         // Set-up ends after the title buttons, and the window is not maximised.
-        StartAccountLookups();
         CreateTitleButtons(*sheet);
         SetUpEnded();
         return FALSE;
     }
     Maximise();
     UpdateWindow(Hwnd());
-    // The names are asked for beside the window, now that it shows; it
-    // fills them in as they arrive.
-    StartAccountLookups();
-    sheetForButtons_ = std::move(sheet);
+    sheetForButtons_ = std::move(sheet);  // for FinishSetUp, after the page host
     logoPicture_ = std::move(logo);
-    PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
     return TRUE;
 }
 
-std::unique_ptr<CSkinImage> CGameDialog::FirstPicture(const char* member) {
-    std::unique_ptr<CSkinImage> picture = pictureSource_ ? pictureSource_(member) : nullptr;
-    if (picture && !picture->IsNull()) return picture;
-    // Decoded here (again, after a failed decode ahead: this one reports it).
-    picture = std::make_unique<CSkinImage>();
+std::unique_ptr<CSkinImage> CGameDialog::LoadPicture(const char* member) {
+    auto picture = std::make_unique<CSkinImage>();
     return config_.LoadSkinImage(member, *picture) ? std::move(picture) : nullptr;
 }
 
@@ -225,28 +218,40 @@ void CGameDialog::FinishSetUp() {
     if (!bossKey_.Registered()) TellBossKeyIsTaken();
     setUpDone_ = true;
     Relayout();
-    // A page host made before this step waited for it to ask for the chat window.
+    // The chat window comes only with a page and the whole set-up.
     if (browser_ && browser_->Hwnd()) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
     SetUpEnded();
 }
 
 void CGameDialog::SetUpEnded() {
+    SetProgramIcons();
     if (onSetUp_) std::exchange(onSetUp_, nullptr)();
+}
+
+void CGameDialog::SetProgramIcons() {
+    // Loading and giving them costs several milliseconds under Wine: the
+    // taskbar takes them once the window shows and its page is on its way.
+    if (bigIcon_) return;
+    bigIcon_.Reset(LoadProgramIcon(GetSystemMetrics(SM_CXICON)));
+    smallIcon_.Reset(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 }
 
 void CGameDialog::MakePageHost() {
     if (browser_) return;
-    // A page host that cannot be made leaves the window without a page and
-    // without the chat window, as far as the set-up got.
-    if (!CreatePageHost()) return;
-    const bool wholeSetUp = setUpDone_;  // the chat window comes only with it
     // Made at the rectangle a window without a layout has (as it stays when
-    // set-up stopped early); placed for the state the window has now.
-    if (fullScreen_)
-        MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
-    else if (wholeSetUp)
-        Relayout();
-    if (wholeSetUp) PostMessageW(Hwnd(), kMakeGmChatMessage, 0, 0);
+    // set-up stopped early); FinishSetUp places it. One that cannot be made
+    // leaves the window without a page and without the chat window.
+    CreatePageHost();
+    // The names are asked for beside the window once the game page is on
+    // its way (the lookups' thread would slow the page host's making); the
+    // window fills them in as they arrive.
+    StartAccountLookups();
+    // The title buttons and the logo come after the page host's collapse,
+    // posted before: placing them repaints the window, and nothing of the
+    // page may paint before the host is collapsed.
+    if (sheetForButtons_) PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
 }
 
 void CGameDialog::CutFramePieces(const CSkinImage& sheet) {
@@ -266,10 +271,6 @@ bool CGameDialog::CreatePageHost() {
     browserRect_ = PageRectAtCreation(WorkArea(), pieces_);
     browser_ = std::make_unique<ShortcutPassingPageHost>();
     if (!browser_->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGamePageHostId)) return false;
-    // Collapsed and unpainted, so the area stays black until the game page is ready.
-    browser_->put_Width(0);
-    browser_->put_Height(0);
-    browser_->SetRedraw(FALSE);
     browserEvents_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* params) {
         // pDisp, URL: last first.
         if (params->cArgs < 2 || params->rgvarg[1].vt != VT_DISPATCH) return;
@@ -289,7 +290,20 @@ bool CGameDialog::CreatePageHost() {
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(gameUrl_.c_str());
+    // Collapsed and unpainted, so the area stays black until the game page
+    // is ready: done next, which is still before anything of the page can
+    // paint, so that the page's request need not wait for it (resizing the
+    // control takes several milliseconds under Wine).
+    PostMessageW(Hwnd(), kCollapsePageHostMessage, 0, 0);
     return true;
+}
+
+void CGameDialog::CollapsePageHost() {
+    // A document that completed first has shown the page already.
+    if (!browser_ || pageRevealed_) return;
+    browser_->put_Width(0);
+    browser_->put_Height(0);
+    browser_->SetRedraw(FALSE);
 }
 
 void CGameDialog::CreateLogo(CSkinImage& picture) {
@@ -449,6 +463,7 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
         browser_->put_Width(browserRect_.Width());
         browser_->put_Height(browserRect_.Height());
         browser_->SetRedraw(TRUE);
+        pageRevealed_ = true;
         RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
     } else if (address.find("192.168.1") != std::string::npos) {
@@ -456,6 +471,7 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
         ComPtr<IDispatch> document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
         if (document) page_.AttachDocument(document.Get());
         browser_->SetRedraw(TRUE);
+        pageRevealed_ = true;
         RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
 }

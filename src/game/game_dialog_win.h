@@ -62,6 +62,8 @@ constexpr UINT kAccountLookupMessage = WM_APP + 2;
 constexpr UINT kMakePageHostMessage = WM_APP + 3;
 constexpr UINT kMakeGmChatMessage = WM_APP + 4;
 constexpr UINT kFinishSetUpMessage = WM_APP + 5;
+// The page host collapsed, after its first navigation has been asked for.
+constexpr UINT kCollapsePageHostMessage = WM_APP + 6;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
@@ -91,13 +93,6 @@ public:
     // hosts may in any case. Read when the page host is made.
     void SetPageUrlTrusted(bool trusted) { pageUrlTrusted_ = trusted; }
     const std::string& PageUrl() const { return gameUrl_; }
-    // Where the window's first pictures come from when the caller decodes
-    // them beside the window's first steps: asked once for each archive
-    // member, the sprite sheet (config/style.png) when the frame is cut and
-    // then the logo (config/logo.png). When there is no source, or it gives
-    // no picture, the window decodes its own.
-    using PictureSource = std::function<std::unique_ptr<CSkinImage>(const char* member)>;
-    void SetPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
     // Called once, when the window's set-up has ended: shown with its page
     // host, title buttons and logo, or stopped early by a step that failed.
     // Work that would have slowed the show waits for it.
@@ -204,12 +199,14 @@ private:
     void CutFramePieces(const CSkinImage& sheet);
     // A picture the set-up needs, from the picture source or decoded here;
     // null (and reported when missing) when it cannot be had.
-    std::unique_ptr<CSkinImage> FirstPicture(const char* member);
+    std::unique_ptr<CSkinImage> LoadPicture(const char* member);  // null (reported) when it fails
     // Tells whoever waits for the set-up's end (SetOnSetUp), once.
     void SetUpEnded();
+    void SetProgramIcons();  // once, when the set-up has ended
     // After the first paint: the page host, then the GM chat window.
     void MakePageHost();
     bool CreatePageHost();
+    void CollapsePageHost();
     bool CreateTitleButtons(const CSkinImage& sheet);
     void CreateLogo(CSkinImage& picture);  // takes the picture
     // The title buttons and the logo, after the page host.
@@ -265,7 +262,6 @@ private:
     EventSink browserEvents_;
     std::string gameUrl_;
     bool pageUrlTrusted_ = false;
-    PictureSource pictureSource_;
     std::function<void()> onSetUp_;
     std::unique_ptr<CSkinImage> sheetForButtons_;  // from the show until FinishSetUp
     std::unique_ptr<CSkinImage> logoPicture_;      // likewise
@@ -304,6 +300,7 @@ private:
     UniqueIcon smallIcon_;
     CWebPage page_;
     LayoutRect browserRect_;
+    bool pageRevealed_ = false;  // by a completed document: the host is no longer collapsed
     HotKey bossKey_;
     TrayIcon tray_;
     UINT taskbarCreatedMessage_ = 0;  // registered by the shell's name

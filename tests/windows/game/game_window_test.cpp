@@ -184,6 +184,10 @@ TEST_F(GameWindow, DrawsTheTitleBandMaximisedAndAllEightPiecesNormal) {
                          })});
 }
 
+bool HasProgramIcons(HWND window) {
+    return SendMessageW(window, WM_GETICON, ICON_BIG, 0) != 0 && SendMessageW(window, WM_GETICON, ICON_SMALL, 0) != 0;
+}
+
 TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
     // Without "config/logo.png" set-up ends after the title buttons.
     config_ = LoadSampleConfig(L"no-logo.exe");
@@ -196,6 +200,7 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     PlayModal(*dialog_, {Do([&] {
         EXPECT_EQ(toldSetUpEnded, 1) << "the set-up has ended, early";
+        EXPECT_TRUE(HasProgramIcons(dialog_->Hwnd())) << "the program's icons are given all the same";
         EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "the window runs";
         EXPECT_FALSE(dialog_->IsSetUpDone());
         EXPECT_FALSE(dialog_->IsMaximised()) << "not maximised by set-up";
@@ -206,95 +211,31 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
     })});
 }
 
-// --- The pictures decoded beside the window ----------------------------------------
+// --- The end of the set-up ------------------------------------------------------
 
-// The sample's `member` with every pixel one opaque colour: a frame cut from
-// such a sheet shows that colour wherever a piece lies.
-std::unique_ptr<CSkinImage> OneColourPicture(CClientConfig& config, const char* member, uint32_t argb) {
-    auto picture = std::make_unique<CSkinImage>();
-    if (!config.LoadSkinImage(member, *picture)) return nullptr;
-    DIBSECTION section{};
-    GetObjectW(picture->Get(), sizeof section, &section);
-    auto* pixels = static_cast<uint32_t*>(section.dsBm.bmBits);
-    std::fill(pixels, pixels + size_t(picture->Width()) * size_t(picture->Height()), argb);
-    return picture;
+TEST_F(GameWindow, TellsOnceThatItsSetUpHasEndedWithItsIconsGiven) {
+    int told = 0;
+    bool setUpWhenTold = false;
+    bool iconsWhenTold = false;
+    dialog_->SetOnSetUp([&] {
+        ++told;
+        setUpWhenTold = dialog_->IsSetUpDone() && GetDlgItem(dialog_->Hwnd(), kGameLogoId);
+        iconsWhenTold = HasProgramIcons(dialog_->Hwnd());
+    });
+    PlayModal(*dialog_, {Do([&] {
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(setUpWhenTold) << "told after the title buttons and the logo";
+        EXPECT_TRUE(iconsWhenTold) << "the program's icons given by then";
+    })});
 }
 
-// The colour of the top-left pixel of the picture a static control shows.
-uint32_t FirstPixelShownBy(HWND control) {
-    auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    uint32_t pixel = 0;
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetDIBits(screen, bitmap, 0, 1, &pixel, &info, DIB_RGB_COLORS), 1);
-    ReleaseDC(nullptr, screen);
-    return pixel & 0xFFFFFF;
-}
-
-TEST_F(GameWindow, TakesItsSheetAndLogoFromThePictureSourceAndDecodesItsOwnWithoutThem) {
-    // What a window made with `source` shows once set up: the corner of its
-    // frame (inside the top-left piece) and its logo's first pixel; and what
-    // it asked the source for.
-    struct Shown {
-        uint32_t corner = 0;
-        uint32_t logo = 0;
-        std::vector<std::string> asked;
-        int toldSetUp = 0;
-        bool setUpWhenTold = false;
-    };
-    auto show = [&](CGameDialog::PictureSource source) {
-        Shown shown;
-        dialog_ = std::make_unique<CGameDialog>(*config_);
-        dialog_->SetPageUrl(kGameUrl);
-        if (source)
-            dialog_->SetPictureSource([&shown, source](const char* member) {
-                shown.asked.push_back(member);
-                return source(member);
-            });
-        dialog_->SetOnSetUp([&] {
-            ++shown.toldSetUp;
-            shown.setUpWhenTold = dialog_->IsSetUpDone() && GetDlgItem(dialog_->Hwnd(), kGameLogoId);
-        });
-        PlayModal(*dialog_, {Do([&] {
-            EXPECT_TRUE(dialog_->IsSetUpDone());
-            shown.corner = CaptureClient(dialog_->Hwnd(), {0, 0, 4, 4}).At(2, 2);
-            shown.logo = FirstPixelShownBy(GetDlgItem(dialog_->Hwnd(), kGameLogoId));
-        })});
-        return shown;
-    };
-    const Shown own = show(nullptr);  // the window decodes both itself
-    constexpr uint32_t kGreen = 0x01C803, kRed = 0xD00102;
-    ASSERT_NE(own.corner, kGreen);
-    ASSERT_NE(own.logo, kRed);
-    auto ownPicture = [&](const char* member, uint32_t colour) {
-        return [this, member, colour](const char* asked) {
-            return std::string(asked) == member ? OneColourPicture(*config_, member, 0xFF000000 | colour) : nullptr;
-        };
-    };
-    const std::vector<std::string> bothAsked = {"config/style.png", "config/logo.png"};
-
-    struct Case {
-        const char* name;
-        CGameDialog::PictureSource source;
-        uint32_t corner;
-        uint32_t logo;
-    } cases[] = {
-        {"the sheet from the source", ownPicture("config/style.png", kGreen), kGreen, own.logo},
-        {"the logo from the source", ownPicture("config/logo.png", kRed), own.corner, kRed},
-        {"a source with nothing", [](const char*) { return std::unique_ptr<CSkinImage>(); }, own.corner, own.logo},
-        {"a source whose decodes failed", [](const char*) { return std::make_unique<CSkinImage>(); }, own.corner,
-         own.logo},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Shown shown = show(c.source);
-        EXPECT_EQ(shown.corner, c.corner);
-        EXPECT_EQ(shown.logo, c.logo);
-        EXPECT_EQ(shown.asked, bothAsked);
-        EXPECT_EQ(shown.toldSetUp, 1);
-        EXPECT_TRUE(shown.setUpWhenTold);
-    }
+TEST_F(GameWindow, ACollapseThatComesAfterTheGamePageShowedLeavesItShown) {
+    PlayModal(*dialog_, {Do([&] {
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://passport.game.localhost/login?from=game");
+        EXPECT_TRUE(IsShown(Host())) << "the completed page shows";
+        SendMessageW(dialog_->Hwnd(), kCollapsePageHostMessage, 0, 0);
+        EXPECT_TRUE(IsShown(Host())) << "a late collapse hides nothing";
+    })});
 }
 
 // --- The two own states -----------------------------------------------------------
