@@ -17,9 +17,15 @@ PngFrame::PngFrame(IStream* stream) {
 }
 
 bool PngFrame::CopyPixels(const WICPixelFormatGUID& format, UINT stride, BYTE* pixels) const {
+    if (!frame_) return false;
+    // A picture already in that form (a PNG with an alpha channel asked for
+    // straight) needs no converter, whose making is most of a small
+    // picture's time.
+    WICPixelFormatGUID own{};
+    if (SUCCEEDED(frame_->GetPixelFormat(&own)) && IsEqualGUID(own, format))
+        return SUCCEEDED(frame_->CopyPixels(nullptr, stride, stride * height_, pixels));
     ComPtr<IWICFormatConverter> converter;
-    return frame_ &&
-           SUCCEEDED(CoCreateInstance(CLSID_WICDefaultFormatConverter, nullptr, CLSCTX_INPROC_SERVER,
+    return SUCCEEDED(CoCreateInstance(CLSID_WICDefaultFormatConverter, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWICFormatConverter, converter.PutVoid())) &&
            SUCCEEDED(converter->Initialize(frame_.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
                                            WICBitmapPaletteTypeCustom)) &&

@@ -162,12 +162,18 @@ BOOL CGameDialog::OnInitDialog() {
 
     const GlobalSettings& settings = config_.Settings();
     const LayoutRect workArea = WorkArea();
-    MoveWindow(Hwnd(), workArea.left, workArea.top, workArea.Width(), workArea.Height(), TRUE);
     minimumSize_ = MinimumSize(settings, workArea);
     SetWindowTextW(Hwnd(), WideFromAnsi(settings.title).c_str());
+    // The window covers the work area: maximised once its pictures are
+    // there, or moved onto it when one is missing (moved first as well,
+    // it would be placed twice).
+    auto coverWorkArea = [&] {
+        MoveWindow(Hwnd(), workArea.left, workArea.top, workArea.Width(), workArea.Height(), TRUE);
+    };
 
     std::unique_ptr<CSkinImage> sheet = LoadPicture("config/style.png");
     if (!sheet) {
+        coverWorkArea();
         SetUpEnded();
         return FALSE;
     }
@@ -176,8 +182,6 @@ BOOL CGameDialog::OnInitDialog() {
     CutFramePieces(*sheet);
     titleRect_ = TitleRect(settings);
     titleColour_ = COLORREF(settings.titleColor);
-    // A popup without an owner gets a taskbar button only when asked.
-    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
 
     // The frame and the title band show first. After the first paint come
@@ -190,6 +194,7 @@ BOOL CGameDialog::OnInitDialog() {
     std::unique_ptr<CSkinImage> logo = LoadPicture("config/logo.png");
     if (!logo) {
         // Set-up ends after the title buttons, and the window is not maximised.
+        coverWorkArea();
         CreateTitleButtons(*sheet);
         SetUpEnded();
         return FALSE;
