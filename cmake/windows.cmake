@@ -54,6 +54,7 @@ add_library(client_win STATIC
   src/platform/event_sink_win.cpp
   src/platform/http_get_win.cpp
   src/platform/message_box_win.cpp
+  src/platform/multimedia_timer_win.cpp
   src/platform/program_caption_win.cpp
   src/platform/process_priority_win.cpp
   src/platform/ole_control_host_win.cpp
@@ -70,7 +71,7 @@ add_library(client_win STATIC
   src/skin/translucent_dialog_win.cpp
   src/update/update_job_win.cpp)
 target_link_libraries(client_win PUBLIC client_core
-  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 winmm ws2_32 user32 gdi32)
+  gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 ws2_32 user32 gdi32)
 
 # The system headers of the shell, precompiled: <windows.h> with the COM,
 # browser, GDI+ and WinINet headers took about two of the three seconds each

@@ -3,10 +3,6 @@
 // the close command. And the GM button's flashing while a message waits:
 // a multimedia timer whose ticks are posted to the window, so the button is
 // only ever touched by the interface thread.
-#include <windows.h>
-// after windows.h, which declares the types it uses
-#include <mmsystem.h>
-
 #include <utility>
 
 #include "config/skin_image_win.h"
@@ -14,6 +10,7 @@
 #include "game/game_dialog_win.h"
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
+#include "platform/multimedia_timer_win.h"
 
 namespace {
 constexpr UINT kFlashIntervalMs = 500;
@@ -63,13 +60,13 @@ void CGameDialog::EndGmFlash() {
 void CGameDialog::StartGmFlash() {
     StopGmFlash();  // one timer at a time: a new message starts over
     flashPhase_ = true;
-    flashTimer_ = timeSetEvent(kFlashIntervalMs, kFlashResolutionMs, &PostFlashTick,
-                               reinterpret_cast<DWORD_PTR>(Hwnd()), TIME_PERIODIC);
+    flashTimer_ =
+        StartPeriodicTimer(kFlashIntervalMs, kFlashResolutionMs, &PostFlashTick, reinterpret_cast<DWORD_PTR>(Hwnd()));
 }
 
 void CGameDialog::StopGmFlash() {
     if (!flashTimer_) return;
-    timeKillEvent(flashTimer_);
+    StopPeriodicTimer(flashTimer_);
     flashTimer_ = 0;
 }
 
