@@ -236,6 +236,7 @@ void CGameDialog::SetUpEnded() {
 void CGameDialog::SetProgramIcons() {
     // Loading and giving them costs several milliseconds under Wine: the
     // taskbar takes them once the window shows and its page is on its way.
+    // Until then the window's button shows the system's default icon.
     if (bigIcon_) return;
     bigIcon_.Reset(LoadProgramIcon(GetSystemMetrics(SM_CXICON)));
     smallIcon_.Reset(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)));
@@ -246,9 +247,12 @@ void CGameDialog::SetProgramIcons() {
 void CGameDialog::MakePageHost() {
     if (browser_) return;
     // Made at the rectangle a window without a layout has (as it stays when
-    // set-up stopped early); FinishSetUp places it. One that cannot be made
-    // leaves the window without a page and without the chat window.
-    CreatePageHost();
+    // set-up stopped early); FinishSetUp places it, unless full screen came
+    // first. One that cannot be made leaves the window without a page and
+    // without the chat window.
+    if (CreatePageHost() && fullScreen_)
+        MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
+    SetProgramIcons();
     // The names are asked for beside the window once the game page is on
     // its way (the lookups' thread would slow the page host's making); the
     // window fills them in as they arrive.
@@ -276,6 +280,9 @@ bool CGameDialog::CreatePageHost() {
     browserRect_ = PageRectAtCreation(WorkArea(), pieces_);
     browser_ = std::make_unique<ShortcutPassingPageHost>();
     if (!browser_->Create("", kPageHostStyle, ToRect(browserRect_), Hwnd(), kGamePageHostId)) return false;
+    // Unpainted from the start, so the area stays black until the game
+    // page is ready; collapsed too, once its navigation has been asked for.
+    browser_->SetRedraw(FALSE);
     browserEvents_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* params) {
         // pDisp, URL: last first.
         if (params->cArgs < 2 || params->rgvarg[1].vt != VT_DISPATCH) return;
@@ -295,8 +302,7 @@ bool CGameDialog::CreatePageHost() {
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(gameUrl_.c_str());
-    // Collapsed and unpainted, so the area stays black until the game page
-    // is ready: done next, which is still before anything of the page can
+    // The collapse comes next, still before anything of the page could
     // paint, so that the page's request need not wait for it (resizing the
     // control takes several milliseconds under Wine).
     PostMessageW(Hwnd(), kCollapsePageHostMessage, 0, 0);
@@ -308,7 +314,6 @@ void CGameDialog::CollapsePageHost() {
     if (!browser_ || pageRevealed_) return;
     browser_->put_Width(0);
     browser_->put_Height(0);
-    browser_->SetRedraw(FALSE);
 }
 
 void CGameDialog::CreateLogo(CSkinImage& picture) {

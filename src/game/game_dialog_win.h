@@ -197,13 +197,14 @@ private:
     // The title text without marking it rewritten (the window's own).
     void ShowTitle(const std::string& text);
     void CutFramePieces(const CSkinImage& sheet);
-    // A picture the set-up needs, from the picture source or decoded here;
-    // null (and reported when missing) when it cannot be had.
-    std::unique_ptr<CSkinImage> LoadPicture(const char* member);  // null (reported) when it fails
+    // A picture of the archive the set-up needs; null (and reported) when
+    // it is missing or does not decode.
+    std::unique_ptr<CSkinImage> LoadPicture(const char* member);
     // Tells whoever waits for the set-up's end (SetOnSetUp), once.
     void SetUpEnded();
-    void SetProgramIcons();  // once, when the set-up has ended
-    // After the first paint: the page host, then the GM chat window.
+    void SetProgramIcons();  // once: after the page host, or when the set-up ends early
+    // After the first paint: the page host, the program's icons and the
+    // lookups, then (posted) the host's collapse and FinishSetUp.
     void MakePageHost();
     bool CreatePageHost();
     void CollapsePageHost();
@@ -300,7 +301,7 @@ private:
     UniqueIcon smallIcon_;
     CWebPage page_;
     LayoutRect browserRect_;
-    bool pageRevealed_ = false;  // by a completed document: the host is no longer collapsed
+    bool pageRevealed_ = false;  // by a completed document or a reload: the host is no longer collapsed
     HotKey bossKey_;
     TrayIcon tray_;
     UINT taskbarCreatedMessage_ = 0;  // registered by the shell's name

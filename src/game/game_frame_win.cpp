@@ -27,9 +27,9 @@ void CGameDialog::OnPaint() {
         PaintFrameAndTitleBand(dc, client);
     }
     EndPaint(Hwnd(), &paint);
-    // The window is on the screen (its frame and title band, or its icon
-    // when it started minimised): now the slow part, the page host (a
-    // posted message comes before the next paint).
+    // The window is on the screen (its frame and title band, or, when it
+    // started minimised, its icon once given): now the slow part, the page
+    // host (a posted message comes before the next paint).
     if (pageHostWanted_ && !pageHostRequested_) {
         pageHostRequested_ = true;
         PostMessageW(Hwnd(), kMakePageHostMessage, 0, 0);

@@ -16,11 +16,15 @@ struct TimerLibrary {
 const TimerLibrary& Library() {
     static const TimerLibrary library = [] {
         TimerLibrary loaded;
-        // From the system folder by its full path: never a copy beside the program.
+        // From the system folder by its full path, never a copy beside the
+        // program; its own libraries from there too where the system can be
+        // told so (older systems refuse the flag as unknown).
         wchar_t folder[MAX_PATH] = {};
         UINT length = GetSystemDirectoryW(folder, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return loaded;
-        HMODULE module = LoadLibraryW((std::wstring(folder) + L"\\winmm.dll").c_str());
+        const std::wstring path = std::wstring(folder) + L"\\winmm.dll";
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryW(path.c_str());
         if (!module) return loaded;
         loaded.setEvent = reinterpret_cast<SetEventFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, "timeSetEvent")));

@@ -13,7 +13,7 @@ grep -q "Subsystem.*(Windows GUI)" <<<"$headers" || fail "not a GUI program"
 objdump -t "$exe" | grep -q "no symbols" || fail "carries a symbol table"
 grep -aq "dpiAware" "$exe" || fail "no DPI-aware manifest"
 
-system='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|gdiplus|ws2_32|msvcrt|shlwapi|wininet|winmm|wintrust)\.dll$'
+system='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|gdiplus|ws2_32|msvcrt|shlwapi|wininet|wintrust)\.dll$'
 while read -r dll; do
   grep -qiE "$system" <<<"$dll" || fail "imports $dll"
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")

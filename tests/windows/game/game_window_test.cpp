@@ -204,7 +204,7 @@ TEST_F(GameWindow, AFailedSetUpStepLeavesTheWindowRunningUnmaximised) {
         EXPECT_TRUE(IsWindowVisible(dialog_->Hwnd())) << "the window runs";
         EXPECT_FALSE(dialog_->IsSetUpDone());
         EXPECT_FALSE(dialog_->IsMaximised()) << "not maximised by set-up";
-        ExpectRect(WindowRectOf(dialog_->Hwnd()), area, "moved onto the work area before the failing step");
+        ExpectRect(WindowRectOf(dialog_->Hwnd()), area, "moved onto the work area all the same");
         EXPECT_NE(Host(), nullptr);
         EXPECT_NE(Button(kCloseButtonType), nullptr);
         EXPECT_EQ(GetDlgItem(dialog_->Hwnd(), kGameLogoId), nullptr) << "no logo";
@@ -229,12 +229,25 @@ TEST_F(GameWindow, TellsOnceThatItsSetUpHasEndedWithItsIconsGiven) {
     })});
 }
 
+// The width of the control's own window inside the page host, which
+// put_Width sets.
+long PageControlWidth(HWND host) {
+    HWND control = GetWindow(host, GW_CHILD);
+    if (!control) return -1;
+    RECT r{};
+    GetWindowRect(control, &r);
+    return r.right - r.left;
+}
+
 TEST_F(GameWindow, ACollapseThatComesAfterTheGamePageShowedLeavesItShown) {
     PlayModal(*dialog_, {Do([&] {
         FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://passport.game.localhost/login?from=game");
         EXPECT_TRUE(IsShown(Host())) << "the completed page shows";
+        const long shownWidth = PageControlWidth(Host());
+        EXPECT_GT(shownWidth, 0);
         SendMessageW(dialog_->Hwnd(), kCollapsePageHostMessage, 0, 0);
-        EXPECT_TRUE(IsShown(Host())) << "a late collapse hides nothing";
+        EXPECT_EQ(PageControlWidth(Host()), shownWidth) << "a late collapse leaves the page as it is";
+        EXPECT_TRUE(IsShown(Host()));
     })});
 }
 
