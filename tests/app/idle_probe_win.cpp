@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         size_t privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
         std::printf("idle %d s: processor %.1f ms (%.3f%%), private bytes after opening %zu KiB, working set %zu KiB\n",
                     seconds, after - before, (after - before) / (seconds * 10.0), privateBytes / 1024,
-                    memory.WorkingSetSize / 1024);
+                    size_t(memory.WorkingSetSize / 1024));
         result = 0;
     }
     TerminateProcess(process.hProcess, 0);

@@ -227,7 +227,9 @@ TEST(ZipReader, AMemberLargerThanAnyPackageHoldsIsRefused) {
         ASSERT_TRUE(reader.Open(zip.data(), zip.size())) << c.what;
         auto big = reader.Read("config/big.bin");
         EXPECT_EQ(big.has_value(), c.reads) << c.what;
-        if (big) EXPECT_EQ(big->size(), c.member.uncompressed) << c.what;
+        if (big) {
+            EXPECT_EQ(big->size(), c.member.uncompressed) << c.what;
+        }
         auto other = reader.Read("config/other.txt");
         ASSERT_TRUE(other) << c.what;
         EXPECT_EQ(std::string(other->begin(), other->end()), "whole") << c.what;

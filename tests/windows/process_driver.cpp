@@ -104,6 +104,7 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& director
     PROCESS_INFORMATION info{};
     BOOL started = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
                                   &startup, &info);
+    startError_ = started ? 0 : GetLastError();
     if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
     if (started) {
         CloseHandle(info.hThread);

@@ -40,6 +40,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return process_ != nullptr; }
+    DWORD StartError() const { return startError_; }  // CreateProcess's error when not started
     // The first message box the process shows, or nothing when the
     // process ends or the time runs out first.
     std::optional<MessageBoxSeen> WaitForMessageBox(DWORD timeoutMs = 30000);
@@ -61,5 +62,6 @@ public:
 private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
+    DWORD startError_ = 0;
     bool showedWindow_ = false;
 };

@@ -52,9 +52,13 @@ std::wstring ShortcutTarget(const std::wstring& link) {
     return target;
 }
 
-// A package copied to its own folder as Launcher.exe.
+// A package copied to its own folder as Launcher.exe, one folder for each
+// package: under Wine the desktop shortcut a case made has its icon read
+// from the executable by a helper process that may outlive the case, and a
+// file still open while its folder is emptied goes only once closed, by
+// then under the next case's copy.
 std::wstring Install(const wchar_t* package, const wchar_t* folderName) {
-    std::wstring folder = MakeScratchFolder(folderName);
+    std::wstring folder = MakeScratchFolder((std::wstring(folderName) + L" " + package).c_str());
     std::wstring exe = folder + L"\\Launcher.exe";
     EXPECT_TRUE(CopyFileW(PackagePath(package).c_str(), exe.c_str(), FALSE)) << "no package " << package;
     return exe;
@@ -160,7 +164,7 @@ TEST_P(OddPackages, StartTheLauncher) {
     ClearDesktopShortcuts();
     std::wstring exe = Install(GetParam(), L"odd");
     ChildProcess launcher(exe, FolderOf(exe));
-    ASSERT_TRUE(launcher.Started());
+    ASSERT_TRUE(launcher.Started()) << "error " << launcher.StartError();
     HWND pair = launcher.WaitForWindow(IsLauncherPair);
     ASSERT_TRUE(pair) << "no launcher";
     EXPECT_TRUE(launcher.Running());

@@ -243,11 +243,13 @@ TEST_P(TitleBand, ShowsTheTitleTheServerAndTheAccountNameInTheirBoxes) {
     BandText noTitle = title;
     noTitle.bytes.clear();
     EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {noTitle}), expected, kTitleBox).count, 0) << "the title";
-    if (!c.serverName.empty())
+    if (!c.serverName.empty()) {
         EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {titleAlone, account}), expected, kTitleBox).count, 0)
             << "the server name after the title";
-    if (!c.account.empty())
+    }
+    if (!c.account.empty()) {
         EXPECT_GT(Compare(DrawBand(kBandRegion, rows, {title}), expected, kAccountBox).count, 0) << "the account";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -117,7 +117,9 @@ protected:
         launcher_->DoModal();
         CancelSoon(inspection_);
         CancelSoon(deadline);
-        if (inspect) EXPECT_TRUE(inspected) << "the launcher closed without ever having made its web area";
+        if (inspect) {
+            EXPECT_TRUE(inspected) << "the launcher closed without ever having made its web area";
+        }
     }
 
     static void Close(CLauncherStandardDlg& controls) { PostMessageW(controls.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }

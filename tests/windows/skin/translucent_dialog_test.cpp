@@ -282,7 +282,9 @@ TEST_F(LayeredPair, WaitsForItsBackgroundBeforeDrawingAndEndsUnshownWithoutIt) {
         EXPECT_EQ(sizeWhenAsked.cy, declared.cy);
         EXPECT_EQ(pushed.calls, decoded ? 1 : 0);
         EXPECT_EQ(pair.Hwnd() != nullptr, decoded);
-        if (!decoded) EXPECT_FALSE(IsWindow(pair.ControlDialog()->Hwnd())) << "the companion goes with it";
+        if (!decoded) {
+            EXPECT_FALSE(IsWindow(pair.ControlDialog()->Hwnd())) << "the companion goes with it";
+        }
     }
 }
 
