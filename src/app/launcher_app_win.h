@@ -59,7 +59,7 @@ private:
     // Waits for that decode; false (reported) when it failed.
     bool BackgroundDecoded();
     // The desktop shortcut, made on a thread of its own once the first
-    // window's picture has decoded (the two would share the processor).
+    // window has shown or ended (the two would share the processor).
     void StartDesktopLink();
     // Runs the launcher until it closes; a login that reached the game page
     // has left its address with SetGameUrl.
