@@ -13,7 +13,7 @@ runs="${1:-10000000}"
 seconds="${2:-1800}"
 shift $(( $# < 2 ? $# : 2 ))
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(archive settings account_reply version script_arguments js_call host)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(archive settings account_reply version script_arguments js_call host png)
 
 # Only this script needs clang's fuzzer runtime.
 need=()

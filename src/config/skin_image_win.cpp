@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <gdiplus.h>
 
 #include "config/client_config.h"
 #include "config/png_frame_win.h"
+#include "config/png_pixels.h"
 #include "config/startup_messages.h"
 #include "platform/com_ptr.h"
 
@@ -142,6 +144,24 @@ bool CSkinImage::Load(IStream* stream) {
 }
 
 bool CSkinImage::Load(const std::vector<uint8_t>& bytes) {
+    // The common PNG is read here, straight into the bitmap: loading the
+    // system's decoder for it would cost the game window's first show
+    // several milliseconds.
+    UniqueGdiObject dib;
+    int width = 0, height = 0;
+    const bool read = ReadCommonPng(bytes.data(), bytes.size(), [&](int w, int h) {
+        void* bits = nullptr;
+        dib = MakeDib(w, h, &bits);
+        width = w;
+        height = h;
+        return static_cast<uint8_t*>(bits);
+    });
+    if (read) {
+        bitmap_ = std::move(dib);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
     ComPtr<IStream> stream = StreamOverCopy(bytes);
     return stream && Load(stream.Get());
 }

@@ -22,9 +22,11 @@ public:
     int Height() const { return height_; }
     bool IsNull() const { return !bitmap_; }
 
-    // Decodes picture bytes: PNG with the system's PNG decoder; JPEG, BMP,
-    // GIF and any PNG that decoder declines with GDI+.
+    // Decodes a picture: PNG with the system's PNG decoder; JPEG, BMP, GIF
+    // and any PNG that decoder declines with GDI+.
     bool Load(IStream* stream);
+    // The same for picture bytes, except that the common PNG (ReadCommonPng)
+    // is read by the program itself.
     bool Load(const std::vector<uint8_t>& bytes);
 
 private:

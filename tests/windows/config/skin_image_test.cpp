@@ -7,14 +7,19 @@
 #include <gdiplus.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "config/client_config.h"
+#include "config/png_pixels.h"
 #include "config/startup_messages.h"
+#include "platform/com_ptr.h"
 #include "process_driver.h"
 
 namespace {
@@ -91,6 +96,40 @@ TEST_F(SkinPictures, SpriteSheetPiecesKeepTheirPixelsAndAlpha) {
             }
         EXPECT_GT(transparent, 0) << "the rounded corners are see-through";
         DeleteObject(piece);
+    }
+}
+
+// A stream over a copy of `bytes`, for the system's decoders.
+ComPtr<IStream> StreamOf(const std::vector<uint8_t>& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return {};
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, stream.Put()))) GlobalFree(block);
+    return stream;
+}
+
+// Every PNG of the sample is of the common kind the program reads itself
+// (from bytes), and reads to the same pixels as the system's decoder
+// (from a stream) gives.
+TEST_F(SkinPictures, TheProgramsOwnPngReaderGivesWhatTheSystemsDecoderGives) {
+    std::vector<std::string> members = {"config/style.png", "config/logo.png", "config/main1.png"};
+    for (int link : {1, 2, 3, 4, 6, 7})
+        for (const char* state : {"n", "d", "o"}) members.push_back("config/" + std::to_string(link) + "_" + state + ".png");
+    for (const std::string& member : members) {
+        SCOPED_TRACE(member);
+        std::optional<std::vector<uint8_t>> bytes = config_.ReadMember(member.c_str());
+        ASSERT_TRUE(bytes);
+        EXPECT_TRUE(ReadCommonPng(bytes->data(), bytes->size())) << "read by the program itself";
+        CSkinImage own, system;
+        ASSERT_TRUE(own.Load(*bytes));
+        ComPtr<IStream> stream = StreamOf(*bytes);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(system.Load(stream.Get()));
+        ASSERT_EQ(own.Width(), system.Width());
+        ASSERT_EQ(own.Height(), system.Height());
+        EXPECT_EQ(Pixels(own.Get(), own.Width(), own.Height()), Pixels(system.Get(), system.Width(), system.Height()));
     }
 }
 
