@@ -122,6 +122,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         CollapsePageHost();
         return LRESULT(0);
     });
+    OnMessage(kStartAccountLookupsMessage, [this](WPARAM, LPARAM) {
+        StartAccountLookups();
+        return LRESULT(0);
+    });
     OnMessage(kFinishSetUpMessage, [this](WPARAM, LPARAM) {
         FinishSetUp();
         return LRESULT(0);
@@ -186,8 +190,8 @@ BOOL CGameDialog::OnInitDialog() {
 
     // The frame and the title band show first. After the first paint come
     // the page host (MakePageHost), so that the game page's request leaves
-    // early, and the lookups; then the host's collapse, the title buttons
-    // and the logo (FinishSetUp), then the GM chat window, each a message
+    // early; then the host's collapse, the title buttons and the logo
+    // (FinishSetUp), the lookups, then the GM chat window, each a message
     // posted by the step before. A later step that fails still leaves the
     // page.
     pageHostWanted_ = true;
@@ -253,14 +257,15 @@ void CGameDialog::MakePageHost() {
     if (CreatePageHost() && fullScreen_)
         MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
     SetProgramIcons();
-    // The names are asked for beside the window once the game page is on
-    // its way (the lookups' thread would slow the page host's making); the
-    // window fills them in as they arrive.
-    StartAccountLookups();
     // The title buttons and the logo come after the page host's collapse,
     // posted before: placing them repaints the window, and nothing of the
     // page may paint before the host is collapsed.
     if (sheetForButtons_) PostMessageW(Hwnd(), kFinishSetUpMessage, 0, 0);
+    // The names are asked for beside the window once the game page's
+    // request is on its way: the lookups' thread and their first request,
+    // started at once, delay it by several milliseconds under Wine. The
+    // window fills them in as they arrive.
+    PostMessageW(Hwnd(), kStartAccountLookupsMessage, 0, 0);
 }
 
 void CGameDialog::CutFramePieces(const CSkinImage& sheet) {

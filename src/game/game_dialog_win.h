@@ -64,6 +64,8 @@ constexpr UINT kMakeGmChatMessage = WM_APP + 4;
 constexpr UINT kFinishSetUpMessage = WM_APP + 5;
 // The page host collapsed, after its first navigation has been asked for.
 constexpr UINT kCollapsePageHostMessage = WM_APP + 6;
+// The account lookups started, after the page host's other posted steps.
+constexpr UINT kStartAccountLookupsMessage = WM_APP + 7;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
@@ -203,8 +205,8 @@ private:
     // Tells whoever waits for the set-up's end (SetOnSetUp), once.
     void SetUpEnded();
     void SetProgramIcons();  // once: after the page host, or when the set-up ends early
-    // After the first paint: the page host, the program's icons and the
-    // lookups, then (posted) the host's collapse and FinishSetUp.
+    // After the first paint: the page host and the program's icons, then
+    // (posted) the host's collapse, FinishSetUp and the lookups.
     void MakePageHost();
     bool CreatePageHost();
     void CollapsePageHost();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -262,6 +263,33 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"a long account name, cut at a whole character",
                              Repeat(kMorningUtf8, 126) + kSunlightUtf8 + Repeat(kPlayUtf8, 40), "", kTitleGbk,
                              Repeat(kMorningGbk, 126) + kSunlightGbk}));
+
+// Runs the thread's messages until `done` holds or ten seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 10000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (!done() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// The game page's request leaves first: the lookups' thread starts only
+// after the page host has navigated and the set-up's posted steps have run.
+TEST_F(Lookups, BeginOnceThePageHostHasAskedForTheGamePage) {
+    LoopbackServer server({});
+    Make(server.Address("/api/"), server.Address("/game/play?skey=7&lang=zh"));
+    ASSERT_TRUE(dialog_->Create());  // made and painted once, not yet run
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Browser() != nullptr; }));
+    EXPECT_EQ(dialog_->AccountLookupThread(), nullptr) << "started with the page host";
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->AccountLookupThread() != nullptr; }));
+    EXPECT_TRUE(dialog_->IsSetUpDone()) << "the title buttons and the logo came first";
+}
 
 // --- The window does not wait for the platform ---------------------------------------------
 
