@@ -6,7 +6,7 @@
 # at the same address; the game window's processor time while its GM
 # button flashes and after it has stopped (with the X server's and
 # wineserver's share); and decoding the sample's pictures, with GDI+ alone and
-# as the program does (the system's PNG decoder). The
+# as the program does (its own PNG reader for them all). The
 # sample is packaged for the page server's port (tests/benchmarks/page_server.py),
 # which answers every request at once.
 # Run after the programs are built (scripts/bench.sh builds them).

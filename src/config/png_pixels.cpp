@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,10 @@ bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, n
 // Critical chunks have an upper-case first letter: a reader that does not
 // know one cannot show the picture.
 bool IsCritical(const uint8_t* type) { return (type[0] & 0x20) == 0; }
+
+bool IsChunkType(const uint8_t* type) {
+    return std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
 
 struct Header {
     uint32_t width;
@@ -50,12 +55,13 @@ std::optional<Layout> ReadLayout(const uint8_t* bytes, size_t size) {
         return std::nullopt;
     std::optional<Header> header;
     Layout layout{};
+    bool pixelDataBegun = false, pixelDataEnded = false;  // its chunks must follow each other
     for (size_t at = sizeof kSignature;;) {
         if (size - at < 12) return std::nullopt;  // length, type and CRC at least
         const uint32_t length = BigEndian32(bytes + at);
         const uint8_t* type = bytes + at + 4;
         const uint8_t* data = type + 4;
-        if (length > 0x7FFFFFFF || length > size - at - 12) return std::nullopt;
+        if (length > 0x7FFFFFFF || length > size - at - 12 || !IsChunkType(type)) return std::nullopt;
         if (BigEndian32(data + length) != uint32_t(crc32(crc32(0, nullptr, 0), type, uInt(length) + 4)))
             return std::nullopt;
         at += 12 + size_t(length);
@@ -63,7 +69,10 @@ std::optional<Layout> ReadLayout(const uint8_t* bytes, size_t size) {
             // The header comes first, or this is no PNG.
             if (!ChunkIs(type, "IHDR") || !(header = ReadHeader(data, length))) return std::nullopt;
         } else if (ChunkIs(type, "IDAT")) {
+            if (pixelDataEnded) return std::nullopt;
+            pixelDataBegun = true;
             if (length > 0) layout.pixelData.emplace_back(data, length);
+            continue;
         } else if (ChunkIs(type, "IEND")) {
             break;
         } else if (ChunkIs(type, "tRNS") && header->colourType == kTruecolour) {
@@ -71,6 +80,7 @@ std::optional<Layout> ReadLayout(const uint8_t* bytes, size_t size) {
         } else if (IsCritical(type) && !ChunkIs(type, "PLTE")) {
             return std::nullopt;  // a suggested palette is allowed, and not needed
         }
+        pixelDataEnded = pixelDataBegun;
     }
     if (!header || layout.pixelData.empty()) return std::nullopt;
     layout.header = *header;
@@ -143,10 +153,11 @@ public:
         return true;
     }
 
-    // Whether the stream ends here, its checksum sound, with no byte more.
+    // Whether the stream ends here, its checksum sound, and nothing of the
+    // pixel data follows it (a chunk after its end is taken in unread).
     bool EndsHere() {
         uint8_t extra = 0;
-        return !Next(&extra, 1) && ended_ && stream_.avail_out == 1;
+        return !Next(&extra, 1) && ended_ && stream_.avail_out == 1 && stream_.avail_in == 0;
     }
 
 private:
@@ -166,10 +177,18 @@ bool ReadCommonPng(const uint8_t* bytes, size_t size, const PngPixelTarget& targ
     uint8_t* out = target(int(header.width), int(header.height));
     if (!out) return false;
 
-    // Two rows at a time, so only the target's memory is as large as the picture.
+    // Two rows at a time, so only the target's memory is as large as the
+    // picture. A row can be a quarter of a gigabyte: one that cannot be had
+    // is a picture not read.
     const size_t pixelBytes = header.colourType == kTruecolourWithAlpha ? 4 : 3;
     const size_t rowBytes = size_t(header.width) * pixelBytes;
-    std::vector<uint8_t> current(1 + rowBytes), previous(1 + rowBytes, 0);
+    std::vector<uint8_t> current, previous;
+    try {
+        current.resize(1 + rowBytes);
+        previous.resize(1 + rowBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     RowInflater inflater(*layout);
     for (uint32_t y = 0; y < header.height; ++y) {
         if (!inflater.Next(current.data(), current.size()) ||

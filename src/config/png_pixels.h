@@ -13,13 +13,16 @@
 // alpha (straight), rows top first and width * 4 bytes apart; null declines.
 using PngPixelTarget = std::function<uint8_t*(int width, int height)>;
 
-// Reads the picture into the memory `target` gives once the whole file has
-// been checked. False when the bytes are not such a picture, or not a sound
-// one: another colour type or bit depth, interlacing, a colour key (tRNS)
-// on truecolour, an unknown critical chunk, a damaged chunk (length or
-// CRC), more than 2^26 pixels (the target is not asked then), or pixel
-// data that does not inflate to exactly the rows declared or carries an
-// unknown row filter (what was written to the target then is no picture).
+// Reads the picture into the memory `target` gives once every chunk of the
+// file has been checked (the pixel data is inflated into it after). False
+// when the bytes are not such a picture, or not a sound one: another colour
+// type or bit depth, interlacing, a colour key (tRNS) on truecolour, an
+// unknown critical chunk, a damaged chunk (type, length or CRC), pixel data
+// in chunks that do not follow each other, more than 2^26 pixels (the
+// target is not asked in all these cases); or pixel data that does not
+// inflate to exactly the rows declared, with nothing after its zlib stream,
+// or carries an unknown row filter (what was written to the target then is
+// no picture).
 bool ReadCommonPng(const uint8_t* bytes, size_t size, const PngPixelTarget& target);
 
 struct PngPixels {

@@ -188,12 +188,11 @@ BOOL CGameDialog::OnInitDialog() {
     titleColour_ = COLORREF(settings.titleColor);
     shortcuts_ = ShortcutTable::Bind(config_.GameButtons(), config_.Menus());
 
-    // The frame and the title band show first. After the first paint come
+    // The frame and the title band show first. After the first paint comes
     // the page host (MakePageHost), so that the game page's request leaves
-    // early; then the host's collapse, the title buttons and the logo
-    // (FinishSetUp), the lookups, then the GM chat window, each a message
-    // posted by the step before. A later step that fails still leaves the
-    // page.
+    // early; it posts the host's collapse, then the title buttons and the
+    // logo (FinishSetUp, which posts the GM chat window), then the lookups.
+    // A later step that fails still leaves the page.
     pageHostWanted_ = true;
     std::unique_ptr<CSkinImage> logo = LoadPicture("config/logo.png");
     if (!logo) {

@@ -1,7 +1,8 @@
 // Decoding the sample deployment's pictures from a stream over their bytes,
 // the time per picture, one of two ways: GDI+ alone (a bitmap from the
-// stream), or the program's own loading (CSkinImage: the system's PNG
-// decoder, GDI+ for anything else).
+// stream), or the program's own loading (CSkinImage from the bytes: its own
+// reader for the common PNG, the system's PNG decoder for other PNG, GDI+
+// for anything else).
 //   picture_decode_benchmark.exe <deployment config folder> [rounds] [gdiplus|program]
 #include <windows.h>
 #include <gdiplus.h>

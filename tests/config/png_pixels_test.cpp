@@ -178,6 +178,8 @@ TEST(ReadCommonPng, LeavesEverythingElseToTheSystemsDecoder) {
     Bytes shortRows(rows.begin(), rows.end() - 1), longRows = rows;
     longRows.push_back(0);
     Bytes truncatedZlib(data.begin(), data.end() - 4);  // the Adler-32 gone
+    Bytes withTrailer = data;
+    withTrailer.push_back(0);
 
     const struct {
         const char* what;
@@ -191,6 +193,14 @@ TEST(ReadCommonPng, LeavesEverythingElseToTheSystemsDecoder) {
         {"a colour key on truecolour",
          Png(Header(3, 2, 2), {{"tRNS", {0, 1, 0, 2, 0, 3}}, {"IDAT", Compressed(Bytes(20, 0))}, {"IEND", {}}})},
         {"an unknown critical chunk", Png(Header(3, 2, 6), {{"IDAT", data}, {"ZZZZ", {}}, {"IEND", {}}})},
+        {"a chunk type that is not four letters", Png(Header(3, 2, 6), {{"IDAT", data}, {"te1t", {}}, {"IEND", {}}})},
+        {"pixel data in chunks apart",
+         Png(Header(3, 2, 6), {{"IDAT", Bytes(data.begin(), data.begin() + 4)},
+                               {"tEXt", {'a', 0, 'b'}},
+                               {"IDAT", Bytes(data.begin() + 4, data.end())},
+                               {"IEND", {}}})},
+        {"a byte after the zlib stream", Png(Header(3, 2, 6), {{"IDAT", withTrailer}, {"IEND", {}}})},
+        {"a chunk after the zlib stream's end", Png(Header(3, 2, 6), {{"IDAT", data}, {"IDAT", {0}}, {"IEND", {}}})},
         {"a damaged CRC", badCrc},
         {"no PNG signature", badSignature},
         {"no header first", [&] {

@@ -110,17 +110,43 @@ ComPtr<IStream> StreamOf(const std::vector<uint8_t>& bytes) {
     return stream;
 }
 
-// Every PNG of the sample is of the common kind the program reads itself
-// (from bytes), and reads to the same pixels as the system's decoder
-// (from a stream) gives.
+// Pictures a skin tool could write that the sample's do not show: every
+// row filter but "none", and a gamma chunk (which no decoder here applies).
+const std::vector<uint8_t> kFilteredOpaquePng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3B, 0x96, 0x39, 0x91, 0x00, 0x00, 0x00,
+    0x2F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xE4, 0x12, 0x91, 0x63, 0x65, 0x65, 0xFD, 0xC5, 0xCC, 0xCC,
+    0x9E, 0x72, 0x82, 0x85, 0x91, 0x89, 0x99, 0x93, 0x93, 0x93, 0x9D, 0x9D, 0xFD, 0x04, 0xA3, 0x0D, 0x73, 0x54,
+    0x80, 0x1B, 0x33, 0x13, 0xA3, 0x86, 0x91, 0x0D, 0x23, 0x23, 0x23, 0x00, 0x6D, 0xC9, 0x05, 0x51, 0x3E, 0x2C,
+    0xB6, 0xEB, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+const std::vector<uint8_t> kFilteredTranslucentPngWithGamma = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x03, 0x00, 0x00, 0x00, 0x03, 0x08, 0x06, 0x00, 0x00, 0x00, 0x56, 0x28, 0xB5, 0xBF, 0x00, 0x00, 0x00,
+    0x04, 0x67, 0x41, 0x4D, 0x41, 0x00, 0x00, 0xB1, 0x8F, 0x0B, 0xFC, 0x61, 0x05, 0x00, 0x00, 0x00, 0x2E, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x62, 0x64, 0x62, 0x66, 0x61, 0x65, 0x63, 0xE7, 0x38, 0x91, 0x62, 0x24,
+    0xC9, 0xCC, 0xC9, 0xC1, 0xCE, 0xC6, 0xCA, 0xC2, 0xCC, 0x94, 0x02, 0x04, 0x2C, 0x36, 0x6E, 0x01, 0x51, 0x8C,
+    0xFF, 0x19, 0x1B, 0x14, 0x9D, 0x92, 0x4F, 0x00, 0x00, 0x65, 0x15, 0x07, 0x9C, 0xCE, 0xFC, 0xDF, 0xCF, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+};
+
+// Every PNG of the sample, and the two above, are of the common kind the
+// program reads itself (from bytes), and read to the same pixels as the
+// system's decoder (from a stream) gives.
 TEST_F(SkinPictures, TheProgramsOwnPngReaderGivesWhatTheSystemsDecoderGives) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
+        {"every filter", kFilteredOpaquePng}, {"every filter, with alpha and gamma", kFilteredTranslucentPngWithGamma}};
     std::vector<std::string> members = {"config/style.png", "config/logo.png", "config/main1.png"};
     for (int link : {1, 2, 3, 4, 6, 7})
         for (const char* state : {"n", "d", "o"}) members.push_back("config/" + std::to_string(link) + "_" + state + ".png");
     for (const std::string& member : members) {
-        SCOPED_TRACE(member);
         std::optional<std::vector<uint8_t>> bytes = config_.ReadMember(member.c_str());
-        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(bytes) << member;
+        pictures.emplace_back(member, *bytes);
+    }
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t>* bytes = &picture;
         EXPECT_TRUE(ReadCommonPng(bytes->data(), bytes->size())) << "read by the program itself";
         CSkinImage own, system;
         ASSERT_TRUE(own.Load(*bytes));
@@ -203,9 +229,10 @@ TEST_F(SkinPictures, DecodesPremultipliedOrNotAtAll) {
     EXPECT_EQ(DecodePremultiplied({}), nullptr);
 }
 
-// Two pixels, red then blue, without alpha: as PNG (read by the system's PNG
-// decoder) and as BMP (which that decoder declines after reading its start,
-// so GDI+ must read it from the first byte again).
+// Two pixels, red then blue, without alpha: as PNG (read by the program
+// itself from bytes, by the system's PNG decoder from a stream) and as BMP
+// (which that decoder declines after reading its start, so GDI+ must read
+// it from the first byte again).
 const std::vector<uint8_t> kOpaquePng = {
     0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
     0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7B, 0x40, 0xE8, 0xDD, 0x00, 0x00, 0x00,
@@ -230,6 +257,10 @@ TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
         EXPECT_EQ(image.Width(), 2);
         EXPECT_EQ(image.Height(), 1);
         EXPECT_EQ(Pixels(image.Get(), 2, 1), redThenBlue);
+        CSkinImage fromStream;
+        ComPtr<IStream> stream = StreamOf(c.bytes);
+        ASSERT_TRUE(stream && fromStream.Load(stream.Get()));
+        EXPECT_EQ(Pixels(fromStream.Get(), 2, 1), redThenBlue);
 
         std::unique_ptr<Gdiplus::Bitmap> premultiplied(DecodePremultiplied(c.bytes));
         ASSERT_NE(premultiplied, nullptr);
@@ -254,10 +285,12 @@ TEST(OpaquePictures, DecodeToTheirPixelsFullyOpaqueWhateverTheFormat) {
 
 // One red pixel at half alpha: straight for the windows' bitmaps, but
 // premultiplied (red halved) for the launcher's layered picture, whichever
-// decoder reads it: the system's PNG decoder on a thread with COM (as every
-// thread of the program that decodes), GDI+ on a thread without.
+// decoder reads it: the program itself (a skin image from bytes), the
+// system's PNG decoder on a thread with COM (as every thread of the program
+// that decodes), GDI+ on a thread without.
 struct HalfRedPixels {
     uint32_t straight = 0;
+    uint32_t straightFromStream = 0;
     uint32_t premultiplied = 0;
     uint32_t premultipliedInto = 0;
 };
@@ -277,13 +310,16 @@ HalfRedPixels DecodeHalfRed() {
         bitmap.UnlockBits(&data);
         return pixel;
     };
-    HalfRedPixels pixels;
-    CSkinImage image;
-    if (image.Load(halfRedPng)) {
+    auto firstPixel = [](const CSkinImage& image) {
         DIBSECTION section{};
         GetObjectW(image.Get(), sizeof section, &section);
-        pixels.straight = *static_cast<const uint32_t*>(section.dsBm.bmBits);
-    }
+        return *static_cast<const uint32_t*>(section.dsBm.bmBits);
+    };
+    HalfRedPixels pixels;
+    CSkinImage image, fromStream;
+    if (image.Load(halfRedPng)) pixels.straight = firstPixel(image);
+    ComPtr<IStream> stream = StreamOf(halfRedPng);
+    if (stream && fromStream.Load(stream.Get())) pixels.straightFromStream = firstPixel(fromStream);
     std::unique_ptr<Gdiplus::Bitmap> decoded(DecodePremultiplied(halfRedPng));
     if (decoded) pixels.premultiplied = raw(*decoded);
     Gdiplus::Bitmap made(1, 1, PixelFormat32bppPARGB);
@@ -298,6 +334,7 @@ TEST(TranslucentPixels, AreStraightInSkinImagesAndPremultipliedForTheLayeredPict
     for (const HalfRedPixels& pixels : {withCom, withoutCom}) {
         SCOPED_TRACE(&pixels == &withCom ? "system PNG decoder" : "GDI+");
         EXPECT_EQ(pixels.straight, 0x80FF0000u);
+        EXPECT_EQ(pixels.straightFromStream, 0x80FF0000u);
         EXPECT_EQ(pixels.premultiplied, 0x80800000u);
         EXPECT_EQ(pixels.premultipliedInto, 0x80800000u);
     }
