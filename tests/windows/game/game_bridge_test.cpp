@@ -284,8 +284,8 @@ TEST(TrustedHosts, LetTheirDocumentsReachTheGameAndTheChatBridge) {
     std::strcpy(config->Settings().urlplatform, platform.Address("/api/").c_str());
     CGameDialog dialog(*config);
     dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
-    PlayModal(dialog, {Do([&] {
-        ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());
+    // The chat page comes with the lookups, which follow the window's set-up.
+    PlayModal(dialog, {WaitUntil([&] { return dialog.GmChat() && dialog.GmChat()->ChatPageFound(); }), Do([&] {
         struct Host {
             const char* name;
             CWebBrowserEx* browser;
@@ -597,8 +597,7 @@ TEST(BridgeLifetime, DISABLED_ChildLetsGoOfTheBridgesWhileOleShutsDown) {
     {
         CGameDialog dialog(*config);
         dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
-        PlayModal(dialog, {Do([&] {
-            ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());
+        PlayModal(dialog, {WaitUntil([&] { return dialog.GmChat() && dialog.GmChat()->ChatPageFound(); }), Do([&] {
             IDispatch* game = ExternalHeldByADocumentAt(*dialog.Browser(), L"http://www." CLIENT_LOGIN_HOST_W L"/login");
             IDispatch* chat = ExternalHeldByADocumentAt(*dialog.GmChat()->Browser(), chatPage.c_str());
             ASSERT_TRUE(game && chat);
