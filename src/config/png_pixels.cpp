@@ -154,10 +154,12 @@ public:
     }
 
     // Whether the stream ends here, its checksum sound, and nothing of the
-    // pixel data follows it (a chunk after its end is taken in unread).
+    // pixel data follows it: no byte of the chunk read last, no chunk after
+    // it (the checksum may come in a chunk of its own).
     bool EndsHere() {
         uint8_t extra = 0;
-        return !Next(&extra, 1) && ended_ && stream_.avail_out == 1 && stream_.avail_in == 0;
+        return !Next(&extra, 1) && ended_ && stream_.avail_out == 1 && stream_.avail_in == 0 &&
+               nextChunk_ == chunks_.size();
     }
 
 private:

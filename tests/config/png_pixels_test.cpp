@@ -150,10 +150,12 @@ TEST(ReadCommonPng, TakesSplitPixelDataAndSkipsWhatItNeedNotRead) {
     const Picture picture = Varied(5, 4, 4);
     const Bytes data = Compressed(picture.Filtered({4}));
     const size_t half = data.size() / 2;
+    // The stream's checksum in a chunk of its own, as an encoder may flush it.
     const Bytes png = Png(Header(5, 4, 6), {{"gAMA", {0, 0, 0xB1, 0x8F}},
                                             {"PLTE", {1, 2, 3}},  // a suggested palette
                                             {"IDAT", Bytes(data.begin(), data.begin() + half)},
-                                            {"IDAT", Bytes(data.begin() + half, data.end())},
+                                            {"IDAT", Bytes(data.begin() + half, data.end() - 4)},
+                                            {"IDAT", Bytes(data.end() - 4, data.end())},
                                             {"tEXt", {'a', 0, 'b'}},
                                             {"IEND", {}}});
     std::optional<PngPixels> read = ReadCommonPng(png.data(), png.size());
@@ -201,6 +203,11 @@ TEST(ReadCommonPng, LeavesEverythingElseToTheSystemsDecoder) {
                                {"IEND", {}}})},
         {"a byte after the zlib stream", Png(Header(3, 2, 6), {{"IDAT", withTrailer}, {"IEND", {}}})},
         {"a chunk after the zlib stream's end", Png(Header(3, 2, 6), {{"IDAT", data}, {"IDAT", {0}}, {"IEND", {}}})},
+        {"a chunk after the chunk with the stream's checksum",
+         Png(Header(3, 2, 6), {{"IDAT", Bytes(data.begin(), data.end() - 4)},
+                               {"IDAT", Bytes(data.end() - 4, data.end())},
+                               {"IDAT", {0}},
+                               {"IEND", {}}})},
         {"a damaged CRC", badCrc},
         {"no PNG signature", badSignature},
         {"no header first", [&] {

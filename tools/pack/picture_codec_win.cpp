@@ -41,7 +41,7 @@ DecodedPicture DecodeMember(CClientConfig& config, const char* name) {
     DecodedPicture decoded;
     CSkinImage image;
     if (!config.LoadSkinImage(name, image)) {
-        decoded.problem = "GDI+ cannot decode it";
+        decoded.problem = "no decoder of the program reads it";
         return decoded;
     }
     decoded.picture = PixelsOf(image);

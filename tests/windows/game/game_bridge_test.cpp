@@ -286,6 +286,7 @@ TEST(TrustedHosts, LetTheirDocumentsReachTheGameAndTheChatBridge) {
     dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
     // The chat page comes with the lookups, which follow the window's set-up.
     PlayModal(dialog, {WaitUntil([&] { return dialog.GmChat() && dialog.GmChat()->ChatPageFound(); }), Do([&] {
+        ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());  // the wait may have run out
         struct Host {
             const char* name;
             CWebBrowserEx* browser;
@@ -598,6 +599,7 @@ TEST(BridgeLifetime, DISABLED_ChildLetsGoOfTheBridgesWhileOleShutsDown) {
         CGameDialog dialog(*config);
         dialog.SetPageUrl(platform.Address("/game/play?skey=7"));
         PlayModal(dialog, {WaitUntil([&] { return dialog.GmChat() && dialog.GmChat()->ChatPageFound(); }), Do([&] {
+            ASSERT_TRUE(dialog.GmChat() && dialog.GmChat()->ChatPageFound());  // the wait may have run out
             IDispatch* game = ExternalHeldByADocumentAt(*dialog.Browser(), L"http://www." CLIENT_LOGIN_HOST_W L"/login");
             IDispatch* chat = ExternalHeldByADocumentAt(*dialog.GmChat()->Browser(), chatPage.c_str());
             ASSERT_TRUE(game && chat);
