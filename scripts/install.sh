@@ -28,7 +28,7 @@ packages=(
   cmake make g++ pkg-config dpkg-dev python3
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 libz-mingw-w64-dev
   libminizip-dev libsimpleini-dev libcjson-dev libjsoncpp-dev libmd-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libssl-dev
   publicsuffix
 )
 # Running the Windows programs (Wine in Xvfb, in a Chinese locale), and the
@@ -41,10 +41,14 @@ packages_running=(
 packages_32bit_tests=(
   g++-multilib qemu-user-static
   libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
-  libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386
+  libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386 libssl-dev:i386
 )
+# The update server as deployers run it, for the end-to-end update test:
+# the test starts its own nginx (Debian's package does not start one here,
+# and a system one on port 80 would not be in its way).
+packages_tests=(nginx)
 [ "$for_running" = yes ] && packages+=("${packages_running[@]}")
-[ "$for_tests" = yes ] && packages+=("${packages_32bit_tests[@]}")
+[ "$for_tests" = yes ] && packages+=("${packages_32bit_tests[@]}" "${packages_tests[@]}")
 
 # i386 packages for the 32-bit tests, but never 32-bit Wine: it cannot run
 # on this kernel, and once installed every 64-bit Wine prefix runs a 32-bit

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -156,10 +157,25 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] documentMode", "12 is no document mode"},
     {"no update server", Set("global", "server", ""), Finding::kNote, "config/cg.txt [global] server",
      "never looks for updates"},
-    {"update path without a slash", Set("global", "versionUrl", "update/version.txt"), Finding::kWarning,
-     "config/cg.txt [global] versionUrl", "starting with \"/\""},
+    // The update settings: errors where no client could ever update.
+    {"update path without a slash", Set("global", "versionUrl", "update/version.txt"), Finding::kError,
+     "config/cg.txt [global] versionUrl", "does not start with \"/\""},
+    {"update path with a query", Set("global", "exeUrl", "/update/Launcher.exe?v=2"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "holds a query"},
+    {"one path for both update files", Set("global", "exeUrl", "/update/version.txt"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "the same path as versionUrl"},
+    {"update server with a port", Set("global", "server", "127.0.0.1:18080"), Finding::kError,
+     "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:80"},
+    {"update server over https", Set("global", "server", "https://127.0.0.1"), Finding::kError,
+     "config/cg.txt [global] server", "names the scheme \"https://\""},
     {"version without a minor number", Set("global", "version", "2"), Finding::kWarning,
-     "config/cg.txt [global] version", "not \"major.minor\""},
+     "config/cg.txt [global] version", "\"2\" is not two numbers joined by a dot: clients read it as 2.0"},
+    {"version with three parts", Set("global", "version", "1.2.3"), Finding::kWarning,
+     "config/cg.txt [global] version", "has 3 parts"},
+    {"version with a leading zero", Set("global", "version", "1.05"), Finding::kWarning,
+     "config/cg.txt [global] version", "they read 1.5, older than 1.10"},
+    {"a firstUrl deployment", Set("global", "firstUrl", "http://127.0.0.1:18080/game/play?skey=7&x"),
+     Finding::kNote, "config/cg.txt [global] firstUrl", "staged and handed over at the next start"},
     {"account interface not over HTTP", Set("global", "urlplatform", "ftp://127.0.0.1/api?sid="),
      Finding::kWarning, "config/cg.txt [global] urlplatform", "every lookup fails"},
     {"no signing key", Set("global", "sign", ""), Finding::kWarning, "config/cg.txt [global] sign",
@@ -514,46 +530,163 @@ TEST_F(PackCommand, PreviewWritesTheThreePicturesOfAGoodDeploymentOnly) {
 
 // --- Publishing an update ----------------------------------------------------------
 
-TEST_F(PackCommand, PublishWritesTheVersionFileAndTheExecutableWhereTheSettingsPointTheClients) {
+// Signed packages of the sample with settings changed, made the way a
+// deployer makes them, except that the archive is appended by hand: pack
+// itself refuses to write a package with a setting that breaks updates.
+struct Signing {
+    const char* certificate = "cert.pem";
+    const char* key = "key.pem";
+    bool timestamp = true;
+    const char* base = "hello-i686.exe";
+};
+
+class PublishCommand : public PackCommand {
+protected:
+    std::string Package(const std::vector<std::pair<std::string, std::string>>& settings, Signing how = Signing()) {
+        DeploymentCopy deployment;
+        for (const auto& [key, value] : settings) deployment.Set("global", key, value);
+        std::string name = Scratch(std::to_string(++made_));
+        std::string zip = "cd " + deployment.Path() + " && zip -q -r -X " + name + ".zip config";
+        std::string cat = "cat " + FixturePath(how.base) + " " + name + ".zip > " + name + "-unsigned.exe";
+        std::string sign = "osslsigncode sign -certs " + FixturePath(how.certificate) + " -key " +
+                           FixturePath(how.key) + " -h sha256" +
+                           (how.timestamp ? " -TSA-certs " + FixturePath("tsa-cert.pem") + " -TSA-key " +
+                                                FixturePath("tsa-key.pem")
+                                          : std::string()) +
+                           " -in " + name + "-unsigned.exe -out " + name + ".exe >/dev/null";
+        for (const std::string& step : {zip, cat, sign}) EXPECT_EQ(std::system(step.c_str()), 0) << step;
+        return name + ".exe";
+    }
+    int made_ = 0;
+};
+
+TEST_F(PublishCommand, WritesTheVersionFileAndTheExecutableWhereTheSettingsPointTheClients) {
     const std::string server = Scratch("server");
-    ASSERT_EQ(Run("publish " + FixturePath("signed-x86_64.exe") + " " + server), 0) << Log();
+    const std::string package = FixturePath("signed-timestamped-i686.exe");
+    ASSERT_EQ(Run("publish " + package + " " + server), 0) << Log();
+    EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
     // The sample's versionUrl "/update/version.txt", exeUrl "/update/Launcher.exe", version 1.0.
     std::vector<uint8_t> version = ReadBytes(server + "/update/version.txt");
     EXPECT_EQ(std::string(version.begin(), version.end()), "1.0\r\n");
-    EXPECT_EQ(ReadBytes(server + "/update/Launcher.exe"), ReadBytes(FixturePath("signed-x86_64.exe")));
+    EXPECT_EQ(ReadBytes(server + "/update/Launcher.exe"), ReadBytes(package));
 }
 
-TEST_F(PackCommand, PublishRefusesWhatNoClientCouldUpdateTo) {
-    // A signed package of the sample with one setting changed.
-    int made = 0;
-    auto signedWith = [&](const std::string& key, const std::string& value) {
-        DeploymentCopy deployment;
-        deployment.Set("global", key, value);
-        std::string name = std::to_string(++made);
-        std::string unsignedPackage = Scratch(name + "-unsigned.exe"), signedPackage = Scratch(name + ".exe");
-        EXPECT_EQ(Run(FixturePath("hello-x86_64.exe") + " " + deployment.Path() + " " + unsignedPackage), 0) << Log();
-        std::string sign = "osslsigncode sign -certs " + FixturePath("cert.pem") + " -key " + FixturePath("key.pem") +
-                           " -in " + unsignedPackage + " -out " + signedPackage + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(sign.c_str()), 0);
-        return signedPackage;
-    };
+// A signature without a timestamp verifies only while its certificate is
+// valid: publishing it is allowed, with the warning of what follows.
+TEST_F(PublishCommand, WarnsOfASignatureWithoutATimestamp) {
+    ASSERT_EQ(Run("publish " + FixturePath("signed-i686.exe") + " " + Scratch("server")), 0) << Log();
+    EXPECT_NE(Log().find("warning: " + FixturePath("signed-i686.exe") + ": signed without a timestamp: once the "
+                         "signing certificate expires"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(PublishCommand, TakesTheOtherMachinesBuildOnlyWhenToldSo) {
+    const std::string x86_64 = Package({}, {"cert.pem", "key.pem", true, "hello-x86_64.exe"});
+    EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server")), 1) << Log();
+    EXPECT_NE(Log().find("built for x86_64: clients of the i686 build cannot run it"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(Scratch("server")));
+    EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server") + " --machine x86_64"), 0) << Log();
+    EXPECT_EQ(Run("publish " + FixturePath("signed-timestamped-i686.exe") + " " + Scratch("server-64") +
+                  " --machine x86_64"),
+              1)
+        << Log();
+    EXPECT_NE(Log().find("built for i686: clients of the x86_64 build cannot run it"), std::string::npos) << Log();
+    EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server") + " --machine arm64"), 2) << Log();
+}
+
+TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) {
+    // One byte of the signed image changed after signing.
+    std::string changed = Scratch("changed.exe");
+    {
+        std::vector<uint8_t> bytes = ReadBytes(FixturePath("signed-timestamped-i686.exe"));
+        bytes[0x410] ^= 1;
+        std::FILE* out = std::fopen(changed.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
     struct Case {
         std::string package;
-        const char* says;
+        std::string says;
     } cases[] = {
-        {FixturePath("appended-x86_64.exe"), "not signed"},
-        {FixturePath("hello-x86_64.exe"), "not signed"},
-        {signedWith("version", ""), "no version"},
-        {signedWith("version", "beta"), "no version"},
-        {signedWith("exeUrl", ""), "must both name a file"},
-        {signedWith("versionUrl", "/update/"), "names no file"},
-        {signedWith("exeUrl", "/../Launcher.exe"), "leaves the server's folder"},
+        {FixturePath("appended-i686.exe"), "the executable is not signed"},
+        {FixturePath("hello-i686.exe"), "the executable is not signed"},
+        {changed, "the executable was changed after it was signed"},
+        {Package({{"exeUrl", "/update/version.txt"}}), "[global] exeUrl: the same path as versionUrl"},
+        {Package({{"version", ""}}), "[global] version: empty: clients read it as 0.0"},
+        {Package({{"version", "1.2.3"}}), "[global] version: \"1.2.3\" has 3 parts: clients read the first two only"},
+        {Package({{"version", "v1.2"}}), "[global] version: \"v1.2\" holds \"v\", neither a digit nor the dot: "
+                                         "clients read it as 0.2"},
+        {Package({{"version", "1.05"}}), "[global] version: \"1.05\": \"05\" has a leading zero; clients compare "
+                                         "numbers, not digits, so they read 1.5, older than 1.10; write \"1.5\""},
+        {Package({{"version", "1."}}), "[global] version: \"1.\" is not two numbers joined by a dot"},
+        {Package({{"version", "0.0"}}), "[global] version: \"0.0\" reads as 0.0"},
+        {Package({{"versionUrl", "update/version.txt"}}), "[global] versionUrl: \"update/version.txt\" does not "
+                                                          "start with \"/\""},
+        {Package({{"exeUrl", "/update/Launcher.exe?v=2"}}), "[global] exeUrl: \"/update/Launcher.exe?v=2\" holds a "
+                                                            "query"},
+        {Package({{"exeUrl", "/update/Launcher.exe#new"}}), "holds a fragment"},
+        {Package({{"exeUrl", "/update/Launcher%31.exe"}}), "holds %-escapes"},
+        {Package({{"exeUrl", "/my update/Launcher.exe"}}), "holds blanks"},
+        {Package({{"versionUrl", "/update/"}}), "[global] versionUrl: \"/update/\" ends with \"/\": it names no file"},
+        {Package({{"exeUrl", "/../Launcher.exe"}}), "\"/../Launcher.exe\" leaves the server's folder"},
+        {Package({{"server", "127.0.0.1:8080"}}), "[global] server: \"127.0.0.1:8080\" holds a port: the client adds "
+                                                  "\":\" and [global] port itself and would ask for "
+                                                  "127.0.0.1:8080:80; write the host alone and the port as port=8080"},
+        {Package({{"server", "https://updates.example.com"}}), "names the scheme \"https://\""},
+        {Package({{"server", "http://updates.example.com/game"}}), "is no host name"},
+        {Package({{"server", ""}}), "[global] server: empty: clients that take this package never look for an "
+                                    "update again"},
     };
     for (const Case& c : cases) {
         const std::string server = Scratch("refused");
         EXPECT_EQ(Run("publish " + c.package + " " + server), 1) << c.package;
-        EXPECT_NE(Log().find(c.says), std::string::npos) << c.package << ": " << Log();
+        EXPECT_NE(Log().find("pack: error: "), std::string::npos) << Log();
+        EXPECT_NE(Log().find(c.says), std::string::npos) << c.says << "\n" << Log();
+        EXPECT_NE(Log().find("pack: nothing published"), std::string::npos) << Log();
         EXPECT_FALSE(fs::exists(server)) << c.package << ": nothing is written";
+    }
+}
+
+// A folder that already serves an executable: only a newer version by the
+// same signer replaces it, unless --force says otherwise.
+TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSigner) {
+    const std::string server = Scratch("server"), published = server + "/update/Launcher.exe";
+    const std::string v10 = FixturePath("signed-timestamped-i686.exe");
+    ASSERT_EQ(Run("publish " + v10 + " " + server), 0) << Log();
+    struct Case {
+        std::string package;
+        std::string says;
+        std::string forced;
+    } refused[] = {
+        {v10, "already holds version 1.0: clients that have it do not take this build, which is no newer; raise "
+              "[global] version",
+         "--force: clients of version 1.0 keep the build they have"},
+        {Package({{"version", "0.9"}}), "already holds version 1.0, newer than this 0.9",
+         "--force: clients of version 0.9 up to 1.0 keep what they have"},
+        {Package({{"version", "2.0"}}, {"cert-b.pem", "key-b.pem"}),
+         "already published there, signed by another certificate: every client of that executable refuses this one",
+         "--force: every client of the executable signed by the other certificate refuses this one"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(Run("publish " + c.package + " " + server), 1) << c.says;
+        EXPECT_NE(Log().find("error: " + published + ": " + c.says), std::string::npos) << c.says << "\n" << Log();
+        EXPECT_EQ(ReadBytes(published), ReadBytes(v10)) << "the published executable stays";
+    }
+    const std::string v20 = Package({{"version", "2.0"}});
+    ASSERT_EQ(Run("publish " + v20 + " " + server), 0) << Log();
+    EXPECT_EQ(ReadBytes(published), ReadBytes(v20));
+    std::vector<uint8_t> version = ReadBytes(server + "/update/version.txt");
+    EXPECT_EQ(std::string(version.begin(), version.end()), "2.0\r\n");
+
+    // Forced over 1.0, each says what clients will do, and publishes.
+    for (const Case& c : refused) {
+        ASSERT_EQ(Run("publish " + v10 + " " + server + " --force"), 0) << Log();
+        EXPECT_EQ(Run("publish " + c.package + " " + server + " --force"), 0) << Log();
+        EXPECT_NE(Log().find("warning: " + published + ": " + c.forced), std::string::npos) << c.forced << "\n"
+                                                                                              << Log();
+        EXPECT_EQ(ReadBytes(published), ReadBytes(c.package));
     }
 }
 

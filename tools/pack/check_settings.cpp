@@ -202,26 +202,6 @@ void CheckGlobalTexts(CheckContext& check) {
     CheckLinkSchemes(check);
 }
 
-// The update server: http://server:port/versionUrl and .../exeUrl.
-void CheckUpdateSettings(CheckContext& check) {
-    const GlobalSettings& s = check.config.Settings();
-    if (!s.server[0]) {
-        check.Note(Where("global", "server"), "empty: the program never looks for updates");
-        return;
-    }
-    for (const char* key : {"versionUrl", "exeUrl"}) {
-        std::string path = check.Written("global", key).value_or("");
-        if (path.empty() || path[0] != '/')
-            check.Warn(Where("global", key), "must be a path starting with \"/\": it follows the port directly");
-    }
-    static const std::regex majorMinor("[0-9]+\\.[0-9]+");
-    if (!std::regex_match(std::string(s.version), majorMinor))
-        check.Warn(Where("global", "version"),
-                   "\"" + DisplayText(s.version) + "\" is not \"major.minor\": it reads as " +
-                       std::to_string(ParseVersion(s.version).major) + "." +
-                       std::to_string(ParseVersion(s.version).minor));
-}
-
 // The account interface of the game platform, asked by the game window.
 void CheckAccountSettings(CheckContext& check) {
     const GlobalSettings& s = check.config.Settings();
@@ -279,7 +259,6 @@ void CheckSettingValues(CheckContext& check) {
     CheckNumberRanges(check);
     CheckFieldWidths(check, "global", kGlobalFields);
     CheckGlobalTexts(check);
-    CheckUpdateSettings(check);
     CheckAccountSettings(check);
     CheckSections(check);
 }

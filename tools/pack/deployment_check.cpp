@@ -5,6 +5,7 @@
 #include "check_context.h"
 #include "config/pe_image.h"
 #include "picture_codec.h"
+#include "update_settings.h"
 
 std::string Where(const std::string& section, const std::string& key) {
     std::string where = std::string(kSettingsName) + " [" + section + "]";
@@ -61,6 +62,8 @@ void CheckOpenedDeployment(CClientConfig& config, std::vector<Finding>& findings
         return;
     }
     CheckSettingValues(check);
+    std::vector<Finding> update = UpdateSettingFindings(config.Settings());
+    findings.insert(findings.end(), update.begin(), update.end());
     CheckLauncher(check);
     CheckGameWindow(check);
 }

@@ -32,9 +32,11 @@ const char kUsage[] =
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
     "           pictures of the launcher and of the game window, maximised and normal, at the\n"
     "           given size (the configured minGameWidth x minGameHeight when none is given)\n"
-    "       pack publish <signed.exe> <folder>\n"
+    "       pack publish <signed.exe> <folder> [--machine i686|x86_64] [--force]\n"
     "           the update server's files for a signed package: its version file and the\n"
-    "           executable, under the paths its versionUrl and exeUrl name, in the folder\n"
+    "           executable, under the paths its versionUrl and exeUrl name, in the folder;\n"
+    "           refused when clients could not take it: --machine names the clients' build\n"
+    "           (i686 unless given), --force replaces a published executable all the same\n"
     "       pack --list <packaged.exe>\n"
     "           the members of a package and their sizes in bytes\n"
     "       pack --help\n"
@@ -173,19 +175,37 @@ int List(const fs::path& packaged) {
     return 0;
 }
 
-int Publish(const fs::path& signedPackage, const fs::path& folder) {
-    std::vector<ServerFile> files = UpdateServerFiles(ReadWholeFile(signedPackage));
-    // Check both names before writing either: a half publication would
-    // announce a version the server cannot deliver.
-    std::vector<fs::path> targets;
-    for (const ServerFile& file : files) targets.push_back(ServerFilePath(folder, file.urlPath));
+int Publish(const fs::path& signedPackage, const fs::path& folder, const PublishOptions& options) {
+    Publication publication = PlanPublication(signedPackage, folder, options);
+    Print(publication.findings);
+    if (HasErrors(publication.findings)) {
+        std::fprintf(stderr, "pack: nothing published\n");
+        return 1;
+    }
     // The executable first: clients that read the new version file find it there.
-    for (size_t i = files.size(); i-- > 0;) {
-        fs::create_directories(targets[i].parent_path());
-        WriteWholeFile(targets[i], files[i].bytes);
-        std::printf("pack: wrote %s (served as %s)\n", Shown(targets[i]).c_str(), files[i].urlPath.c_str());
+    for (const ServerFile& file : publication.files) {
+        fs::create_directories(file.target.parent_path());
+        WriteWholeFile(file.target, file.bytes);
+        std::printf("pack: wrote %s (served as %s)\n", Shown(file.target).c_str(), file.urlPath.c_str());
     }
     return 0;
+}
+
+// publish's options after its two paths.
+PublishOptions ParsePublishOptions(const std::vector<std::string>& args, size_t first) {
+    PublishOptions options;
+    for (size_t i = first; i < args.size(); ++i) {
+        if (args[i] == "--force") {
+            options.force = true;
+        } else if (args[i] == "--machine" && i + 1 < args.size()) {
+            options.machine = args[++i];
+            if (options.machine != "i686" && options.machine != "x86_64")
+                throw UsageError("--machine takes i686 or x86_64, not \"" + options.machine + "\"");
+        } else {
+            throw UsageError("unknown option \"" + args[i] + "\"");
+        }
+    }
+    return options;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -197,7 +217,7 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (command == "--list" && n == 2) return List(path(args[1]));
-    if (command == "publish" && n == 3) return Publish(path(args[1]), path(args[2]));
+    if (command == "publish" && n >= 3) return Publish(path(args[1]), path(args[2]), ParsePublishOptions(args, 3));
     PictureCodecSession codec;  // the checks decode pictures
     if (command == "validate" && n == 2) return Validate(path(args[1]));
     if (command == "preview" && (n == 3 || n == 5)) {
