@@ -248,6 +248,7 @@ def make_updates(launcher, pack, out):
         os.remove(port_file)  # no port on record while the packages change
     port = free_loopback_port()
     make_update_packages(launcher, os.path.join(out, "deployment"), pack, out, port)
+    make_timestamped_package(out)
     with open(port_file, "w") as f:
         f.write(str(port))
     print(f"update packages made for 127.0.0.1:{port}")
@@ -294,6 +295,25 @@ def make_update_packages(launcher, deployment, pack, out, port):
         os.remove(plain)
     subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
                     "-in", launcher, "-out", plain], check=True, stdout=subprocess.DEVNULL)
+
+
+def make_timestamped_package(out):
+    """update-2.0-a-timestamped.exe: 2.0 signed by signer A with a timestamp
+    of a throwaway timestamp authority (osslsigncode makes it locally)."""
+    key, crt = (os.path.join(out, f"throwaway-tsa.{ext}") for ext in ("key", "crt"))
+    if not os.path.exists(crt):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt,
+                        "-days", "3650", "-subj", "/CN=Throwaway timestamps",
+                        "-addext", "basicConstraints=CA:FALSE", "-addext", "keyUsage=critical,digitalSignature",
+                        "-addext", "extendedKeyUsage=critical,timeStamping"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    signed = os.path.join(out, "update-2.0-a-timestamped.exe")
+    if os.path.exists(signed):
+        os.remove(signed)
+    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(out, "throwaway-a.crt"),
+                    "-key", os.path.join(out, "throwaway-a.key"), "-h", "sha256", "-TSA-certs", crt, "-TSA-key", key,
+                    "-in", os.path.join(out, "update-2.0-unsigned.exe"), "-out", signed],
+                   check=True, stdout=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

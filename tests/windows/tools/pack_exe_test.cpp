@@ -170,4 +170,49 @@ TEST_F(PackExe, PreviewWritesPicturesOfTheChosenSize) {
     }
 }
 
+// The release gate with the system's own verifier, as the clients check a
+// download: the update packages of the self-update tests (x86_64, like the
+// clients here), signed by throwaway signers A and B.
+TEST_F(PackExe, PublishGatesThePackageWithTheSystemsSignatureCheck) {
+    const std::wstring server = Out(L"www"), published = server + L"\\Launcher.exe";
+    auto publish = [&](const std::wstring& package, const std::wstring& options = L" --machine x86_64") {
+        return RunPack(L"publish " + Quoted(package) + L" " + Quoted(server) + options);
+    };
+    PackRun timestamped = publish(PackagePath(L"update-2.0-a-timestamped.exe"));
+    ASSERT_EQ(timestamped.exitCode, 0u) << timestamped.output;
+    EXPECT_FALSE(Says(timestamped, "warning")) << timestamped.output;
+    EXPECT_EQ(Bytes(published), Bytes(PackagePath(L"update-2.0-a-timestamped.exe")));
+    EXPECT_EQ(Bytes(server + L"\\version.txt"), (std::vector<uint8_t>{'2', '.', '0', '\r', '\n'}));
+
+    // One byte of the signed image changed.
+    std::vector<uint8_t> bytes = Bytes(PackagePath(L"update-2.0-a.exe"));
+    ASSERT_GT(bytes.size(), 0x1000u);
+    bytes[0x410] ^= 1;
+    const std::wstring changed = Out(L"changed.exe");
+    {
+        std::ofstream out(changed.c_str(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    struct Case {
+        std::wstring package;
+        std::wstring options;
+        const char* says;
+    } refused[] = {
+        {changed, L" --machine x86_64", "its signature does not verify"},
+        {PackagePath(L"update-2.0-unsigned.exe"), L" --machine x86_64", "the executable is not signed"},
+        {PackagePath(L"update-2.0-a-timestamped.exe"), L"", "built for x86_64: clients of the i686 build"},
+        {PackagePath(L"update-2.0-b.exe"), L" --machine x86_64", "already published there, signed by another"},
+        {PackagePath(L"update-0.9-a.exe"), L" --machine x86_64", "already holds version 2.0, newer than this 0.9"},
+    };
+    for (const Case& c : refused) {
+        PackRun run = publish(c.package, c.options);
+        EXPECT_EQ(run.exitCode, 1u) << c.says << "\n" << run.output;
+        EXPECT_TRUE(Says(run, c.says)) << c.says << "\n" << run.output;
+        EXPECT_EQ(Bytes(published), Bytes(PackagePath(L"update-2.0-a-timestamped.exe"))) << c.says;
+    }
+    PackRun untimestamped = publish(PackagePath(L"update-2.0-a.exe"), L" --machine x86_64 --force");
+    EXPECT_EQ(untimestamped.exitCode, 0u) << untimestamped.output;
+    EXPECT_TRUE(Says(untimestamped, "signed without a timestamp")) << untimestamped.output;
+}
+
 }  // namespace
