@@ -313,6 +313,8 @@ struct QuietCase {
 void PrintTo(const QuietCase& c, std::ostream* out) { *out << c.name; }
 
 const QuietCase kQuiet[] = {
+    {"an update server written with its scheme in capitals, or at an IPv6 address",
+     [](DeploymentCopy& d) { d.Set("global", "server", "HTTP://[::1]"); }, {"global server"}},
     {"no server list at all",
      [](DeploymentCopy& d) {
          d.Set("global", "serverCount", "0");
@@ -584,14 +586,14 @@ TEST_F(PublishCommand, WarnsOfASignatureWithoutATimestamp) {
 TEST_F(PublishCommand, TakesTheOtherMachinesBuildOnlyWhenToldSo) {
     const std::string x86_64 = Package({}, {"cert.pem", "key.pem", true, "hello-x86_64.exe"});
     EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server")), 1) << Log();
-    EXPECT_NE(Log().find("built for x86_64: clients of the i686 build cannot run it"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("built for x86_64: clients of the i686 build take only an executable of their own machine"), std::string::npos) << Log();
     EXPECT_FALSE(fs::exists(Scratch("server")));
     EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server") + " --machine x86_64"), 0) << Log();
     EXPECT_EQ(Run("publish " + FixturePath("signed-timestamped-i686.exe") + " " + Scratch("server-64") +
                   " --machine x86_64"),
               1)
         << Log();
-    EXPECT_NE(Log().find("built for i686: clients of the x86_64 build cannot run it"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("built for i686: clients of the x86_64 build take only"), std::string::npos) << Log();
     EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server") + " --machine arm64"), 2) << Log();
 }
 

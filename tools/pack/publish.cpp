@@ -42,7 +42,8 @@ void CheckMachine(Gate& gate, const std::vector<uint8_t>& bytes, const PublishOp
         gate.Refuse("not a Windows executable");
     } else if (machine != options.machine) {
         std::string says = "built for " + machine + ": clients of the " + options.machine +
-                           " build cannot run it, so every one of them would refuse it";
+                           " build take only an executable of their own machine, so every one of them would "
+                           "refuse it";
         if (options.machine == "i686")
             says += "; publish a package of build/i686/Launcher.exe, the build players get (or give --machine " +
                     machine + " for clients of that build)";

@@ -51,7 +51,9 @@ void CheckServer(Rules& rules, const std::string& server) {
         rules.Error("server", Quoted(server) + " names no host");
         return;
     }
-    size_t colon = host.find(':');
+    // An IPv6 address in brackets holds colons of its own.
+    size_t bracket = 0;
+    size_t colon = host.find(':', bracket == std::string::npos ? 0 : bracket);
     if (colon != std::string::npos) {
         rules.Error("server", Quoted(server) + " holds a port: the client adds \":\" and [global] port itself and "
                                                  "would ask for " + host + ":80; write the host alone and the port as "
