@@ -165,7 +165,7 @@ const BrokenCase kBroken[] = {
     {"one path for both update files", Set("global", "exeUrl", "/update/version.txt"), Finding::kError,
      "config/cg.txt [global] exeUrl", "the same path as versionUrl"},
     {"update server with a port", Set("global", "server", "127.0.0.1:18080"), Finding::kError,
-     "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:80"},
+     "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:18080"},
     {"update server over https", Set("global", "server", "https://127.0.0.1"), Finding::kError,
      "config/cg.txt [global] server", "names the scheme \"https://\""},
     {"version without a minor number", Set("global", "version", "2"), Finding::kWarning,
@@ -586,7 +586,9 @@ TEST_F(PublishCommand, WarnsOfASignatureWithoutATimestamp) {
 TEST_F(PublishCommand, TakesTheOtherMachinesBuildOnlyWhenToldSo) {
     const std::string x86_64 = Package({}, {"cert.pem", "key.pem", true, "hello-x86_64.exe"});
     EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server")), 1) << Log();
-    EXPECT_NE(Log().find("built for x86_64: clients of the i686 build take only an executable of their own machine"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("built for x86_64: clients of the i686 build take only an executable of their own machine"),
+              std::string::npos)
+        << Log();
     EXPECT_FALSE(fs::exists(Scratch("server")));
     EXPECT_EQ(Run("publish " + x86_64 + " " + Scratch("server") + " --machine x86_64"), 0) << Log();
     EXPECT_EQ(Run("publish " + FixturePath("signed-timestamped-i686.exe") + " " + Scratch("server-64") +
@@ -625,7 +627,8 @@ TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) 
         {Package({{"version", "1."}}), "[global] version: \"1.\" is not two numbers joined by a dot"},
         {Package({{"version", "0.0"}}), "[global] version: \"0.0\" reads as 0.0"},
         {Package({{"versionUrl", "update/version.txt"}}), "[global] versionUrl: \"update/version.txt\" does not "
-                                                          "start with \"/\""},
+                                                          "start with \"/\": the client puts it right after the port "
+                                                          "(\":18080update/version.txt\")"},
         {Package({{"exeUrl", "/update/Launcher.exe?v=2"}}), "[global] exeUrl: \"/update/Launcher.exe?v=2\" holds a "
                                                             "query"},
         {Package({{"exeUrl", "/update/Launcher.exe#new"}}), "holds a fragment"},
@@ -633,9 +636,9 @@ TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) 
         {Package({{"exeUrl", "/my update/Launcher.exe"}}), "holds blanks"},
         {Package({{"versionUrl", "/update/"}}), "[global] versionUrl: \"/update/\" ends with \"/\": it names no file"},
         {Package({{"exeUrl", "/../Launcher.exe"}}), "\"/../Launcher.exe\" leaves the server's folder"},
-        {Package({{"server", "127.0.0.1:8080"}}), "[global] server: \"127.0.0.1:8080\" holds a port: the client adds "
-                                                  "\":\" and [global] port itself and would ask for "
-                                                  "127.0.0.1:8080:80; write the host alone and the port as port=8080"},
+        {Package({{"server", "127.0.0.1:8080"}}),
+         "[global] server: \"127.0.0.1:8080\" holds a port: the client adds \":\" and [global] port itself and would "
+         "ask for 127.0.0.1:8080:18080; write the host alone and the port as port=8080"},
         {Package({{"server", "https://updates.example.com"}}), "names the scheme \"https://\""},
         {Package({{"server", "http://updates.example.com/game"}}), "is no host name"},
         {Package({{"server", ""}}), "[global] server: empty: clients that take this package never look for an "

@@ -37,7 +37,7 @@ private:
 
 // The client puts "http://" in front of the server unless it is there, and
 // ":" and the port behind it: the setting must be the host alone.
-void CheckServer(Rules& rules, const std::string& server) {
+void CheckServer(Rules& rules, const std::string& server, int port) {
     std::string host = server;
     if (Lowercase(host).rfind("http://", 0) == 0) host = host.substr(7);
     size_t scheme = host.find("://");
@@ -52,12 +52,12 @@ void CheckServer(Rules& rules, const std::string& server) {
         return;
     }
     // An IPv6 address in brackets holds colons of its own.
-    size_t bracket = 0;
+    size_t bracket = host[0] == '[' ? host.find(']') : 0;
     size_t colon = host.find(':', bracket == std::string::npos ? 0 : bracket);
     if (colon != std::string::npos) {
         rules.Error("server", Quoted(server) + " holds a port: the client adds \":\" and [global] port itself and "
-                                                 "would ask for " + host + ":80; write the host alone and the port as "
-                                                 "port=" + host.substr(colon + 1));
+                                                 "would ask for " + host + ":" + std::to_string(port) +
+                                  "; write the host alone and the port as port=" + host.substr(colon + 1));
         return;
     }
     if (host.find_first_of("/\\?#@% \t") != std::string::npos)
@@ -66,7 +66,7 @@ void CheckServer(Rules& rules, const std::string& server) {
 
 // The client appends the path right after the port and names its download
 // after the path's last piece (a tick count in front).
-void CheckPath(Rules& rules, const char* key, const std::string& path) {
+void CheckPath(Rules& rules, const char* key, const std::string& path, int port) {
     if (path.empty()) {
         rules.Error(key, "empty: there is nothing for the client to fetch; name the file on the server, "
                          "starting with \"/\"");
@@ -74,10 +74,11 @@ void CheckPath(Rules& rules, const char* key, const std::string& path) {
     }
     if (path[0] != '/')
         rules.Error(key, Quoted(path) + " does not start with \"/\": the client puts it right after the port "
-                                        "(\":80" + path + "\")");
+                                        "(\":" + std::to_string(port) + path + "\")");
     if (path.find('?') != std::string::npos)
         rules.Error(key, Quoted(path) + " holds a query: the client names its download after the last path piece, "
-                                        "query and all, which no file name can hold; serve the file under a plain path");
+                                        "query and all, which no file name can hold; serve the file under a plain "
+                                        "path");
     if (path.find('#') != std::string::npos)
         rules.Error(key, Quoted(path) + " holds a fragment (\"#\"): the client names its download after it and "
                                         "the server never sees it; serve the file under a plain path");
@@ -157,9 +158,9 @@ std::vector<Finding> UpdateSettingFindings(const GlobalSettings& s) {
         rules.Note("server", "empty: the program never looks for updates");
         return findings;
     }
-    CheckServer(rules, s.server);
-    CheckPath(rules, "versionUrl", s.versionUrl);
-    CheckPath(rules, "exeUrl", s.exeUrl);
+    CheckServer(rules, s.server, s.port);
+    CheckPath(rules, "versionUrl", s.versionUrl, s.port);
+    CheckPath(rules, "exeUrl", s.exeUrl, s.port);
     if (s.versionUrl[0] && std::strcmp(s.versionUrl, s.exeUrl) == 0)
         rules.Error("exeUrl", "the same path as versionUrl: the server holds one file there, the executable or the "
                               "version text, and clients read it as the other; give each its own path");
