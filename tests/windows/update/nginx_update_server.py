@@ -171,7 +171,7 @@ def stop(folder):
     with open(started) as f:
         pid = int(f.read())
     try:
-        os.kill(pid, signal.SIGQUIT)  # nginx's graceful stop; its workers end with it
+        os.kill(pid, signal.SIGTERM)  # nginx's fast stop; its workers end with it
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             os.kill(pid, 0)
