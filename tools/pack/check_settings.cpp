@@ -13,7 +13,6 @@
 #include "public_suffix.h"
 #include "settings_encoding.h"
 #include "text_codec.h"
-#include "update/update_rules.h"
 
 namespace {
 
