@@ -58,6 +58,8 @@ struct CaptionFontCase {
     int menuFontHeight, dpi, expected;
 };
 
+void PrintTo(const CaptionFontCase& c, std::ostream* out) { *out << c.name; }
+
 class CaptionFont : public testing::TestWithParam<CaptionFontCase> {};
 
 TEST_P(CaptionFont, KeepsTheHeightItHasAt96Dpi) {
