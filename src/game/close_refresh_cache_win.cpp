@@ -15,8 +15,8 @@ constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB
 
 void CGameDialog::ReloadGamePage() {
     if (!browser_) return;
-    browser_->SetRedraw(TRUE);
-    pageRevealed_ = true;
+    // Shown again at once, and opened up if no page ever completed.
+    RevealPage();
     browser_->Navigate(gameUrl_.c_str());
 }
 

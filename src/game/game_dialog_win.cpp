@@ -18,7 +18,11 @@
 #include "res/resource.h"
 
 namespace {
-constexpr DWORD kPageHostStyle = 0x50001000;  // WS_CHILD | WS_VISIBLE | the host's class bit
+// WS_CHILD | WS_VISIBLE | the host's class bit, and clipped by its
+// siblings as the control's own window is: the server list panel lies over
+// the page, and a page that paints (all the time, in a game) must not paint
+// over it.
+constexpr DWORD kPageHostStyle = 0x50001000 | WS_CLIPSIBLINGS;
 
 HICON LoadProgramIcon(int size) {
     return static_cast<HICON>(
@@ -142,7 +146,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
     for (int type = 1; type <= 18; ++type) {
         GameAction action = ActionOfButtonCommand(int(kTitleButtonCommandBase) + type);
         if (action != GameAction::kNone)
-            OnCommandId(kTitleButtonCommandBase + UINT(type), [this, action] { RunAction(action); });
+            OnCommandId(kTitleButtonCommandBase + UINT(type), [this, action] {
+                RunAction(action);
+                GiveFocusBackToThePage();
+            });
     }
 }
 
@@ -223,6 +230,9 @@ void CGameDialog::FinishSetUp() {
     }
     ShowPlacementButtons();
     CreateLogo(*logo);
+    // F8 may have come first: the page alone covers the screen then, and
+    // leaving full screen shows the rest.
+    if (fullScreen_) HideAllButThePage();
     if (!bossKey_.Registered()) TellBossKeyIsTaken();
     setUpDone_ = true;
     Relayout();
@@ -446,7 +456,10 @@ bool CGameDialog::IsOnTitleButton(POINT screenPoint) const {
 void CGameDialog::OnActivate(WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (GetActiveWindow() == Hwnd() && focus && GetParent(focus) != Hwnd()) rememberedFocus_ = focus;
+        // Only a window of its own: the server list panel, made as a popup
+        // before it becomes a child, takes the focus for a moment.
+        if (GetActiveWindow() == Hwnd() && focus && GetParent(focus) != Hwnd() && IsChild(Hwnd(), focus))
+            rememberedFocus_ = focus;
     } else if (LOWORD(wParam) == WA_ACTIVE) {
         if (rememberedFocus_ && IsWindow(rememberedFocus_)) SetFocus(rememberedFocus_);
     }
@@ -474,18 +487,52 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
                 frameBrowser->get_Document(document.Put());
         }
         if (document) page_.AttachDocument(document.Get());
-        browser_->put_Width(browserRect_.Width());
-        browser_->put_Height(browserRect_.Height());
-        browser_->SetRedraw(TRUE);
-        pageRevealed_ = true;
-        RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        RevealPage();
         if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
     } else if (address.find("192.168.1") != std::string::npos) {
         // A platform's test server on the local network.
         ComPtr<IDispatch> document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
         if (document) page_.AttachDocument(document.Get());
-        browser_->SetRedraw(TRUE);
-        pageRevealed_ = true;
-        RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        RevealPage();
     }
+}
+
+void CGameDialog::RevealPage() {
+    // The page area as it is now (maximised, normal or full screen, however
+    // often it has changed since the set-up), not as it was made: the page
+    // fills it, and a page collapsed at its start opens up again.
+    RECT area{};
+    GetClientRect(browser_->Hwnd(), &area);
+    browser_->put_Width(area.right);
+    browser_->put_Height(area.bottom);
+    browser_->SetRedraw(TRUE);
+    pageRevealed_ = true;
+    RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CGameDialog::GiveFocusBackToThePage() {
+    // A title button pressed with the mouse keeps the keyboard focus, and a
+    // Space in a keyboard game would press it again (reload the page, open
+    // or close the server list). The focus goes back where it was in the
+    // page, or to the page's control; a command that has put another window
+    // in front (the GM chat window, a box) or the window away keeps its own.
+    // While the page is held back (black) the window itself takes it, which
+    // passes keys on to nothing. The server list panel, just opened, has it
+    // too: the dialog hands the focus given to it on to its first control,
+    // the panel's list, and a keyboard game's keys would land there.
+    HWND focus = GetFocus();
+    bool onButton = focus == Hwnd() || (serverList_ && IsChild(serverList_->Hwnd(), focus));
+    for (const auto& button : buttons_) onButton |= button->Hwnd() == focus;
+    if (!onButton || GetActiveWindow() != Hwnd() || !IsWindowVisible(Hwnd()) || IsIconic(Hwnd())) return;
+    HWND host = browser_ ? browser_->Hwnd() : nullptr;
+    if (!host || !IsWindowVisible(host)) {
+        SetFocus(Hwnd());
+        return;
+    }
+    HWND page = rememberedFocus_ && IsChild(host, rememberedFocus_) ? rememberedFocus_ : GetWindow(host, GW_CHILD);
+    if (!page) page = host;
+    // Also where the next activation puts it: the system's activation of
+    // the window may still be on its way (the panel's making deactivated it).
+    rememberedFocus_ = page;
+    SetFocus(page);
 }

@@ -210,6 +210,10 @@ private:
     void MakePageHost();
     bool CreatePageHost();
     void CollapsePageHost();
+    // Shows the page host's control at the page area's present size.
+    void RevealPage();
+    // After a title button's command: the keys go to the page again.
+    void GiveFocusBackToThePage();
     bool CreateTitleButtons(const CSkinImage& sheet);
     void CreateLogo(CSkinImage& picture);  // takes the picture
     // The title buttons and the logo, after the page host.
@@ -244,6 +248,11 @@ private:
     bool IsOnTitleButton(POINT screenPoint) const;
     bool HandleTitleBandDoubleClick(POINT screenPoint);
     void ShowTitleButtons(bool show);
+    // Full screen: title buttons, check box, logo and server list panel go.
+    void HideAllButThePage();
+    // Back from the tray: as it was when it went, unless minimised then,
+    // when it comes back as it was before it was minimised.
+    void ShowFromTray();
 
     LayoutRect WindowRect() const;
     // Window placements are in workspace coordinates on Windows and in

@@ -99,9 +99,11 @@ LayoutPoint MinimumSize(const GlobalSettings& s, const LayoutRect& workArea) {
 }
 
 LayoutRect FirstRestoreRect(const LayoutRect& workArea, int minGameWidth, int minGameHeight) {
-    int64_t x = std::max<int64_t>((int64_t(workArea.Width()) - minGameWidth) / 2, 0);
-    int64_t y = std::max<int64_t>((int64_t(workArea.Height()) - minGameHeight) / 2, 0);
-    return SizedRect(x, y, minGameWidth, minGameHeight);
+    int width = std::min(minGameWidth, workArea.Width());
+    int height = std::min(minGameHeight, workArea.Height());
+    int64_t x = std::max<int64_t>((int64_t(workArea.Width()) - width) / 2, 0);
+    int64_t y = std::max<int64_t>((int64_t(workArea.Height()) - height) / 2, 0);
+    return SizedRect(x, y, width, height);
 }
 
 LayoutRect ClampToMinimumSize(LayoutRect proposed, int minWidth, int minHeight) {

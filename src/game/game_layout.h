@@ -123,8 +123,10 @@ LayoutRect PageRectAtCreation(const LayoutRect& workArea, const FramePieces& pie
 // The smallest size resizing allows: the configured one, capped by the work area.
 LayoutPoint MinimumSize(const GlobalSettings& settings, const LayoutRect& workArea);
 // Where the first restore puts the window: the configured minimum size,
-// centred by the work area's size (not moved by its origin), never at a
-// negative position.
+// capped by the work area's size, centred by the work area's size (not
+// moved by its origin), never at a negative position. Capped, because the
+// title buttons count from the window's right edge: a window wider than
+// the screen would have them beyond it.
 LayoutRect FirstRestoreRect(const LayoutRect& workArea, int minGameWidth, int minGameHeight);
 // A proposed sizing rectangle kept at the minimum size: the right and the
 // bottom edge give way, whichever edge is dragged.

@@ -17,7 +17,10 @@
 
 namespace {
 constexpr wchar_t kClassName[] = L"GmChatWindow";
-constexpr DWORD kWindowStyle = WS_POPUP | 0x00010000;  // made hidden; shown by the GM button
+// Made hidden; shown by the GM button. Without a maximise box: the window
+// answers HTCAPTION everywhere, and with one a double-click anywhere on it
+// would let the system blow its fixed layout up to the whole screen.
+constexpr DWORD kWindowStyle = WS_POPUP;
 constexpr DWORD kPageHostStyle = 0x50001000;          // WS_CHILD | WS_VISIBLE | the host's class bit
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE;
 constexpr UINT kCloseCommand = kTitleButtonCommandBase + 5;  // the close button of the packaged skins
@@ -74,6 +77,24 @@ CGmChatWnd::CGmChatWnd(CGameDialog& owner, GameDialogCallback& bridge)
         return Default();
     });
     OnCommandId(kCloseCommand, [this] { owner_.HideGmChat(); });
+    // Alt+F4 and "Close window" on its taskbar button close it as its own
+    // close button does: hidden, so that the GM button opens it again and
+    // its page goes on reporting messages. Only the game window ends it.
+    OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
+        owner_.HideGmChat();
+        return LRESULT(0);
+    });
+    OnMessage(WM_SYSCOMMAND, [this](WPARAM command, LPARAM) {
+        switch (command & 0xFFF0) {
+        case SC_CLOSE:
+            owner_.HideGmChat();
+            return LRESULT(0);
+        case SC_MAXIMIZE:  // its layout has one size
+            return LRESULT(0);
+        default:
+            return Default();
+        }
+    });
 }
 
 CGmChatWnd::~CGmChatWnd() { DestroyWindow(); }

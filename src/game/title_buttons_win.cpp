@@ -63,8 +63,11 @@ CxSkinButton* CGameDialog::FindButtonByType(int type) const {
 void CGameDialog::Relayout() {
     // Full screen shows the page alone over the whole screen: page script
     // (a new title, the GM's name) changes only what it records, and
-    // leaving full screen lays the window out with it.
-    if (fullScreen_) return;
+    // leaving full screen lays the window out with it. Minimised, the
+    // window is a taskbar button: the page keeps its size (a page squeezed
+    // to nothing would get a viewport without height, and a resize on the
+    // way back), and restoring lays the window out again.
+    if (fullScreen_ || IsIconic(Hwnd())) return;
     const LayoutRect window = WindowRect();
     bool checkBoxPlaced = false;
     for (const auto& button : buttons_) {

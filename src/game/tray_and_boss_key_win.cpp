@@ -22,7 +22,15 @@ void CGameDialog::OnTaskbarCreated() {
     // tray gets its icon back, or comes back itself when the shell refuses.
     if (!tray_.Shown()) return;
     if (tray_.AddAgain()) return;
-    ShowWindow(Hwnd(), SW_SHOW);
+    ShowFromTray();
+}
+
+void CGameDialog::ShowFromTray() {
+    // Hidden while minimised (Alt+D works from anywhere), it would come
+    // back as a taskbar button only: restored, it takes the place it had
+    // before it was minimised (the placement keeps it: maximised, normal or
+    // full screen).
+    ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
 }
 
 void CGameDialog::TellBossKeyIsTaken() {
@@ -41,7 +49,7 @@ void CGameDialog::OnBossKey() {
         RunAction(shortcuts_.ForBossKey());
         return;
     }
-    ShowWindow(Hwnd(), SW_SHOW);
+    ShowFromTray();
     tray_.Remove();
 }
 
@@ -50,7 +58,7 @@ LRESULT CGameDialog::OnTrayMessage(WPARAM id, LPARAM mouseMessage) {
     // Back on a click's release, a double-click or a right click's release;
     // no menu.
     if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONUP) {
-        ShowWindow(Hwnd(), SW_SHOW);
+        ShowFromTray();
         tray_.Remove();
     }
     return 0;
@@ -77,17 +85,20 @@ void CGameDialog::EnterFullScreen() {
     MapWindowPoints(Hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     fullScreenRect_ = FullScreenRect(WindowRect(), FromRect(client), GetSystemMetrics(SM_CXSCREEN),
                                      GetSystemMetrics(SM_CYSCREEN));
-    // The page alone: buttons, check box, logo and the server list panel go.
-    ShowTitleButtons(false);
-    if (checkBox_) ShowWindow(checkBox_, SW_HIDE);
-    if (logo_) ShowWindow(logo_, SW_HIDE);
     serverListShownBeforeFullScreen_ = serverList_ && IsWindowVisible(serverList_->Hwnd());
-    if (serverList_) ShowWindow(serverList_->Hwnd(), SW_HIDE);
+    HideAllButThePage();
     if (browser_) MoveWindow(browser_->Hwnd(), 0, 0, fullScreenRect_.Width(), fullScreenRect_.Height(), TRUE);
 
     ShowWindow(Hwnd(), SW_HIDE);
     fullScreen_ = true;
     ApplyPlacement(ToRect(fullScreenRect_));
+}
+
+void CGameDialog::HideAllButThePage() {
+    ShowTitleButtons(false);
+    if (checkBox_) ShowWindow(checkBox_, SW_HIDE);
+    if (logo_) ShowWindow(logo_, SW_HIDE);
+    if (serverList_) ShowWindow(serverList_->Hwnd(), SW_HIDE);
 }
 
 void CGameDialog::LeaveFullScreen() {

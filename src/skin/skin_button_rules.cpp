@@ -20,6 +20,14 @@ std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight)
     return tiles;
 }
 
+int CaptionFontHeight(int menuFontHeight, int dpi) {
+    if (dpi <= 0) return menuFontHeight;
+    // To the nearest pixel, halves away from zero, as the system scales.
+    int64_t scaled = int64_t(menuFontHeight) * 96;
+    int64_t half = dpi / 2;
+    return int((scaled < 0 ? scaled - half : scaled + half) / dpi);
+}
+
 int ClampFocusMargin(int margin) { return margin < 0 ? 0 : margin; }
 
 std::string LinkFromSetting(const std::string& text) {

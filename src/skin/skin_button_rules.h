@@ -26,5 +26,14 @@ std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight)
 // Inset of the focus rectangle; a negative margin is none.
 int ClampFocusMargin(int margin);
 
+// The caption font's height (a LOGFONT height, negative for the character
+// height) from the menu font's, which the system gives for a display of
+// `dpi` dots per inch: its height at 96 dpi. The buttons' pictures are drawn
+// at their own pixel size whatever the scale (the deployer drew them for a
+// caption of the 96-dpi font), so the caption keeps its pixel size too and
+// fits where it fitted on the deployer's screen. An unknown dpi (0 or less)
+// leaves the height as it is.
+int CaptionFontHeight(int menuFontHeight, int dpi);
+
 // Links are configured with ";" where the address has "&".
 std::string LinkFromSetting(const std::string& text);

@@ -146,12 +146,16 @@ TEST(FirstRestore, CentresTheConfiguredSizeByTheWorkAreasSize) {
     EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, 1100, 650), (LayoutRect{410, 195, 1510, 845}));
     EXPECT_EQ(FirstRestoreRect({0, 0, 1921, 1041}, 1100, 650), (LayoutRect{410, 195, 1510, 845}))
         << "halves truncate";
-    EXPECT_EQ(FirstRestoreRect({0, 0, 1000, 700}, 1100, 650), (LayoutRect{0, 25, 1100, 675}))
-        << "a narrower work area gives x = 0, and the configured width stays";
+    EXPECT_EQ(FirstRestoreRect({0, 0, 1000, 700}, 1100, 650), (LayoutRect{0, 25, 1000, 675}))
+        << "a narrower work area gives x = 0 and caps the width: the title buttons stay on the screen";
+    EXPECT_EQ(FirstRestoreRect({0, 0, 1024, 600}, 1280, 800), (LayoutRect{0, 0, 1024, 600}))
+        << "a smaller work area caps both";
+    EXPECT_EQ(FirstRestoreRect({60, 40, 1084, 808}, 1280, 600), (LayoutRect{0, 84, 1024, 684}))
+        << "capped by the work area's size, still not moved by its origin";
     EXPECT_EQ(FirstRestoreRect({60, 40, 1980, 1080}, 1100, 650), (LayoutRect{410, 195, 1510, 845}))
         << "not moved by the work area's origin";
-    EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, INT32_MAX, INT32_MAX), (LayoutRect{0, 0, INT32_MAX, INT32_MAX}))
-        << "an extreme size reaches the range's end";
+    EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, INT32_MAX, INT32_MAX), (LayoutRect{0, 0, 1920, 1040}))
+        << "an extreme size is capped by the work area";
     EXPECT_EQ(FirstRestoreRect({0, 0, 1920, 1040}, INT32_MIN, 650).right, 1073742784 + INT32_MIN)
         << "(1920 + 2^31) / 2 = 1073742784, then the negative width";
 }

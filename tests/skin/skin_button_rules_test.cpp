@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 bool operator==(const Tile& a, const Tile& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -50,6 +52,33 @@ TEST(TileArea, APictureWithoutAreaGivesNoTiles) {
         EXPECT_TRUE(TileArea(40, 20, w, h).empty()) << w << " x " << h;
     EXPECT_TRUE(TileArea(0, 0, 10, 8).empty()) << "nor does an area without size";
 }
+
+struct CaptionFontCase {
+    const char* name;
+    int menuFontHeight, dpi, expected;
+};
+
+void PrintTo(const CaptionFontCase& c, std::ostream* out) { *out << c.name; }
+
+class CaptionFont : public testing::TestWithParam<CaptionFontCase> {};
+
+TEST_P(CaptionFont, KeepsTheHeightItHasAt96Dpi) {
+    const CaptionFontCase& c = GetParam();
+    EXPECT_EQ(CaptionFontHeight(c.menuFontHeight, c.dpi), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CaptionFont,
+    testing::Values(CaptionFontCase{"96 dpi: as the system gives it", -12, 96, -12},
+                    CaptionFontCase{"125 %: 15 pixels become 12", -15, 120, -12},
+                    CaptionFontCase{"150 %: 18 pixels become 12", -18, 144, -12},
+                    CaptionFontCase{"a larger menu font the player chose stays larger", -20, 120, -16},
+                    CaptionFontCase{"to the nearest pixel: 13 at 120 is 10.4", -13, 120, -10},
+                    CaptionFontCase{"halves away from zero: 5 at 192 is 2.5", -5, 192, -3},
+                    CaptionFontCase{"a cell height (positive) scales alike", 18, 144, 12},
+                    CaptionFontCase{"the font mapper's default (0) stays", 0, 144, 0},
+                    CaptionFontCase{"an unknown dpi changes nothing", -15, 0, -15},
+                    CaptionFontCase{"an extreme height does not wrap", INT32_MIN, 192, INT32_MIN / 2}));
 
 TEST(LinkFromSetting, SemicolonsBecomeAmpersands) {
     EXPECT_EQ(LinkFromSetting("http://a/pay?x=1;y=2;z=3"), "http://a/pay?x=1&y=2&z=3");

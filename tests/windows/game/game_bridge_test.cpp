@@ -342,12 +342,13 @@ TEST_F(GamePage, TheLoginPagesCompletionRevealsThePage) {
 
         FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://www.game.localhost/login?back=play");
         EXPECT_TRUE(IsShown(Host()));
-        // The control takes the size of the page rectangle kept at creation,
-        // (W4, H2) to (work-area width - W5, height - H7) = (4, 32) to
-        // (1916, 1036): 1912 x 1004.
+        // The control fills the page area as it is now, the maximised
+        // window's under the band: 1920 x (1040 - H2 = 32) = 1920 x 1008
+        // (not the 1912 x 1004 of the rectangle the host was made with,
+        // inside the side and bottom pieces, which left black strips).
         RECT page = WindowRectOf(control);
-        EXPECT_EQ(page.right - page.left, 1912);
-        EXPECT_EQ(page.bottom - page.top, 1004);
+        EXPECT_EQ(page.right - page.left, 1920);
+        EXPECT_EQ(page.bottom - page.top, 1008);
         EXPECT_TRUE(IsWindowEnabled(Button(15))) << "refresh enabled again";
     })});
 }

@@ -226,6 +226,69 @@ TEST_F(SideWindows, TheChatWindowsCloseButtonHidesItAndTheGmButtonShowsIt) {
           WaitUntil([&] { return !IsWindowVisible(Chat()->Hwnd()); })});
 }
 
+// The system's ways to close a window, as the player reaches them.
+struct ChatCloseCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class ChatWindowClosed : public SideWindows, public testing::WithParamInterface<ChatCloseCase> {};
+
+TEST_P(ChatWindowClosed, IsHiddenLikeItsCloseButtonAndOpensAgain) {
+    const ChatCloseCase& c = GetParam();
+    LoopbackServer server(404, "");
+    Make(server);
+    HWND chat = nullptr;
+    Play({Do([&] { Command(kTitleButtonCommandBase + kGmChatButtonType); }),
+          WaitUntil([&] { return IsWindowVisible(Chat()->Hwnd()) != FALSE; }), Do([&] {
+              chat = Chat()->Hwnd();
+              PostMessageW(GetFocus() && GetAncestor(GetFocus(), GA_ROOT) == chat ? GetFocus() : chat, c.message,
+                           c.wParam, c.lParam);
+          }),
+          WaitUntil([&] { return !IsWindow(chat) || !IsWindowVisible(chat); }), Do([&] {
+              ASSERT_TRUE(IsWindow(chat)) << c.name << ": the chat window is gone for good";
+              EXPECT_EQ(Chat()->Hwnd(), chat);
+              EXPECT_TRUE(IsWindow(Chat()->Browser()->Hwnd())) << "its page lives on";
+              Command(kTitleButtonCommandBase + kGmChatButtonType);
+          }),
+          WaitUntil([&] { return IsWindow(chat) && IsWindowVisible(chat); })});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChatWindowClosed,
+    testing::Values(ChatCloseCase{"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM(0x203E0001)},  // the Alt bit (29) set
+                    ChatCloseCase{"Close window on its taskbar button", WM_SYSCOMMAND, SC_CLOSE, 0},
+                    ChatCloseCase{"WM_CLOSE", WM_CLOSE, 0, 0}),
+    [](const testing::TestParamInfo<ChatCloseCase>& info) { return std::to_string(info.index); });
+
+TEST_F(SideWindows, TheChatWindowKeepsItsSizeWhenItsBandIsDoubleClicked) {
+    LoopbackServer server(404, "");
+    Make(server);
+    RECT before{};
+    Play({Do([&] { Command(kTitleButtonCommandBase + kGmChatButtonType); }),
+          WaitUntil([&] { return IsWindowVisible(Chat()->Hwnd()) != FALSE; }), Do([&] {
+              HWND chat = Chat()->Hwnd();
+              before = WindowRectOf(chat);
+              // A double-click 10 pixels into its band, where it answers HTCAPTION,
+              // and the system's maximise command (Win+Up, the taskbar's menu).
+              POINT band{before.left + 100, before.top + 10};
+              LRESULT hit = SendMessageW(chat, WM_NCHITTEST, 0, MAKELPARAM(band.x, band.y));
+              PostMessageW(chat, WM_NCLBUTTONDBLCLK, WPARAM(hit), MAKELPARAM(band.x, band.y));
+              PostMessageW(chat, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+          }),
+          // Both have been handled once a message posted after them arrives.
+          WaitUntil([&] { return true; }), Do([&] {
+              HWND chat = Chat()->Hwnd();
+              EXPECT_FALSE(IsZoomed(chat));
+              RECT after = WindowRectOf(chat);
+              EXPECT_TRUE(EqualRect(&before, &after)) << "now " << after.right - after.left << " x "
+                                                      << after.bottom - after.top;
+              EXPECT_FALSE(GetWindowLongPtrW(chat, GWL_STYLE) & WS_MAXIMIZEBOX) << "the system would offer it";
+          })});
+}
+
 TEST_F(SideWindows, AnEnterOfTheChatPageIsMarkedForTheGameWindow) {
     LoopbackServer server(404, "");
     Make(server);
