@@ -36,11 +36,14 @@ skip() { echo "vm32: SKIPPED: $*"; exit 77; }
 seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
+# Where the guest cannot be made or booted here, the run is skipped. A
+# disk made earlier boots without root.
 can_run_guest() {
   [ "$(uname -m)" = x86_64 ] || skip "the guest is an x86_64 machine; this one is $(uname -m)"
-  [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null || skip "making the guest's root needs root (debootstrap, chroot)"
   command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed (scripts/install.sh)"
-  command -v debootstrap >/dev/null || [ -f "$disk.prefix" ] || skip "debootstrap is not installed (scripts/install.sh)"
+  disk_ready && return 0
+  [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null || skip "making the guest's root needs root (debootstrap, chroot)"
+  command -v debootstrap >/dev/null || skip "debootstrap is not installed (scripts/install.sh)"
 }
 
 # Debian's mirror, as this machine's apt uses it.
@@ -182,17 +185,23 @@ boot() { # name out seconds [keep]
   return "$(cat "$out/status")"
 }
 
+# The disk is made anew when the root's recipe or the guest's first process
+# changed; the prefix's boot marks it ready.
+disk_key() { echo "$recipe_key $(guest_init | sha256sum | cut -c1-16)"; }
+disk_ready() { [ -f "$disk" ] && [ "$(cat "$disk.prefix" 2>/dev/null)" = "$(disk_key)" ]; }
+
 ensure_image() {
+  disk_ready && return 0
   mkdir -p "$vm"
   exec 9>"$vm/.lock"
   flock 9
+  disk_ready && return 0  # made meanwhile by another run
   if [ "$(cat "$root/.vm32-recipe" 2>/dev/null)" != "$recipe_key" ]; then
     rm -f "$disk.prefix"
     make_root
   fi
-  # The disk is made anew when the root or the guest's first process changed.
   local disk_key
-  disk_key="$recipe_key $(guest_init | sha256sum | cut -c1-16)"
+  disk_key="$(disk_key)"
   if [ "$(cat "$disk.prefix" 2>/dev/null)" != "$disk_key" ]; then
     make_disk
     # The first boot makes the win32 prefix in the disk; later boots start warm.
