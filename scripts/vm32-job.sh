@@ -17,7 +17,8 @@ stage() { # what just ended
   awk -v what="$1" -v a="$stage_start" -v b="$now" 'BEGIN { printf "vm32 guest: %s %.1f s\n", what, b - a }'
   stage_start=$now
 }
-echo "vm32 guest: $(uname -r), $(nproc) processors, $(awk '/MemTotal/ { print int($2 / 1024) }' /proc/meminfo) MiB"
+echo "vm32 guest: $(uname -r), $(nproc) processors, $(awk '/MemTotal/ { print int($2 / 1024) }' /proc/meminfo) MiB;" \
+  "the job starts $(cut -d' ' -f1 /proc/uptime) s after the kernel"
 case "${1:-}" in
   prefix)
     "$src/scripts/with-display.sh" "$src/scripts/wine.sh" cmd /c ver </dev/null 2>/dev/null | tr -d '\r' | grep .
