@@ -13,7 +13,8 @@
 #   scripts/vm32.sh job NAME OUT [seconds]
 #                                boot the guest with scripts/vm32-job.sh NAME
 #                                as its first process; OUT is shared with it
-# Exits 77 (skipped) where this machine cannot make or boot the guest.
+# Exits 77 (skipped) where this machine cannot make or boot the guest:
+# not an x86_64 machine, or neither root nor a disk made earlier.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 vm="$here/.deps/vm32"
@@ -36,14 +37,18 @@ skip() { echo "vm32: SKIPPED: $*"; exit 77; }
 seconds_since() { echo "$(( $(date +%s) - $1 ))"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
-# Where the guest cannot be made or booted here, the run is skipped. A
-# disk made earlier boots without root.
+# Where the guest cannot be made or booted here, the run is skipped (a
+# disk made earlier boots without root); a missing tool is a failure, as
+# scripts/install.sh installs them.
 can_run_guest() {
   [ "$(uname -m)" = x86_64 ] || skip "the guest is an x86_64 machine; this one is $(uname -m)"
-  command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed (scripts/install.sh)"
+  missing qemu-system-x86_64
   disk_ready && return 0
   [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null || skip "making the guest's root needs root (debootstrap, chroot)"
-  command -v debootstrap >/dev/null || skip "debootstrap is not installed (scripts/install.sh)"
+  missing debootstrap
+}
+missing() { # command
+  command -v "$1" >/dev/null || { echo "vm32: FAILED: $1 is not installed (scripts/install.sh)"; exit 1; }
 }
 
 # Debian's mirror, as this machine's apt uses it.
@@ -51,7 +56,8 @@ mirror() {
   local uri
   uri="$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
   [ -n "$uri" ] || uri="$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)"
-  echo "${uri:-http://deb.debian.org/debian}"
+  [ -n "$uri" ] || { echo "vm32: FAILED: no Debian mirror in this machine's apt sources" >&2; return 1; }
+  echo "$uri"
 }
 
 # The guest's first process: the system's mounts, the two shares (the
@@ -91,11 +97,12 @@ INIT
 }
 
 make_root() {
-  local new="$root.new" started
-  rm -rf "$new"
+  local new="$root.new" started from
+  as_root rm -rf "$new"
   started=$(date +%s)
-  echo "vm32: debootstrap --variant=minbase bookworm from $(mirror)"
-  as_root debootstrap --variant=minbase bookworm "$new" "$(mirror)" >"$vm/debootstrap.log" 2>&1 \
+  from="$(mirror)"
+  echo "vm32: debootstrap --variant=minbase bookworm from this machine's mirror"
+  as_root debootstrap --variant=minbase bookworm "$new" "$from" >"$vm/debootstrap.log" 2>&1 \
     || { tail -20 "$vm/debootstrap.log"; return 1; }
   echo "vm32: debootstrap $(seconds_since "$started") s"
   started=$(date +%s)
