@@ -212,7 +212,7 @@ ensure_image() {
   if [ "$(cat "$disk.prefix" 2>/dev/null)" != "$disk_key" ]; then
     make_disk
     # The first boot makes the win32 prefix in the disk; later boots start warm.
-    if ! boot prefix "$vm/prefix-boot" 900 keep; then
+    if ! boot prefix "$vm/prefix-boot" 600 keep; then
       echo "vm32: FAILED to make the guest's Wine prefix:"; cat "$vm/prefix-boot/job.log" 2>/dev/null
       return 1
     fi
@@ -235,7 +235,7 @@ case "${1:-}" in
     ensure_image
     rm -rf "$out"
     status=0
-    boot road "$out" 900 || status=$?
+    boot road "$out" 600 || status=$?
     cat "$out/job.log" 2>/dev/null
     [ $status -eq 0 ] && echo "vm32: the i686 road passed; pictures in $out" || echo "vm32: the i686 road FAILED ($status)"
     exit $status
