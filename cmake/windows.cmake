@@ -145,11 +145,22 @@ target_link_libraries(flash_probe PRIVATE client_win ws2_32)
 add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
 target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
 
+# The demo's driver along the road of one run (demo/run_road.sh): the
+# x86_64 build's runs here under 64-bit Wine, the i686 build's in a
+# virtual machine with 32-bit Wine (scripts/vm32.sh).
+add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+target_link_libraries(road PRIVATE client_win)
+use_shell_headers(road)
+
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+  # The release build along the whole road, in the virtual machine. It
+  # needs root (debootstrap, chroot) and qemu; without them it is skipped.
+  add_test(NAME windows.road32
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vm32.sh road)
+  set_tests_properties(windows.road32 PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500 SKIP_RETURN_CODE 77)
+endif()
+
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
-  # The demo's driver along the road of one run (demo/run_road.sh).
-  add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
-  target_link_libraries(road PRIVATE client_win)
-  use_shell_headers(road)
 
   # Each file of the shell, the program and the road compiled on its own,
   # without the precompiled headers: a file that leaves out an include it

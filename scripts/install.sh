@@ -37,11 +37,14 @@ packages_running=(
   locales wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei
 )
-# The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries.
+# The 32-bit test build (cmake/native32.cmake): Debian's i386 libraries;
+# and the virtual machine that runs the 32-bit release under 32-bit Wine
+# (scripts/vm32.sh makes its root with debootstrap, boots it with qemu).
 packages_32bit_tests=(
   g++-multilib qemu-user-static
   libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
   libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386 libssl-dev:i386
+  qemu-system-x86 debootstrap
 )
 # The update server as deployers run it, for the end-to-end update test:
 # the test starts its own nginx (Debian's package does not start one here,

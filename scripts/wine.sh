@@ -11,7 +11,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winedbg.exe=d}"
 # Wine takes the ANSI code page from the locale: 936 (GBK), as on the
 # players' systems. Set through env, as the shell has no such locale.
-wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
+# CLIENT_WINE_LOADER: another Wine loader (the 32-bit one, in the virtual
+# machine of scripts/vm32.sh); 64-bit Wine by default.
+wine="env LC_ALL=zh_CN.UTF-8 ${CLIENT_WINE_LOADER:-/usr/lib/wine/wine64}"
 
 if [ "${1:-}" = prepare ]; then
   if [ ! -f "$WINEPREFIX/.prepared" ]; then

@@ -96,7 +96,7 @@ HWND WaitForWindow(const WindowTest& test, DWORD timeoutMs = 30000) {
     for (DWORD waited = 0;; waited += 50) {
         Search search{&test, nullptr};
         EnumWindows(
-            [](HWND window, LPARAM parameter) -> BOOL {
+            [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
                 auto* s = reinterpret_cast<Search*>(parameter);
                 if (!IsWindowVisible(window) || !(*s->test)(window)) return TRUE;
                 s->found = window;
@@ -152,7 +152,7 @@ HWND CompanionOf(HWND launcher) {
         HWND found;
     } search{launcher, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(parameter);
             if (GetWindow(window, GW_OWNER) == s->owner && GetDlgItem(window, 150)) s->found = window;
             return !s->found;
@@ -181,7 +181,7 @@ HWND TopLevelOf(DWORD processId, const wchar_t* className) {
         HWND found;
     } search{processId, className, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(parameter);
             if (ProcessOf(window) == s->processId && ClassOf(window) == s->className) s->found = window;
             return !s->found;
@@ -198,7 +198,7 @@ HWND ServerListPanelOf(HWND game) {
     } search{nullptr};
     EnumChildWindows(
         game,
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(parameter);
             if (ClassOf(window) == L"#32770" && GetDlgItem(window, 1035)) s->found = window;
             return !s->found;

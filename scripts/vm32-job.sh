@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs inside the guest of scripts/vm32.sh, as its first process's job:
+#   prefix   make the win32 Wine prefix (kept in the guest's disk)
+#   road     the i686 build along the demo's road (demo/run_road.sh)
+#   script   the results folder's job.sh, with a display and the prefix
+# The worktree is /src (read-only), the results folder /out.
+set -uo pipefail
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export HOME=/root LANG=C.UTF-8
+# 32-bit Wine only: its loader, a win32 prefix in the guest's own disk.
+export WINEARCH=win32 WINEPREFIX=/root/prefix32 CLIENT_WINE_LOADER=/usr/lib/wine/wine
+src=/src out=/out
+stage_start=$(date +%s.%N)
+stage() { # what just ended
+  local now
+  now=$(date +%s.%N)
+  awk -v what="$1" -v a="$stage_start" -v b="$now" 'BEGIN { printf "vm32 guest: %s %.1f s\n", what, b - a }'
+  stage_start=$now
+}
+echo "vm32 guest: $(uname -r), $(nproc) processors, $(awk '/MemTotal/ { print int($2 / 1024) }' /proc/meminfo) MiB;" \
+  "the job starts $(cut -d' ' -f1 /proc/uptime) s after the kernel"
+case "${1:-}" in
+  prefix)
+    "$src/scripts/with-display.sh" "$src/scripts/wine.sh" cmd /c ver </dev/null 2>/dev/null | tr -d '\r' | grep .
+    stage "the win32 prefix, made"
+    du -sm "$WINEPREFIX" | awk '{ print "vm32 guest: the prefix holds " $1 " MB" }'
+    ;;
+  road)
+    # The road works in the guest's disk, then its pictures and logs go out.
+    work=/root/demo32
+    "$src/scripts/with-display.sh" true </dev/null >/dev/null 2>&1
+    stage "Xvfb and the warm prefix, up"
+    "$src/scripts/with-display.sh" "$src/demo/run_road.sh" "$src/build/i686" "$work" 18080 </dev/null 2>&1 \
+      | tee "$out/road.log"
+    status=${PIPESTATUS[0]}
+    stage "the road"
+    cp "$work"/*.png "$work/platform.log" "$out/" 2>/dev/null
+    exit "$status"
+    ;;
+  script)
+    # A job handed in as a file: the results folder's job.sh.
+    "$src/scripts/with-display.sh" bash "$out/job.sh" </dev/null 2>&1
+    ;;
+  *)
+    echo "vm32 guest: no such job: ${1:-}"
+    exit 2
+    ;;
+esac
