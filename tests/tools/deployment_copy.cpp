@@ -71,7 +71,7 @@ std::vector<Finding> DeploymentCopy::Check() const {
 std::string Describe(const std::vector<Finding>& findings) {
     static const char* names[] = {"error", "warning", "note"};
     std::string text;
-    for (const Finding& f : findings) text += std::string(names[f.severity]) + ": " + f.where + ": " + f.message + "\n";
+    for (const Finding& f : findings) text += std::string(names[f.severity]) + ": " + Located(f) + ": " + f.message + "\n";
     return text;
 }
 

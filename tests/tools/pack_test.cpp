@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <algorithm>
+#include <set>
 
 #include "config/pe_image.h"
 #include "config/zip_reader.h"
@@ -213,8 +214,75 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [gamebutton10] type", "is no button type"},
     {"a second restore button", Set("gamebutton4", "type", "10"), Finding::kWarning,
      "config/cg.txt [gamebutton4] type", "only uses the first ([gamebutton3])"},
-    {"no close button", Set("gamebutton1", "type", "2"), Finding::kWarning,
-     "config/cg.txt [global] gameButtonCount", "cannot close the game window"},
+    {"no close button",
+     [](DeploymentCopy& d) {
+         d.Set("gamebutton1", "type", "2");
+         d.Set("gamebutton12", "type", "2");  // no GM chat window, whose close button is the first
+     },
+     Finding::kWarning, "config/cg.txt [global] gameButtonCount", "cannot close the game window"},
+    {"GM chat window without a close button", Set("gamebutton1", "type", "7"), Finding::kError,
+     "config/cg.txt [gamebutton1] type",
+     "7: the GM chat window (opened by [gamebutton12]) makes its close button from the first [gamebutton%d], and "
+     "only a close button (type 5) hides the window"},
+    {"server list without an 18th piece",
+     [](DeploymentCopy& d) {
+         d.Set("global", "picCount", "17");
+         d.Set("gamebutton8", "image", "15");
+         d.Set("gamebutton13", "image", "16");
+     },
+     Finding::kError,
+     "config/cg.txt [global] picCount", "the server list's switch button always takes the pictures of [gamePic18]"},
+    {"server list's piece outside the sheet", Set("gamePic18", "y", "6000"), Finding::kError,
+     "config/cg.txt [gamePic18] y", "the server list's switch button takes them"},
+    {"a menu on a button's function key", Set("menu1", "shortCut", "8"), Finding::kWarning,
+     "config/cg.txt [menu1] shortCut", "F8 is bound by [gamebutton6], [menu1]: it does only what [menu1] does"},
+    {"gameheader in the login page's address", Set("global", "gameheader", "18080/log"), Finding::kError,
+     "config/cg.txt [link5] url",
+     "the web area's login page \"http://127.0.0.1:18080/login\" contains gameheader \"18080/log\": the launcher "
+     "ends at its own first page"},
+    {"gameheader part of about:blank", Set("global", "gameheader", "blank"), Finding::kError,
+     "config/cg.txt [global] gameheader", "is part of \"about:blank\""},
+    {"gameheader in the log-out address", Set("global", "logoutUrl", "http://127.0.0.1:18080/game/play?out=1"),
+     Finding::kError, "config/cg.txt [global] logoutUrl", "contains gameheader \"/game/play\": after a log-out"},
+    // Settings the program never reads.
+    {"a mistyped key", Set("global", "titel", "x"), Finding::kWarning, "config/cg.txt [global] titel",
+     "`titel`: unknown key; did you mean `title`?"},
+    {"a shortened key", Set("global", "serverCnt", "2"), Finding::kWarning, "config/cg.txt [global] serverCnt",
+     "did you mean `serverCount`?"},
+    {"a key without its plural", Set("global", "trustedHost", "s1.example.net"), Finding::kWarning,
+     "config/cg.txt [global] trustedHost", "did you mean `trustedHosts`?"},
+    {"an unknown key far from any", Set("link1", "colour", "5"), Finding::kWarning, "config/cg.txt [link1] colour",
+     "unknown key: the program never reads it in [link1]"},
+    {"a key in a section that does not take it", Set("server2", "documentMode", "9"), Finding::kWarning,
+     "config/cg.txt [server2] documentMode", "is a key of [global]: [server2] does not take it"},
+    {"keys before [global]", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "version=2.0\r\n[global]\r\n"); },
+     Finding::kWarning, "config/cg.txt", "\"version\" lies before any section head: the program never reads it"},
+    {"a section given twice", [](DeploymentCopy& d) { d.Replace("[server1]", "[link1]\r\ntype=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [link1]", "given a second time (first at line"},
+    {"a key of a section given twice", [](DeploymentCopy& d) { d.Replace("[server1]", "[Link1]\r\ntype=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [Link1] type", "this later value, \"1\", is the one the program reads"},
+    {"a key given twice", [](DeploymentCopy& d) { d.Replace("linkCount=7", "linkCount=7\r\nlinkCount=6"); },
+     Finding::kWarning, "config/cg.txt [global] linkCount", "this later value, \"6\", is the one the program reads"},
+    {"a section beyond its count", Set("global", "menuCount", "1"), Finding::kWarning, "config/cg.txt [menu2]",
+     "beyond menuCount (1): the program never reads it"},
+    {"a mistyped section", [](DeploymentCopy& d) { d.Replace("[server1]", "[gloabl]\r\nx=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [gloabl]", "unknown section: the program never reads it; did you mean [global]?"},
+    {"a numbered section mistyped", [](DeploymentCopy& d) { d.Replace("[link7]", "[lnk7]"); }, Finding::kWarning,
+     "config/cg.txt [lnk7]", "did you mean [link7]?"},
+    {"no [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", ""); }, Finding::kError, "config/cg.txt",
+     "no [global] section: the program reads none of its keys"},
+    // Members the program asks for by another name.
+    {"a picture in other letters' case",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/main1.png"), d.Path("config/Main1.png")); }, Finding::kError,
+     "config/main1.png",
+     "missing (the launcher background): there is \"config/Main1.png\", but the program asks for "
+     "\"config/main1.png\" exactly (letter case counts"},
+    {"a settings text in other letters' case",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/cg.txt"), d.Path("config/CG.txt")); }, Finding::kError,
+     "config/cg.txt", "there is \"config/CG.txt\""},
+    {"a picture outside its folder",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/logo.png"), d.Path("logo.png")); }, Finding::kError,
+     "config/logo.png", "there is \"logo.png\", but the program asks for \"config/logo.png\" exactly: move it there"},
     {"no server-list button", Set("gamebutton13", "type", "9"), Finding::kWarning,
      "config/cg.txt [global] gameButtonCount", "the account name"},
     {"menu of a type that binds nothing", Set("menu1", "type", "5"), Finding::kWarning,
@@ -333,6 +401,33 @@ INSTANTIATE_TEST_SUITE_P(, QuietDeployments, testing::ValuesIn(kQuiet), [](const
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// A finding at a key names the line that sets it: the later of two, whose
+// value the program reads, and the first head of a section given twice.
+TEST(PackCheck, FindingsNameTheLineThatSetsTheirKey) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "titleColor", "0xFFFFFF");
+    deployment.Set("global", "titel", "x");  // the line below "[global]", the 4th
+    deployment.Replace("minGameHeight=600", "minGameHeight=600\r\nminGameHeight=0");
+    deployment.Set("link7", "type", "4");
+    deployment.Set("link7", "width", "10");
+    deployment.Set("link7", "height", "10");
+    std::vector<uint8_t> bytes = ReadBytes(deployment.Path("config/cg.txt"));
+    const std::string text(bytes.begin(), bytes.end());
+    auto lineOf = [&](const std::string& line) {
+        return std::to_string(std::count(text.begin(), text.begin() + std::ptrdiff_t(text.find(line)), '\n') + 1);
+    };
+    std::set<std::string> located;
+    std::vector<Finding> findings = deployment.Check();
+    for (const Finding& f : findings) located.insert(Located(f));
+    const std::string expected[] = {
+        "config/cg.txt line 5 [global] titel",
+        "config/cg.txt line " + lineOf("titleColor=0x") + " [global] titleColor",
+        "config/cg.txt line " + lineOf("minGameHeight=0") + " [global] minGameHeight",
+        "config/cg.txt line " + lineOf("[link7]") + " [link7]",  // a second web area
+    };
+    for (const std::string& where : expected) EXPECT_TRUE(located.count(where)) << where << "\n" << Describe(findings);
+}
 
 TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
     DeploymentCopy deployment;
@@ -487,7 +582,7 @@ TEST_F(PackCommand, ValidatesFoldersAndPackagesWithoutWriting) {
 
     deployment.Set("gamebutton1", "image", "0");
     EXPECT_EQ(Run("validate " + deployment.Path()), 1);
-    EXPECT_NE(Log().find("error: config/cg.txt [gamebutton1] image"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("[gamebutton1] image: 0 names no [gamePic%d]"), std::string::npos) << Log();
     EXPECT_EQ(Run("validate " + base_), 1) << "no deployment behind the image";
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,7 @@ public:
 
     void Run() {
         CheckPictureNumbers();
+        CheckSideWindowPictures();
         const Picture* sheet = check_.Decoded("config/style.png", "the game window's sprite sheet");
         const Picture* logo = check_.Decoded("config/logo.png", "the game window's logo");
         if (sheet) CheckPiecesInsideSheet(*sheet);
@@ -36,6 +38,7 @@ public:
         CheckButtonKeysAndLinks();
         CheckButtonSet();
         CheckMenus();
+        CheckShortcutConflicts();
         CheckTitleBand(logo);
         CheckCacheConfirmation();
         CheckServerList();
@@ -65,6 +68,36 @@ private:
         }
     }
 
+    // The side windows take pictures by place, not by type: the GM chat
+    // window's close button is made from the first [gamebutton%d] and only
+    // a close button (type 5) hides the window; the server list's switch
+    // button always takes [gamePic18].
+    void CheckSideWindowPictures() {
+        const auto& buttons = config_.GameButtons();
+        auto firstMade = [&](int type) -> std::optional<size_t> {
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if (Made(buttons[i]) && buttons[i].type == type) return i;
+            return std::nullopt;
+        };
+        if (std::optional<size_t> gmChat = firstMade(kGmChatButtonType); gmChat && buttons[0].type != kCloseButtonType)
+            check_.Error(Where(ButtonSection(0), "type"),
+                         std::to_string(buttons[0].type) + ": the GM chat window (opened by [" +
+                             ButtonSection(*gmChat) +
+                             "]) makes its close button from the first [gamebutton%d], and only a close button (type "
+                             "5) hides the window: with any other type the chat window cannot be closed; make "
+                             "[gamebutton1] the close button");
+        if (std::optional<size_t> serverList = firstMade(kServerListButtonType)) {
+            serverListButton_ = *serverList;
+            if (config_.GamePics().size() < kServerSwitchPicture)
+                check_.Error(Where("global", "picCount"),
+                             std::to_string(config_.GamePics().size()) +
+                                 ": the server list's switch button always takes the pictures of [gamePic18], so "
+                                 "with fewer pieces it shows unskinned; add [gamePic18] (and raise picCount)");
+            else
+                usedPictures_[int(kServerSwitchPicture)] = 3;
+        }
+    }
+
     void CheckPiecesInsideSheet(const Picture& sheet) {
         for (const auto& [number, pictures] : usedPictures_) {
             const GamePicItem& pic = config_.GamePics()[size_t(number - 1)];
@@ -79,7 +112,10 @@ private:
             if (key)
                 check_.Error(Where(Numbered("gamePic%d", number), key),
                              "its " + std::to_string(pictures) + " picture(s) do not lie inside config/style.png (" +
-                                 SizeText(sheet.width, sheet.height) + ")");
+                                 SizeText(sheet.width, sheet.height) + ")" +
+                                 (serverListButton_ && number == int(kServerSwitchPicture)
+                                      ? ": the server list's switch button takes them, whatever the buttons name"
+                                      : ""));
         }
     }
 
@@ -170,6 +206,43 @@ private:
             else if (ShortcutTable::Bind({}, {menus[i]}).Slot(menus[i].shortCut) == GameAction::kNone)
                 check_.Warn(Where(section, "shortCut"), std::to_string(menus[i].shortCut) +
                                                             " binds no key: 1 ... 12 are F1 ... F12, 9 is Alt+D");
+        }
+    }
+
+    // A function key bound by two sections does one thing: the later
+    // binding pass takes it (menus bind after buttons), while a button's
+    // tip may still name the key.
+    void CheckShortcutConflicts() {
+        std::map<int, std::vector<std::string>> binders;  // shortcut -> sections, in binding order
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (ShortcutTable::Bind({buttons[i]}, {}).Slot(buttons[i].shortCut) != GameAction::kNone)
+                binders[buttons[i].shortCut].push_back(ButtonSection(i));
+        const auto& menus = config_.Menus();
+        for (size_t i = 0; i < menus.size(); ++i)
+            if (ShortcutTable::Bind({}, {menus[i]}).Slot(menus[i].shortCut) != GameAction::kNone)
+                binders[menus[i].shortCut].push_back(Numbered("menu%d", int(i) + 1));
+        const ShortcutTable table = ShortcutTable::Bind(buttons, menus);
+        for (const auto& [shortCut, sections] : binders) {
+            if (sections.size() < 2) continue;
+            std::string named;
+            for (const std::string& section : sections) named += std::string(named.empty() ? "[" : ", [") + section + "]";
+            // The binder whose action the slot ended with.
+            std::string winner;
+            std::set<GameAction> actions;
+            for (const std::string& section : sections) {
+                bool menu = section.rfind("menu", 0) == 0;
+                size_t index = size_t(std::stoi(section.substr(menu ? 4 : 10)) - 1);
+                GameAction action = menu ? ShortcutTable::Bind({}, {menus[index]}).Slot(shortCut)
+                                         : ShortcutTable::Bind({buttons[index]}, {}).Slot(shortCut);
+                actions.insert(action);
+                if (action == table.Slot(shortCut)) winner = section;
+            }
+            if (actions.size() < 2) continue;  // both do the same
+            const std::string key = shortCut == ShortcutTable::kBossKeySlot ? "Alt+D" : "F" + std::to_string(shortCut);
+            check_.Warn(Where(sections.back(), "shortCut"),
+                        key + " is bound by " + named + ": it does only what [" + winner +
+                            "] does (menus bind after buttons), whatever the others' tips say");
         }
     }
 
@@ -274,6 +347,8 @@ private:
     CClientConfig& config_;
     FramePieces pieces_;
     std::map<int, int> usedPictures_;  // [gamePic%d] number -> pictures used
+    std::optional<size_t> serverListButton_;
+    static constexpr size_t kServerSwitchPicture = 18;  // [gamePic18]
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ std::vector<Finding> PrepareSettingsText(std::vector<ArchiveMember>& members) {
             member.bytes.assign(text.bytes.begin(), text.bytes.end());
             return {{Finding::kNote, kSettingsName, "saved as UTF-8: packed as GBK, the encoding the program reads"}};
         case SettingsText::kUnreadable:
-            return {{Finding::kError, std::string(kSettingsName) + " line " + std::to_string(text.line), text.problem}};
+            return {{Finding::kError, kSettingsName, text.problem, text.line}};
         }
     }
     return {};

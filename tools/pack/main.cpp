@@ -62,7 +62,7 @@ const char* SeverityName(Finding::Severity severity) {
 
 void Print(const std::vector<Finding>& findings) {
     for (const Finding& f : findings)
-        std::fprintf(stderr, "pack: %s: %s: %s\n", SeverityName(f.severity), f.where.c_str(), f.message.c_str());
+        std::fprintf(stderr, "pack: %s: %s: %s\n", SeverityName(f.severity), Located(f).c_str(), f.message.c_str());
 }
 
 // The deployment read and checked; its findings printed.
