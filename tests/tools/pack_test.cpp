@@ -16,6 +16,7 @@
 #include "config/zip_reader.h"
 #include "deployment_check.h"
 #include "deployment_copy.h"
+#include "pack_command.h"
 #include "fixtures/test_files.h"
 #include "game/game_layout.h"
 
@@ -460,44 +461,21 @@ TEST(PackCheck, BaseExecutableMustCarryNothing) {
     };
     EXPECT_TRUE(check("hello-i686.exe").empty());
     EXPECT_TRUE(check("hello-x86_64.exe").empty());
-    for (const char* carrying : {"appended-i686.exe", "signed-x86_64.exe", "hello-x86_64-symbols.exe"}) {
+    for (const char* carrying : {"appended-i686.exe", "hello-x86_64-symbols.exe"}) {
         auto findings = check(carrying);
         ASSERT_EQ(findings.size(), 1u) << carrying;
         EXPECT_NE(findings[0].message.find("already carries"), std::string::npos) << carrying;
     }
+    auto signedBase = check("signed-x86_64.exe");
+    ASSERT_EQ(signedBase.size(), 1u);
+    EXPECT_NE(signedBase[0].message.find("is signed: the base must be the unsigned build"), std::string::npos)
+        << signedBase[0].message;
     auto notExe = check("cert.pem");
     ASSERT_EQ(notExe.size(), 1u);
     EXPECT_EQ(notExe[0].message, "not a Windows executable");
 }
 
 // --- The command ---------------------------------------------------------------
-
-class PackCommand : public testing::Test {
-protected:
-    int Run(const std::string& args) {
-        std::string command = std::string(PACK_TOOL) + " " + args + " >" + Scratch("log") + " 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Scratch(const std::string& name) const {
-        return (fs::temp_directory_path() / ("pack-command-" + std::to_string(::getpid())) / name).string();
-    }
-    std::string Log() const {
-        auto bytes = ReadBytes(Scratch("log"));
-        return {bytes.begin(), bytes.end()};
-    }
-    std::vector<uint8_t> Member(const std::string& package, const std::string& name) const {
-        std::vector<uint8_t> packed = ReadBytes(package);
-        ArchiveSpan span = FindAppendedArchive(packed.data(), packed.size());
-        ZipReader reader;
-        EXPECT_TRUE(reader.Open(packed.data() + span.offset, span.length));
-        return reader.Read(name).value_or(std::vector<uint8_t>{});
-    }
-    void SetUp() override { fs::create_directories(Scratch("")); }
-    void TearDown() override { fs::remove_all(Scratch("")); }
-
-    const std::string base_ = FixturePath("hello-i686.exe");
-};
 
 TEST_F(PackCommand, WritesAPackageTheProgramCanReadAndListsItsMembersWithSizes) {
     DeploymentCopy deployment;

@@ -63,6 +63,9 @@ private:
     std::map<std::string, std::optional<Picture>> decoded_;
 };
 
+// "missing (why)", naming the member of `names` the deployer most likely meant.
+std::string DescribeMissing(const std::string& name, const std::string& why, const std::vector<std::string>& names);
+
 // The groups of checks, run in this order.
 void CheckUnreadSettings(CheckContext& check);  // check_unread_settings.cpp
 void CheckSettingValues(CheckContext& check);   // check_settings.cpp

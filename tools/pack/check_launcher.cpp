@@ -93,8 +93,19 @@ void CheckOwnNavigations(CheckContext& check, int webArea) {
 
 }  // namespace
 
+// The launcher takes its background's size; on a common screen of players
+// a larger one shows only in part.
+constexpr int kCommonScreenWidth = 1920;
+constexpr int kCommonScreenHeight = 1080;
+
 void CheckLauncher(CheckContext& check) {
     const Picture* background = check.Decoded("config/main1.png", "the launcher background");
+    if (background && (background->width > kCommonScreenWidth || background->height > kCommonScreenHeight))
+        check.Warn("config/main1.png",
+                   SizeText(background->width, background->height) +
+                       ": the launcher takes its background's size, larger than a " +
+                       SizeText(kCommonScreenWidth, kCommonScreenHeight) +
+                       " screen, so players see only part of it; draw it at the launcher's size");
     const auto& links = check.config.Links();
     int firstWebArea = 0;
     for (size_t i = 0; i < links.size(); ++i) {

@@ -47,6 +47,10 @@ void CheckContext::Add(Finding::Severity severity, const std::string& where, con
 std::string CheckContext::MissingMember(const std::string& name, const std::string& why) const {
     std::vector<std::string> names = config.MemberNames();
     names.insert(names.end(), otherNames.begin(), otherNames.end());
+    return DescribeMissing(name, why, names);
+}
+
+std::string DescribeMissing(const std::string& name, const std::string& why, const std::vector<std::string>& names) {
     const std::string wanted = LowerCase(name);
     const std::string base = wanted.substr(wanted.rfind('/') + 1);
     for (const std::string& other : names) {
@@ -144,6 +148,10 @@ void ReportFailuresAsErrors(CClientConfig& config, std::vector<Finding>& finding
 std::vector<Finding> CheckBaseExecutable(const uint8_t* bytes, size_t size) {
     ArchiveSpan span = FindAppendedArchive(bytes, size);
     if (span.offset == 0) return {{Finding::kError, "base executable", "not a Windows executable"}};
+    if (HasCertificateTable(bytes, size))
+        return {{Finding::kError, "base executable",
+                 "is signed: the base must be the unsigned build (build/i686/Launcher.exe); sign the package pack "
+                 "writes, after packing"}};
     if (span.length > 0)
         return {{Finding::kError, "base executable",
                  "already carries " + std::to_string(span.length) +
@@ -151,11 +159,12 @@ std::vector<Finding> CheckBaseExecutable(const uint8_t* bytes, size_t size) {
     return {};
 }
 
-std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size) {
+std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size,
+                                  const std::vector<std::string>& otherNames) {
     std::vector<Finding> findings;
     CClientConfig config;
     ReportFailuresAsErrors(config, findings);
-    if (config.OpenArchiveBytes(std::move(bytes), size)) CheckOpenedDeployment(config, findings, {});
+    if (config.OpenArchiveBytes(std::move(bytes), size)) CheckOpenedDeployment(config, findings, otherNames);
     return findings;
 }
 

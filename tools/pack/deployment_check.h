@@ -30,7 +30,8 @@ std::vector<Finding> CheckBaseExecutable(const uint8_t* bytes, size_t size);
 
 // Checks a packaged executable (base + archive), read exactly as the
 // program reads its own file.
-std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size);
+std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size,
+                                  const std::vector<std::string>& otherNames = {});
 
 // Checks a deployment's archive on its own, before it is appended.
 // `otherNames` are files of the deployment folder left out of it, named in

@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage: pack <Launcher.exe> <deployment> <output.exe>\n"
+    "usage: pack [--include <pattern>]... [--strict] <Launcher.exe> <deployment> <output.exe>\n"
     "           package: the deployment appended to a stripped Launcher.exe, after every check\n"
-    "       pack validate <deployment>\n"
+    "       pack validate [--include <pattern>]... [--strict] <deployment>\n"
     "           check the deployment, write nothing\n"
+    "       pack extract <packaged.exe> <folder>\n"
+    "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
     "           pictures of the launcher and of the game window, maximised and normal, at the\n"
     "           given size (the configured minGameWidth x minGameHeight when none is given)\n"
@@ -39,7 +41,10 @@ const char kUsage[] =
     "           the members of a package and their sizes in bytes\n"
     "       pack --help\n"
     "A deployment is a folder with config/cg.txt and the skin pictures, or an executable\n"
-    "packed from one. A settings text saved as UTF-8 is packed as GBK.\n";
+    "packed from one. A settings text saved as UTF-8 is packed as GBK. From a folder only\n"
+    "the settings text and the pictures the program reads go into a package, and the files\n"
+    "an --include pattern names (\"config/*.jpg\"; \"*\" stops at \"/\", \"**\" does not);\n"
+    "private keys and certificates never do. --strict fails on warnings too.\n";
 
 // Usage errors end with this code; failed checks and files with 1.
 constexpr int kUsageError = 2;
@@ -71,27 +76,41 @@ struct CheckedDeployment {
     bool ok = false;
 };
 
-CheckedDeployment ReadAndCheck(const fs::path& path) {
-    CheckedDeployment checked{ReadDeployment(path), false};
+// What the command line asks besides its paths.
+struct Options {
+    std::vector<std::string> includes;
+    bool strict = false;  // warnings fail too
+};
+
+// Whether the findings let the command go on: no errors, and under
+// --strict no warnings either.
+bool Passes(const std::vector<Finding>& findings, const Options& options) {
+    for (const Finding& f : findings)
+        if (f.severity == Finding::kError || (options.strict && f.severity == Finding::kWarning)) return false;
+    return true;
+}
+
+CheckedDeployment ReadAndCheck(const fs::path& path, const Options& options) {
+    CheckedDeployment checked{ReadDeployment(path, options.includes), false};
     std::vector<Finding>& findings = checked.source.findings;
     if (!HasErrors(findings)) {
         auto archive = std::make_shared<std::vector<uint8_t>>(checked.source.archive);
-        std::vector<Finding> more = CheckArchive({archive, archive->data()}, archive->size());
+        std::vector<Finding> more = CheckArchive({archive, archive->data()}, archive->size(), checked.source.leftOut);
         findings.insert(findings.end(), more.begin(), more.end());
     }
     Print(findings);
-    checked.ok = !HasErrors(findings);
+    checked.ok = Passes(findings, options);
     return checked;
 }
 
 // --- Commands -------------------------------------------------------------------
 
-int Pack(const fs::path& base, const fs::path& deployment, const fs::path& output) {
+int Pack(const fs::path& base, const fs::path& deployment, const fs::path& output, const Options& options) {
     std::vector<uint8_t> image = ReadWholeFile(base);
     std::vector<Finding> findings = CheckBaseExecutable(image.data(), image.size());
     DeploymentSource source;
     if (!HasErrors(findings)) {
-        source = ReadDeployment(deployment);
+        source = ReadDeployment(deployment, options.includes);
         findings.insert(findings.end(), source.findings.begin(), source.findings.end());
     }
     const std::vector<uint8_t>& archive = source.archive;
@@ -99,12 +118,13 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     if (!HasErrors(findings)) {
         packaged->insert(packaged->end(), archive.begin(), archive.end());
         // Read back exactly as the program will read it.
-        std::vector<Finding> more = CheckPackage({packaged, packaged->data()}, packaged->size());
+        std::vector<Finding> more = CheckPackage({packaged, packaged->data()}, packaged->size(), source.leftOut);
         findings.insert(findings.end(), more.begin(), more.end());
     }
     Print(findings);
-    if (HasErrors(findings)) {
-        std::fprintf(stderr, "pack: %s not written\n", Shown(output).c_str());
+    if (!Passes(findings, options)) {
+        std::fprintf(stderr, "pack: %s not written%s\n", Shown(output).c_str(),
+                     HasErrors(findings) ? "" : " (--strict: warnings fail)");
         return 1;
     }
     WriteWholeFile(output, *packaged);
@@ -112,9 +132,35 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     return 0;
 }
 
-int Validate(const fs::path& deployment) {
-    if (!ReadAndCheck(deployment).ok) return 1;
+int Validate(const fs::path& deployment, const Options& options) {
+    if (!ReadAndCheck(deployment, options).ok) return 1;
     std::printf("pack: %s: no errors\n", Shown(deployment).c_str());
+    return 0;
+}
+
+// The members of a package into a new folder, as they were packed.
+int Extract(const fs::path& packaged, const fs::path& folder) {
+    std::optional<std::vector<ArchiveMember>> members = PackagedMembers(ReadWholeFile(packaged));
+    if (!members) {
+        std::fprintf(stderr, "pack: %s carries no deployment archive\n", Shown(packaged).c_str());
+        return 1;
+    }
+    // Into a new folder only: a member never replaces a file of the deployer's.
+    if (fs::exists(folder)) throw std::runtime_error(Shown(folder) + " exists already: give a new folder");
+    for (const ArchiveMember& member : *members) {
+        fs::path name = fs::u8path(member.name);
+        // The names come from a file of unknown origin: none may leave the folder.
+        bool inside = !name.empty() && name.is_relative() && !name.has_root_name();
+        for (const fs::path& part : name) inside &= part != "..";
+        if (!inside || member.name.find('\\') != std::string::npos || member.name.find(':') != std::string::npos)
+            throw std::runtime_error("the member name \"" + member.name + "\" would leave the folder: nothing more written");
+    }
+    for (const ArchiveMember& member : *members) {
+        fs::path target = folder / fs::u8path(member.name);
+        fs::create_directories(target.parent_path());
+        WriteWholeFile(target, member.bytes);
+    }
+    std::printf("pack: wrote %zu members into %s\n", members->size(), Shown(folder).c_str());
     return 0;
 }
 
@@ -136,7 +182,7 @@ std::pair<int, int> ParseSize(const std::string& text) {
 }
 
 int Preview(const fs::path& deployment, const fs::path& folder, std::optional<std::pair<int, int>> size) {
-    CheckedDeployment checked = ReadAndCheck(deployment);
+    CheckedDeployment checked = ReadAndCheck(deployment, Options{});
     if (!checked.ok) {
         std::fprintf(stderr, "pack: no preview written\n");
         return 1;
@@ -188,18 +234,36 @@ int Publish(const fs::path& signedPackage, const fs::path& folder) {
     return 0;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& given) {
     auto path = [](const std::string& utf8) { return fs::u8path(utf8); };
+    // --include and --strict may stand anywhere before the paths of packing and validating.
+    Options options;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--include") {
+            if (i + 1 == given.size()) throw UsageError("--include needs a pattern");
+            options.includes.push_back(given[++i]);
+        } else if (given[i] == "--strict") {
+            options.strict = true;
+        } else {
+            args.push_back(given[i]);
+        }
+    }
+    const bool optionsGiven = !options.includes.empty() || options.strict;
     const size_t n = args.size();
     const std::string command = n > 0 ? args[0] : "";
     if (command == "--help" && n == 1) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (optionsGiven && command != "validate" && (n != 3 || command == "preview" || command == "publish" ||
+                                                  command == "extract" || command.rfind("--", 0) == 0))
+        throw UsageError("--include and --strict go with packing and validate only");
     if (command == "--list" && n == 2) return List(path(args[1]));
     if (command == "publish" && n == 3) return Publish(path(args[1]), path(args[2]));
+    if (command == "extract" && n == 3) return Extract(path(args[1]), path(args[2]));
     PictureCodecSession codec;  // the checks decode pictures
-    if (command == "validate" && n == 2) return Validate(path(args[1]));
+    if (command == "validate" && n == 2) return Validate(path(args[1]), options);
     if (command == "preview" && (n == 3 || n == 5)) {
         std::optional<std::pair<int, int>> size;
         if (n == 5) {
@@ -208,9 +272,9 @@ int Run(const std::vector<std::string>& args) {
         }
         return Preview(path(args[1]), path(args[2]), size);
     }
-    const bool reserved =
-        command == "validate" || command == "preview" || command == "publish" || command.rfind("--", 0) == 0;
-    if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]));
+    const bool reserved = command == "validate" || command == "preview" || command == "publish" ||
+                          command == "extract" || command.rfind("--", 0) == 0;
+    if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]), options);
     throw UsageError("");
 }
 
