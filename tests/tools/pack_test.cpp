@@ -430,6 +430,36 @@ TEST(PackCheck, FindingsNameTheLineThatSetsTheirKey) {
     for (const std::string& where : expected) EXPECT_TRUE(located.count(where)) << where << "\n" << Describe(findings);
 }
 
+// One mistake, one finding: what follows from it is not told again at
+// every button or section.
+TEST(PackCheck, FoldsTheFindingsThatFollowFromOneCause) {
+    struct Case {
+        const char* key;
+        const char* value;
+        std::vector<std::string> expected;  // "where|part of the message", every warning and error
+    } cases[] = {
+        {"minGameWidth", "0", {"config/cg.txt [global] minGameWidth|without a width"}},
+        {"edgeImage2", "0", {"config/cg.txt [global] edgeImage2|would lack a frame piece"}},
+        {"serverCount", "5000",
+         {"config/cg.txt [global] serverCount|only 1000 sections count",
+          "config/cg.txt [server3]|absent, and so are the sections up to [server1000] (998 in all)"}},
+    };
+    for (const Case& c : cases) {
+        DeploymentCopy deployment;
+        deployment.Set("global", c.key, c.value);
+        std::vector<Finding> findings = deployment.Check();
+        std::vector<const Finding*> told;
+        for (const Finding& f : findings)
+            if (f.severity != Finding::kNote) told.push_back(&f);
+        ASSERT_EQ(told.size(), c.expected.size()) << c.key << "\n" << Describe(findings);
+        for (size_t i = 0; i < told.size(); ++i) {
+            const std::string& e = c.expected[i];
+            EXPECT_EQ(told[i]->where, e.substr(0, e.find('|'))) << c.key;
+            EXPECT_NE(told[i]->message.find(e.substr(e.find('|') + 1)), std::string::npos) << told[i]->message;
+        }
+    }
+}
+
 TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
     DeploymentCopy deployment;
     deployment.Set("gamebutton13", "image", "0");

@@ -137,11 +137,13 @@ private:
                 check_.Warn(where, std::to_string(item.x) +
                                        ": buttons count from the right edge, so 0 or more lies outside (write it "
                                        "negative)");
-            } else if (ButtonPosition(item, s.minGameWidth, false, pieces_).x < 0) {
+            } else if (s.minGameWidth >= 1 && ButtonPosition(item, s.minGameWidth, false, pieces_).x < 0) {
+                // (a smallest width below 1 is an error of its own)
                 check_.Warn(where, std::to_string(item.x) + " lies beyond the left edge of the smallest window (" +
                                        "minGameWidth " + std::to_string(s.minGameWidth) + ")");
             }
-            if (item.y < 0 || int64_t(item.y) + item.height > band)
+            // A title band without height is reported at its piece; each button need not say it again.
+            if (band >= 1 && (item.y < 0 || int64_t(item.y) + item.height > band))
                 check_.Warn(Where(ButtonSection(i), "y"),
                             std::to_string(item.y) + ": the button (" + std::to_string(item.height) +
                                 " high) reaches out of the title band (" + std::to_string(band) + " high)");
@@ -249,6 +251,7 @@ private:
     void CheckTitleBand(const Picture* logo) {
         const GlobalSettings& s = config_.Settings();
         const int band = pieces_.H(kTop);
+        if (band < 1) return;  // reported at the top piece
         if (logo && (s.logx < 0 || s.logy < 0 || int64_t(s.logy) + logo->height > band))
             check_.Warn(Where("global", s.logx < 0 ? "logx" : "logy"), "the logo (" + SizeText(logo->width, logo->height) + ") at " +
                                                      std::to_string(s.logx) + ", " + std::to_string(s.logy) +

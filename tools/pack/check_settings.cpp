@@ -224,14 +224,30 @@ int CheckedCount(CheckContext& check, const char* countKey) {
 // Numbered sections the counts name; an absent one reads as defaults.
 void CheckNumbered(CheckContext& check, const char* format, const char* countKey) {
     int count = CheckedCount(check, countKey);
+    // Absent sections in a row are one finding: a count too high by
+    // thousands is one mistake.
+    int firstAbsent = 0;
+    auto reportAbsent = [&](int last) {
+        if (!firstAbsent) return;
+        const std::string from = Numbered(format, firstAbsent);
+        const std::string said = std::string(" though ") + countKey + " is " + std::to_string(count);
+        check.Warn(Where(from), last == firstAbsent
+                                    ? "absent," + said + ": its defaults apply"
+                                    : "absent, and so are the sections up to [" + Numbered(format, last) + "] (" +
+                                          std::to_string(last - firstAbsent + 1) + " in all)," + said +
+                                          ": their defaults apply");
+        firstAbsent = 0;
+    };
     for (int n = 1; n <= count; ++n) {
         std::string section = Numbered(format, n);
-        if (check.config.GetSectionSize(section.c_str()) < 0)
-            check.Warn(Where(section), std::string("absent, though ") + countKey + " is " + std::to_string(count) +
-                                           ": its defaults apply");
-        else
-            CheckFieldWidths(check, section);
+        if (check.config.GetSectionSize(section.c_str()) < 0) {
+            if (!firstAbsent) firstAbsent = n;
+            continue;
+        }
+        reportAbsent(n - 1);
+        CheckFieldWidths(check, section);
     }
+    reportAbsent(count);
 }
 
 void CheckSections(CheckContext& check) {
