@@ -13,6 +13,7 @@
 #include "deployment_copy.h"
 #include "deployment_members.h"
 #include "pack_command.h"
+#include "picture_cases.h"
 #include "picture_codec.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +232,25 @@ TEST(MemberChecks, WarnAboutMembersTheProgramCannotReadAndPicturesLargerThanAScr
     EXPECT_TRUE(Has(findings, Finding::kWarning, "config/main1.png",
                     "2000x1200: the launcher takes its background's size, larger than a 1920x1080 screen"))
         << Describe(findings);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures in the program's other formats are decoded natively too, so the
+// sizes and pieces are checked as pack.exe checks them (which reads the
+// same table under Wine).
+TEST_F(PackCommand, ChecksPicturesInEveryFormatTheProgramReads) {
+    std::vector<PictureCase> cases = ReadPictureCases(PICTURE_CASES);
+    ASSERT_GE(cases.size(), 5u);
+    for (const PictureCase& c : cases) {
+        EXPECT_EQ(Run("validate " + std::string(TOOL_DEPLOYMENTS) + "/" + c.deployment), c.status) << c.deployment
+                                                                                                   << "\n" << Log();
+        EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"
+                                                                     << Log();
+        EXPECT_EQ(Log().find("only recognises"), std::string::npos) << "every format decoded\n" << Log();
+    }
 }
 
 }  // namespace

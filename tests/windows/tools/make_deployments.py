@@ -11,6 +11,10 @@ unreadable/ settings whose title line is neither GBK nor UTF-8 (its number in
             unreadable-line.txt)
 jpeg-logo/  the logo is a JPEG under its .png name (the program's decoder reads it)
 broken-sheet/ the sprite sheet cut short
+jpeg-sheet/ the sprite sheet a JPEG of half its size: its pieces lie outside it
+bmp-background/ the launcher background a BMP
+gif-cut-sheet/ the sprite sheet a GIF cut short
+Both builds of pack validate these as tests/tools/picture_cases.txt says.
 """
 import os
 import shutil
@@ -53,6 +57,14 @@ def main(repo, out):
     sheet = os.path.join(variant("broken-sheet"), "config", "style.png")
     with open(sheet, "r+b") as f:
         f.truncate(200)
+    sheet = os.path.join(variant("jpeg-sheet"), "config", "style.png")
+    subprocess.run(["convert", sheet, "-resize", "50%", "jpeg:" + sheet], check=True)
+    background = os.path.join(variant("bmp-background"), "config", "main1.png")
+    subprocess.run(["convert", background, "bmp3:" + background], check=True)
+    sheet = os.path.join(variant("gif-cut-sheet"), "config", "style.png")
+    subprocess.run(["convert", sheet, "gif:" + sheet], check=True)
+    with open(sheet, "r+b") as f:
+        f.truncate(300)
 
 
 if __name__ == "__main__":

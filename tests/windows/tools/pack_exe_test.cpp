@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_cases.h"
 #include "process_driver.h"
 
 namespace {
@@ -152,6 +153,18 @@ TEST_F(PackExe, ChecksPicturesWithTheProgramsOwnDecoder) {
     PackRun broken = RunPack(L"validate " + Quoted(Deployment(L"broken-sheet")));
     EXPECT_EQ(broken.exitCode, 1u);
     EXPECT_TRUE(Says(broken, "error: config/style.png: cannot be decoded")) << broken.output;
+}
+
+// The table the native pack is run on too: both builds report the same.
+TEST_F(PackExe, ChecksPicturesInEveryFormatAsTheNativeToolDoes) {
+    std::vector<PictureCase> cases = ReadPictureCases(FromBuildTree(PICTURE_CASES));
+    ASSERT_GE(cases.size(), 5u);
+    for (const PictureCase& c : cases) {
+        std::wstring name(c.deployment.begin(), c.deployment.end());
+        PackRun run = RunPack(L"validate " + Quoted(Deployment(name.c_str())));
+        EXPECT_EQ(run.exitCode, DWORD(c.status)) << c.deployment << "\n" << run.output;
+        EXPECT_EQ(!Says(run, c.text), c.absent) << c.deployment << ": " << c.text << "\n" << run.output;
+    }
 }
 
 TEST_F(PackExe, PreviewWritesPicturesOfTheChosenSize) {
