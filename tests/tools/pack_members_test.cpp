@@ -4,9 +4,11 @@
 // deployment back out of a package, the deployer's folder mistakes, and
 // --strict.
 #include <gtest/gtest.h>
+#include <cjson/cJSON.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -251,6 +253,74 @@ TEST_F(PackCommand, ChecksPicturesInEveryFormatTheProgramReads) {
                                                                      << Log();
         EXPECT_EQ(Log().find("only recognises"), std::string::npos) << "every format decoded\n" << Log();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackCommand, ListTellsTheVersionMachineAndSignature) {
+    ASSERT_EQ(Run("--list " + FixturePath("signed-x86_64.exe")), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 1.0, built for x86_64, signed by \"Packaging test\", without a timestamp"),
+              std::string::npos)
+        << Log();
+    DeploymentCopy deployment;
+    deployment.Set("global", "version", "2.3");
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    ASSERT_EQ(Run("--list " + out), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 2.3, built for i686, not signed\n"), std::string::npos) << Log();
+
+    // Countersigned by a time-stamping authority of the test's own.
+    const std::string tsa = Scratch("tsa");
+    const std::string sign =
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + tsa + ".key -out " + tsa +
+        ".pem -days 2 -subj /CN=TSA -addext extendedKeyUsage=critical,timeStamping >/dev/null 2>&1 && "
+        "osslsigncode sign -certs " + FixturePath("cert.pem") + " -key " + FixturePath("key.pem") + " -TSA-certs " +
+        tsa + ".pem -TSA-key " + tsa + ".key -in " + out + " -out " + Scratch("stamped.exe") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(sign.c_str()), 0);
+    ASSERT_EQ(Run("--list " + Scratch("stamped.exe")), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 2.3, built for i686, signed by \"Packaging test\", with a timestamp\n"),
+              std::string::npos)
+        << Log();
+}
+
+struct JsonDeleter {
+    void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+
+TEST_F(PackCommand, JsonReportsCarryEveryFindingWithItsPlace) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "titel", "x");
+    deployment.Set("gamebutton1", "image", "0");
+    EXPECT_EQ(Run("validate --json " + deployment.Path()), 1);
+    std::unique_ptr<cJSON, JsonDeleter> report(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(report) << "nothing but JSON on the output\n" << Log();
+    EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItem(report.get(), "ok")));
+    bool unknownKey = false, brokenButton = false;
+    cJSON* finding = nullptr;
+    cJSON_ArrayForEach(finding, cJSON_GetObjectItem(report.get(), "findings")) {
+        auto text = [&](const char* name) {
+            cJSON* item = cJSON_GetObjectItem(finding, name);
+            return std::string(cJSON_IsString(item) ? item->valuestring : "");
+        };
+        cJSON* line = cJSON_GetObjectItem(finding, "line");
+        if (text("key") == "titel")
+            unknownKey = text("severity") == "warning" && text("file") == "config/cg.txt" && text("section") == "global" &&
+                         cJSON_IsNumber(line) && line->valueint == 5 &&
+                         text("message") == "`titel`: unknown key; did you mean `title`?";
+        if (text("section") == "gamebutton1" && text("key") == "image") brokenButton = text("severity") == "error";
+    }
+    EXPECT_TRUE(unknownKey) << Log();
+    EXPECT_TRUE(brokenButton) << Log();
+
+    ASSERT_EQ(Run("--list --json " + FixturePath("signed-x86_64.exe")), 0) << Log();
+    std::unique_ptr<cJSON, JsonDeleter> list(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(list) << Log();
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "signer")), "Packaging test");
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "machine")), "x86_64");
+    EXPECT_GE(cJSON_GetArraySize(cJSON_GetObjectItem(list.get(), "members")), 22);
+    EXPECT_EQ(Run("--json " + base_ + " " + deployment.Path() + " " + Scratch("x.exe")), 2) << "validate and --list only";
 }
 
 }  // namespace

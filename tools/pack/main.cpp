@@ -16,6 +16,8 @@
 #include "deployment_check.h"
 #include "deployment_source.h"
 #include "file_io.h"
+#include "json_report.h"
+#include "package_facts.h"
 #include "picture_codec.h"
 #include "preview.h"
 #include "publish.h"
@@ -27,7 +29,7 @@ namespace {
 const char kUsage[] =
     "usage: pack [--include <pattern>]... [--strict] <Launcher.exe> <deployment> <output.exe>\n"
     "           package: the deployment appended to a stripped Launcher.exe, after every check\n"
-    "       pack validate [--include <pattern>]... [--strict] <deployment>\n"
+    "       pack validate [--include <pattern>]... [--strict] [--json] <deployment>\n"
     "           check the deployment, write nothing\n"
     "       pack extract <packaged.exe> <folder>\n"
     "           the deployment of a package back into a folder that does not exist yet\n"
@@ -37,14 +39,15 @@ const char kUsage[] =
     "       pack publish <signed.exe> <folder>\n"
     "           the update server's files for a signed package: its version file and the\n"
     "           executable, under the paths its versionUrl and exeUrl name, in the folder\n"
-    "       pack --list <packaged.exe>\n"
-    "           the members of a package and their sizes in bytes\n"
+    "       pack --list [--json] <packaged.exe>\n"
+    "           the members of a package and their sizes in bytes; its version, machine and signature\n"
     "       pack --help\n"
     "A deployment is a folder with config/cg.txt and the skin pictures, or an executable\n"
     "packed from one. A settings text saved as UTF-8 is packed as GBK. From a folder only\n"
     "the settings text and the pictures the program reads go into a package, and the files\n"
     "an --include pattern names (\"config/*.jpg\"; \"*\" stops at \"/\", \"**\" does not);\n"
-    "private keys and certificates never do. --strict fails on warnings too.\n";
+    "private keys and certificates never do. --strict fails on warnings too; --json writes\n"
+    "the report as JSON on the standard output.\n";
 
 // Usage errors end with this code; failed checks and files with 1.
 constexpr int kUsageError = 2;
@@ -80,6 +83,7 @@ struct CheckedDeployment {
 struct Options {
     std::vector<std::string> includes;
     bool strict = false;  // warnings fail too
+    bool json = false;    // the report as JSON on stdout, instead of lines on stderr
 };
 
 // Whether the findings let the command go on: no errors, and under
@@ -98,7 +102,7 @@ CheckedDeployment ReadAndCheck(const fs::path& path, const Options& options) {
         std::vector<Finding> more = CheckArchive({archive, archive->data()}, archive->size(), checked.source.leftOut);
         findings.insert(findings.end(), more.begin(), more.end());
     }
-    Print(findings);
+    if (!options.json) Print(findings);
     checked.ok = Passes(findings, options);
     return checked;
 }
@@ -133,7 +137,12 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
 }
 
 int Validate(const fs::path& deployment, const Options& options) {
-    if (!ReadAndCheck(deployment, options).ok) return 1;
+    CheckedDeployment checked = ReadAndCheck(deployment, options);
+    if (options.json) {
+        std::fputs(FindingsJson(Shown(deployment), checked.ok, checked.source.findings).c_str(), stdout);
+        return checked.ok ? 0 : 1;
+    }
+    if (!checked.ok) return 1;
     std::printf("pack: %s: no errors\n", Shown(deployment).c_str());
     return 0;
 }
@@ -201,7 +210,7 @@ int Preview(const fs::path& deployment, const fs::path& folder, std::optional<st
     return 0;
 }
 
-int List(const fs::path& packaged) {
+int List(const fs::path& packaged, const Options& options) {
     std::vector<uint8_t> bytes = ReadWholeFile(packaged);
     ArchiveSpan span = FindAppendedArchive(bytes.data(), bytes.size());
     ZipReader archive;
@@ -209,13 +218,37 @@ int List(const fs::path& packaged) {
         std::fprintf(stderr, "pack: %s carries no deployment archive\n", Shown(packaged).c_str());
         return 1;
     }
+    std::vector<ListedMember> members;
     for (const std::string& name : archive.Names()) {
         std::optional<std::vector<uint8_t>> member = archive.Read(name);
-        if (member)
-            std::printf("%10zu  %s\n", member->size(), name.c_str());
-        else
-            std::printf("%10s  %s\n", "damaged", name.c_str());
+        members.push_back({name, member ? (long long)member->size() : -1});
     }
+    // The version the package's own settings give, as the program reads it.
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    CClientConfig config;
+    std::string version;
+    if (config.OpenArchiveBytes({shared, shared->data()}, shared->size()) && config.LoadIni("config/cg.txt")) {
+        config.ReadSettings();
+        version = config.Settings().version;
+    }
+    PackageFacts facts = ReadPackageFacts(shared->data(), shared->size());
+    if (options.json) {
+        std::fputs(ListJson(members, version, facts).c_str(), stdout);
+        return 0;
+    }
+    for (const ListedMember& m : members) {
+        if (m.size >= 0)
+            std::printf("%10lld  %s\n", m.size, m.name.c_str());
+        else
+            std::printf("%10s  %s\n", "damaged", m.name.c_str());
+    }
+    std::printf("version %s, built for %s, ", version.empty() ? "(none)" : version.c_str(), facts.machine.c_str());
+    if (!facts.isSigned)
+        std::printf("not signed\n");
+    else
+        std::printf("signed by \"%s\", %s\n", facts.signer.empty() ? "(unknown)" : facts.signer.c_str(),
+                    facts.timestamped ? "with a timestamp"
+                                      : "without a timestamp (the signature ends with the certificate's validity)");
     return 0;
 }
 
@@ -245,6 +278,8 @@ int Run(const std::vector<std::string>& given) {
             options.includes.push_back(given[++i]);
         } else if (given[i] == "--strict") {
             options.strict = true;
+        } else if (given[i] == "--json") {
+            options.json = true;
         } else {
             args.push_back(given[i]);
         }
@@ -259,7 +294,9 @@ int Run(const std::vector<std::string>& given) {
     if (optionsGiven && command != "validate" && (n != 3 || command == "preview" || command == "publish" ||
                                                   command == "extract" || command.rfind("--", 0) == 0))
         throw UsageError("--include and --strict go with packing and validate only");
-    if (command == "--list" && n == 2) return List(path(args[1]));
+    if (options.json && command != "validate" && command != "--list")
+        throw UsageError("--json goes with validate and --list only");
+    if (command == "--list" && n == 2) return List(path(args[1]), options);
     if (command == "publish" && n == 3) return Publish(path(args[1]), path(args[2]));
     if (command == "extract" && n == 3) return Extract(path(args[1]), path(args[2]));
     PictureCodecSession codec;  // the checks decode pictures
