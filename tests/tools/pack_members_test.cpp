@@ -13,6 +13,7 @@
 #include <string>
 
 #include "deployment_copy.h"
+#include "deployment_diff.h"
 #include "deployment_members.h"
 #include "pack_command.h"
 #include "picture_cases.h"
@@ -321,6 +322,51 @@ TEST_F(PackCommand, JsonReportsCarryEveryFindingWithItsPlace) {
     EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "machine")), "x86_64");
     EXPECT_GE(cJSON_GetArraySize(cJSON_GetObjectItem(list.get(), "members")), 22);
     EXPECT_EQ(Run("--json " + base_ + " " + deployment.Path() + " " + Scratch("x.exe")), 2) << "validate and --list only";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The settings as the program reads them: letter case of names and a key
+// given twice (the later counts) make no difference; values, added and
+// dropped keys, and members do.
+TEST(DeploymentDiff, NamesTheSettingsAndMembersThatDiffer) {
+    std::vector<ArchiveMember> first = {
+        {"config/cg.txt", Bytes("[global]\r\ntitle=A\r\nversion=1.0\r\nport=80\r\nlinkCount=1\r\n[link1]\r\ntype=4\r\n")},
+        {"config/logo.png", Bytes("logo")},
+        {"config/old.png", Bytes("old")},
+    };
+    std::vector<ArchiveMember> second = {
+        {"config/cg.txt", Bytes("[Global]\r\nTitle=A\r\nversion=1.0\r\nversion=1.1\r\nlinkCount=1\r\n[link1]\r\ntype=4\r\n"
+                                "url=x\r\n")},
+        {"config/logo.png", Bytes("logo!")},
+        {"config/new.png", Bytes("new")},
+    };
+    const std::vector<std::string> expected = {
+        "settings [global] version: \"1.0\" in the first, \"1.1\" in the second",
+        "settings [global] port: only in the first (\"80\")",
+        "settings [link1] url: only in the second (\"x\")",
+        "member config/logo.png: differs (4 bytes in the first, 5 in the second)",
+        "member config/old.png: only in the first",
+        "member config/new.png: only in the second",
+    };
+    EXPECT_EQ(DiffDeployments(first, second), expected);
+    EXPECT_TRUE(DiffDeployments(first, first).empty());
+}
+
+TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {
+    DeploymentCopy deployment;
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    EXPECT_EQ(Run("diff " + deployment.Path() + " " + out), 0) << Log();
+    EXPECT_NE(Log().find("do not differ"), std::string::npos) << Log();
+    deployment.Set("global", "version", "1.1");
+    EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 1) << Log();
+    EXPECT_EQ(Log(), "settings [global] version: \"1.0\" in the first, \"1.1\" in the second\n");
+    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 1) << "no deployment behind the image\n" << Log();
 }
 
 }  // namespace

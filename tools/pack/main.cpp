@@ -14,6 +14,7 @@
 #include "config/zip_reader.h"
 #include "console.h"
 #include "deployment_check.h"
+#include "deployment_diff.h"
 #include "deployment_source.h"
 #include "file_io.h"
 #include "json_report.h"
@@ -31,6 +32,8 @@ const char kUsage[] =
     "           package: the deployment appended to a stripped Launcher.exe, after every check\n"
     "       pack validate [--include <pattern>]... [--strict] [--json] <deployment>\n"
     "           check the deployment, write nothing\n"
+    "       pack diff <deployment> <deployment>\n"
+    "           the settings and members that differ (status 1 when any do)\n"
     "       pack extract <packaged.exe> <folder>\n"
     "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
@@ -145,6 +148,27 @@ int Validate(const fs::path& deployment, const Options& options) {
     if (!checked.ok) return 1;
     std::printf("pack: %s: no errors\n", Shown(deployment).c_str());
     return 0;
+}
+
+// What differs between two deployments, as the program would see them.
+int Diff(const fs::path& first, const fs::path& second) {
+    std::vector<ArchiveMember> members[2];
+    const fs::path* paths[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        DeploymentSource source = ReadDeployment(*paths[i]);
+        std::vector<Finding> errors;
+        for (const Finding& f : source.findings)
+            if (f.severity == Finding::kError) errors.push_back(f);
+        if (!errors.empty()) {
+            Print(errors);
+            return 2;
+        }
+        members[i] = ArchiveMembers(source.archive);
+    }
+    std::vector<std::string> lines = DiffDeployments(members[0], members[1]);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    if (lines.empty()) std::printf("pack: %s and %s do not differ\n", Shown(first).c_str(), Shown(second).c_str());
+    return lines.empty() ? 0 : 1;
 }
 
 // The members of a package into a new folder, as they were packed.
@@ -292,13 +316,15 @@ int Run(const std::vector<std::string>& given) {
         return 0;
     }
     if (optionsGiven && command != "validate" && (n != 3 || command == "preview" || command == "publish" ||
-                                                  command == "extract" || command.rfind("--", 0) == 0))
+                                                  command == "extract" || command == "diff" ||
+                                                  command.rfind("--", 0) == 0))
         throw UsageError("--include and --strict go with packing and validate only");
     if (options.json && command != "validate" && command != "--list")
         throw UsageError("--json goes with validate and --list only");
     if (command == "--list" && n == 2) return List(path(args[1]), options);
     if (command == "publish" && n == 3) return Publish(path(args[1]), path(args[2]));
     if (command == "extract" && n == 3) return Extract(path(args[1]), path(args[2]));
+    if (command == "diff" && n == 3) return Diff(path(args[1]), path(args[2]));
     PictureCodecSession codec;  // the checks decode pictures
     if (command == "validate" && n == 2) return Validate(path(args[1]), options);
     if (command == "preview" && (n == 3 || n == 5)) {
@@ -310,7 +336,7 @@ int Run(const std::vector<std::string>& given) {
         return Preview(path(args[1]), path(args[2]), size);
     }
     const bool reserved = command == "validate" || command == "preview" || command == "publish" ||
-                          command == "extract" || command.rfind("--", 0) == 0;
+                          command == "extract" || command == "diff" || command.rfind("--", 0) == 0;
     if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]), options);
     throw UsageError("");
 }
