@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "support/fixed_text.h"
+#include "browser/external_trust.h"
 #include "config/pe_image.h"
 #include "config/settings_keys.h"
 #include "config/startup_messages.h"
@@ -206,6 +207,11 @@ bool CClientConfig::ReadSettings() {
     s.documentMode = Number(kGlobal, "documentMode");
     s.logoutUrl = Text(kGlobal, "logoutUrl");
     s.linkSchemes = SplitHostList(Text(kGlobal, "linkSchemes"));  // same list syntax
+    // One host name with a dot, written as the lists' entries are (blanks
+    // dropped, lower case); anything else leaves the build setting.
+    std::vector<std::string> loginHost = SplitHostList(Text(kGlobal, "loginHost"));
+    const bool usable = loginHost.size() == 1 && IsHostName(loginHost[0]) && loginHost[0].find('.') != std::string::npos;
+    s.loginHost = usable ? loginHost[0] : std::string(kLoginHost);
 
     if (linkCount < 1) return false;
     for (int n = 1; n <= linkCount; ++n) links_.push_back(ReadLink(n));

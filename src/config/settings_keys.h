@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "browser/login_host.h"
+
 enum class SettingKind {
     kNumber,  // read as C's atoi reads it
     kText,    // a byte text, cut to its field
@@ -89,6 +91,7 @@ inline constexpr SettingKey kSettingKeys[] = {
     {"global", "documentMode", SettingKind::kNumber, "0", 0, 0, 11},
     {"global", "logoutUrl", SettingKind::kText, "", 0, 0, 0},
     {"global", "linkSchemes", SettingKind::kList, "", 0, 0, 0},
+    {"global", "loginHost", SettingKind::kText, CLIENT_LOGIN_HOST, 0, 0, 0},
     {"link%d", "url", SettingKind::kText, "_blank", 256, 0, 0},
     {"link%d", "x", SettingKind::kNumber, "0", 0, kAnyNumber, kAnyNumberUpTo},
     {"link%d", "y", SettingKind::kNumber, "0", 0, kAnyNumber, kAnyNumberUpTo},

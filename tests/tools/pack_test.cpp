@@ -154,6 +154,19 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] linkSchemes", "\"tencent://\" is not a scheme"},
     {"link scheme the program never takes from a page", Set("global", "linkSchemes", "tencent, file"),
      Finding::kWarning, "config/cg.txt [global] linkSchemes", "\"file\" opens local programs"},
+    {"login host that is no host name", Set("global", "loginHost", "http://passport.example.net/"),
+     Finding::kError, "config/cg.txt [global] loginHost",
+     "\"http://passport.example.net/\" is not one host name (letters, digits, hyphens and dots): the program takes "
+     "the build setting \"game.localhost\" instead"},
+    {"login host that is a single label", Set("global", "loginHost", "passport"), Finding::kError,
+     "config/cg.txt [global] loginHost", "\"passport\" is a single label"},
+    {"login host that is a public suffix", Set("global", "loginHost", "com.cn"), Finding::kError,
+     "config/cg.txt [global] loginHost", "\"com.cn\" is a public suffix"},
+    {"a login host of the deployment's own", Set("global", "loginHost", " Passport.Example.NET "), Finding::kNote,
+     "config/cg.txt [global] loginHost",
+     "the login host is \"passport.example.net\", not the build setting \"game.localhost\""},
+    {"servers without the deployment's login host", Set("global", "loginHost", "passport.example.net"),
+     Finding::kWarning, "config/cg.txt [server1] url", "does not contain \".passport.example.net/login\""},
     {"document mode out of range", Set("global", "documentMode", "12"), Finding::kError,
      "config/cg.txt [global] documentMode", "12 is no document mode"},
     {"no update server", Set("global", "server", ""), Finding::kNote, "config/cg.txt [global] server",
@@ -313,7 +326,7 @@ const BrokenCase kBroken[] = {
     {"server address without the login marker",
      Set("server1", "url", "http://127.0.0.1:18080/game/play?server=1&skey=7"), Finding::kWarning,
      "config/cg.txt [server1] url",
-     "\".game.localhost/login\" (the login host, a build setting): the game window shows a page only once an "
+     "\".game.localhost/login\" (the login host: loginHost, or the build setting): the game window shows a page only once an "
      "address with it has completed, so after a switch to this server the page stays black and the refresh "
      "button disabled"},
     {"login marker without its subdomain dot",
@@ -457,6 +470,26 @@ TEST(PackCheck, FoldsTheFindingsThatFollowFromOneCause) {
             EXPECT_EQ(told[i]->where, e.substr(0, e.find('|'))) << c.key;
             EXPECT_NE(told[i]->message.find(e.substr(e.find('|') + 1)), std::string::npos) << told[i]->message;
         }
+    }
+}
+
+// The login host: the deployment's own when it names one host, the build
+// setting otherwise.
+TEST(Settings, TheLoginHostIsTheDeploymentsOwnOrTheBuildSetting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "game.localhost"},
+        {"loginHost= Passport.Example.NET \r\n", "passport.example.net"},
+        {"loginHost=\r\n", "game.localhost"},
+        {"loginHost=http://passport.example.net/\r\n", "game.localhost"},
+        {"loginHost=a.example.net, b.example.net\r\n", "game.localhost"},
+        {"loginHost=localhost\r\n", "game.localhost"},
+    };
+    for (const auto& [line, host] : cases) {
+        const std::string text = std::string("[global]\r\nlinkCount=1\r\n") + line;
+        CClientConfig config;
+        ASSERT_GE(config.LoadData(text.data(), text.size()), 0);
+        ASSERT_TRUE(config.ReadSettings());
+        EXPECT_EQ(config.Settings().loginHost, host) << line;
     }
 }
 

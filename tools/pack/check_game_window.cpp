@@ -284,7 +284,7 @@ private:
     void CheckServerList() {
         const GlobalSettings& s = config_.Settings();
         const auto& servers = config_.Servers();
-        const std::string marker = kLoginPageMarker;
+        const std::string marker = LoginPageMarker(s.loginHost);
         for (size_t i = 0; i < servers.size(); ++i) {
             const std::string section = Numbered("server%d", int(i) + 1);
             if (config_.GetSectionSize(section.c_str()) < 0) continue;  // reported as absent
@@ -303,7 +303,7 @@ private:
             if (server.url.find(marker) == std::string::npos)
                 check_.Warn(Where(section, "url"),
                             "does not contain \"" + marker +
-                                "\" (the login host, a build setting): the game window shows a page only once "
+                                "\" (the login host: loginHost, or the build setting): the game window shows a page only once "
                                 "an address with it has completed, so after a switch to this server the page "
                                 "stays black and the refresh button disabled");
         }

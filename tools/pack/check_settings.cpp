@@ -8,6 +8,7 @@
 
 #include "app/shortcut_name.h"
 #include "browser/external_trust.h"
+#include "browser/login_host.h"
 #include "check_context.h"
 #include "config/settings_keys.h"
 #include "game/script_commands.h"
@@ -140,6 +141,31 @@ void CheckTrustedHosts(CheckContext& check) {
     }
 }
 
+// The game platform's login host, when the deployment names its own: its
+// pages may call window.external, and its login page reveals the game.
+void CheckLoginHost(CheckContext& check) {
+    std::optional<std::string> written = check.Written("global", "loginHost");
+    if (!written) return;
+    const std::string where = Where("global", "loginHost");
+    const std::string host = check.config.Settings().loginHost;
+    const std::string entry = "\"" + DisplayText(*written) + "\"";
+    const std::string fallsBack = ": the program takes the build setting \"" + std::string(kLoginHost) + "\" instead";
+    std::vector<std::string> entries = SplitHostList(written->c_str());
+    if (entries.size() != 1 || !IsHostName(entries[0]))
+        check.Error(where, entry + " is not one host name (letters, digits, hyphens and dots)" + fallsBack);
+    else if (entries[0].find('.') == std::string::npos)
+        check.Error(where, entry + " is a single label" + fallsBack);
+    else if (IsPublicSuffix(host))
+        check.Error(where, entry + " is a public suffix (public suffix list): every site registered under it could "
+                                   "call window.external; name the platform's own host");
+    else if (std::string below = PublicSuffixBelow(host); !below.empty())
+        check.Error(where, entry + " has the public suffix \"" + below +
+                               "\" under it (public suffix list): its subdomains would take in every site registered "
+                               "there; name the platform's own host");
+    else
+        check.Note(where, "the login host is \"" + host + "\", not the build setting \"" + kLoginHost + "\"");
+}
+
 // Schemes page script may give the customer-service link besides http(s).
 void CheckLinkSchemes(CheckContext& check) {
     static const std::regex scheme("[a-z][a-z0-9+.-]*");
@@ -170,6 +196,7 @@ void CheckGlobalTexts(CheckContext& check) {
     if (!s.closeMsg[0]) check.Warn(Where("global", "closeMsg"), "empty: the close confirmations ask nothing");
     if (!s.notityTitle[0]) check.Warn(Where("global", "notityTitle"), "empty: the tray icon has no tip");
     CheckTrustedHosts(check);
+    CheckLoginHost(check);
     CheckLinkSchemes(check);
 }
 
