@@ -493,6 +493,24 @@ TEST(Settings, TheLoginHostIsTheDeploymentsOwnOrTheBuildSetting) {
     }
 }
 
+// Another tool's archive with Windows separators in its names: the program
+// finds none of them, and pack says which name it looks for.
+TEST(PackCheck, NamesBackslashMembersForWhatTheyAre) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
+    for (const char* name : {"config/cg.txt", "config/main1.png"}) {
+        std::string windowsName = name;
+        windowsName[6] = '\\';
+        members.push_back({windowsName, ReadBytes(FixturePath(std::string("deployment/") + name))});
+    }
+    std::vector<uint8_t> archive = ZipMembers(members);
+    std::vector<Finding> findings = CheckArchive(Shared(archive), archive.size());
+    EXPECT_TRUE(Has(findings, Finding::kError, "config/cg.txt",
+                    "missing (the settings text): there is \"config\\cg.txt\", but the program asks for "
+                    "\"config/cg.txt\" exactly (with \"/\" between the folder and the file); the client would show "
+                    "\"读取ini文件失败\""))
+        << Describe(findings);
+}
+
 TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
     DeploymentCopy deployment;
     deployment.Set("gamebutton13", "image", "0");

@@ -77,7 +77,7 @@ const Picture* CheckContext::Decoded(const std::string& name, const std::string&
     if (known != decoded_.end()) return known->second ? &*known->second : nullptr;
     std::optional<Picture>& slot = decoded_[name];
     if (!config.ReadMember(name.c_str())) {
-        Error(name, MissingMember(name, why));
+        Error(name, MissingMember(name, why) + "; the client would show \"" + startup_text::kPictureMissing + "\"");
         return nullptr;
     }
     DecodedPicture decoded = DecodeMember(config, name.c_str());
