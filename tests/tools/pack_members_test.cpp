@@ -219,6 +219,20 @@ TEST_F(PackCommand, APackagedUtf8TextIsFoundAndPackedAgainAsGbk) {
     EXPECT_EQ(Member(Scratch("again.exe"), "config/cg.txt"), gbk);
 }
 
+// A package made before keys were kept out is refused, validated or packed again.
+TEST_F(PackCommand, FindsAKeyInsideAnOlderPackage) {
+    DeploymentCopy deployment;
+    WriteText(deployment.Path("signer.key"), kPemKey);
+    const std::string old = Scratch("old.exe");
+    WriteBytes(old, Concat(ReadBytes(base_), ZipFolder(deployment.Path())));  // every file, as pack once did
+    EXPECT_EQ(Run("validate " + old), 1);
+    EXPECT_NE(Log().find("error: signer.key: a private key or certificate inside the package: every player has it"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Run(base_ + " " + old + " " + Scratch("new.exe")), 1);
+    EXPECT_FALSE(fs::exists(Scratch("new.exe")));
+}
+
 TEST(MemberChecks, WarnAboutMembersTheProgramCannotReadAndPicturesLargerThanAScreen) {
     DeploymentCopy deployment;
     WriteText(deployment.Path("config/huge.dat"), "");
