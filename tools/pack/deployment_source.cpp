@@ -1,5 +1,6 @@
 #include "deployment_source.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "check_context.h"
@@ -59,6 +60,16 @@ DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::s
         throw std::runtime_error(Shown(source) + " is neither a deployment folder nor a packaged executable");
     }
     deployment.packaged = true;
+    // An older package may carry what a folder never gives now.
+    for (const ArchiveMember& member : *members) {
+        std::vector<uint8_t> start(member.bytes.begin(),
+                                   member.bytes.begin() + std::ptrdiff_t(std::min<size_t>(64, member.bytes.size())));
+        if (IsKeyOrCertificate(member.name, start))
+            deployment.findings.push_back(
+                {Finding::kError, member.name,
+                 "a private key or certificate inside the package: every player has it (a leaked signing key signs "
+                 "updates every client accepts); pack the deployment folder again, and replace the key if it signs"});
+    }
     // A package made before its settings text was made GBK shows players
     // garbled texts: say so, and pack it again as GBK.
     for (Finding& f : PrepareSettingsText(*members)) {
