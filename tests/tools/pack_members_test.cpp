@@ -16,7 +16,7 @@
 #include "deployment_diff.h"
 #include "deployment_members.h"
 #include "pack_command.h"
-#include "picture_cases.h"
+#include "deployment_cases.h"
 #include "picture_codec.h"
 
 namespace fs = std::filesystem;
@@ -256,12 +256,12 @@ TEST(MemberChecks, WarnAboutMembersTheProgramCannotReadAndPicturesLargerThanAScr
 namespace {
 
 // Pictures in the program's other formats are decoded natively too, so the
-// sizes and pieces are checked as pack.exe checks them (which reads the
-// same table under Wine).
-TEST_F(PackCommand, ChecksPicturesInEveryFormatTheProgramReads) {
-    std::vector<PictureCase> cases = ReadPictureCases(PICTURE_CASES);
+// sizes and pieces are checked as pack.exe checks them; pack.exe reads the
+// same table under Wine.
+TEST_F(PackCommand, ChecksTheTableOfDeploymentsBothBuildsAreRunOn) {
+    std::vector<DeploymentCase> cases = ReadDeploymentCases(DEPLOYMENT_CASES);
     ASSERT_GE(cases.size(), 5u);
-    for (const PictureCase& c : cases) {
+    for (const DeploymentCase& c : cases) {
         EXPECT_EQ(Run("validate " + std::string(TOOL_DEPLOYMENTS) + "/" + c.deployment), c.status) << c.deployment
                                                                                                    << "\n" << Log();
         EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"

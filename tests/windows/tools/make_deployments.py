@@ -14,7 +14,9 @@ broken-sheet/ the sprite sheet cut short
 jpeg-sheet/ the sprite sheet a JPEG of half its size: its pieces lie outside it
 bmp-background/ the launcher background a BMP
 gif-cut-sheet/ the sprite sheet a GIF cut short
-Both builds of pack validate these as tests/tools/picture_cases.txt says.
+unknown-key/ a mistyped key in [global]
+cluttered/  a signing key, an editor's backup and a repository beside the deployment
+Both builds of pack validate these as tests/tools/deployment_cases.txt says.
 """
 import os
 import shutil
@@ -65,6 +67,14 @@ def main(repo, out):
     subprocess.run(["convert", sheet, "gif:" + sheet], check=True)
     with open(sheet, "r+b") as f:
         f.truncate(300)
+    variant("unknown-key", gbk.replace(b"[global]\r\n", b"[global]\r\ntitel=x\r\n", 1))
+    cluttered = variant("cluttered")
+    for name, content in (("signer.key", b"-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n"),
+                          ("config/cg.txt~", b"[global]\r\n"), (".git/HEAD", b"ref: refs/heads/main\n")):
+        path = os.path.join(cluttered, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
 
 
 if __name__ == "__main__":

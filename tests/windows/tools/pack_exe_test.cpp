@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_cases.h"
+#include "deployment_cases.h"
 #include "process_driver.h"
 
 namespace {
@@ -156,10 +156,10 @@ TEST_F(PackExe, ChecksPicturesWithTheProgramsOwnDecoder) {
 }
 
 // The table the native pack is run on too: both builds report the same.
-TEST_F(PackExe, ChecksPicturesInEveryFormatAsTheNativeToolDoes) {
-    std::vector<PictureCase> cases = ReadPictureCases(FromBuildTree(PICTURE_CASES));
+TEST_F(PackExe, SaysWhatTheNativeToolSaysOnTheSharedTable) {
+    std::vector<DeploymentCase> cases = ReadDeploymentCases(FromBuildTree(DEPLOYMENT_CASES));
     ASSERT_GE(cases.size(), 5u);
-    for (const PictureCase& c : cases) {
+    for (const DeploymentCase& c : cases) {
         std::wstring name(c.deployment.begin(), c.deployment.end());
         PackRun run = RunPack(L"validate " + Quoted(Deployment(name.c_str())));
         EXPECT_EQ(run.exitCode, DWORD(c.status)) << c.deployment << "\n" << run.output;
