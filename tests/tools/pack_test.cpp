@@ -283,6 +283,8 @@ const BrokenCase kBroken[] = {
      Finding::kWarning, "config/cg.txt [gloabl]", "unknown section: the program never reads it; did you mean [global]?"},
     {"a numbered section mistyped", [](DeploymentCopy& d) { d.Replace("[link7]", "[lnk7]"); }, Finding::kWarning,
      "config/cg.txt [lnk7]", "did you mean [link7]?"},
+    {"a numbered section counted from 0", [](DeploymentCopy& d) { d.Replace("[link7]", "[link07]"); },
+     Finding::kWarning, "config/cg.txt [link07]", "it asks for [link1], [link2] and on, numbers without leading zeros"},
     {"no [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", ""); }, Finding::kError, "config/cg.txt",
      "no [global] section: the program reads none of its keys"},
     // Members the program asks for by another name.

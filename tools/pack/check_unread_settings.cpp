@@ -141,6 +141,17 @@ private:
             return;
         }
         if (!kind.format) {
+            // A numbered section's name with a number the reader never builds: 0, or leading zeros.
+            for (const NumberedSection& numbered : kNumberedSections) {
+                const std::string prefix = LowerCase(Prefix(numbered.format));
+                if (lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
+                    lower.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+                    check_.WarnAt(line.line, Where(line.section),
+                                  std::string("the program never reads it: it asks for [") + Prefix(numbered.format) +
+                                      "1], [" + Prefix(numbered.format) + "2] and on, numbers without leading zeros");
+                    return;
+                }
+            }
             std::vector<std::string> known = {"global"};
             for (const NumberedSection& numbered : kNumberedSections) {
                 const std::string prefix = Prefix(numbered.format);
