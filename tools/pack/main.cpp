@@ -293,7 +293,7 @@ int Publish(const fs::path& signedPackage, const fs::path& folder) {
 
 int Run(const std::vector<std::string>& given) {
     auto path = [](const std::string& utf8) { return fs::u8path(utf8); };
-    // --include and --strict may stand anywhere before the paths of packing and validating.
+    // The options may stand anywhere among the paths.
     Options options;
     std::vector<std::string> args;
     for (size_t i = 0; i < given.size(); ++i) {
@@ -308,16 +308,16 @@ int Run(const std::vector<std::string>& given) {
             args.push_back(given[i]);
         }
     }
-    const bool optionsGiven = !options.includes.empty() || options.strict;
     const size_t n = args.size();
     const std::string command = n > 0 ? args[0] : "";
     if (command == "--help" && n == 1) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (optionsGiven && command != "validate" && (n != 3 || command == "preview" || command == "publish" ||
-                                                  command == "extract" || command == "diff" ||
-                                                  command.rfind("--", 0) == 0))
+    const bool reserved = command == "validate" || command == "preview" || command == "publish" ||
+                          command == "extract" || command == "diff" || command.rfind("--", 0) == 0;
+    const bool packing = n == 3 && !reserved;
+    if ((!options.includes.empty() || options.strict) && command != "validate" && !packing)
         throw UsageError("--include and --strict go with packing and validate only");
     if (options.json && command != "validate" && command != "--list")
         throw UsageError("--json goes with validate and --list only");
@@ -335,9 +335,7 @@ int Run(const std::vector<std::string>& given) {
         }
         return Preview(path(args[1]), path(args[2]), size);
     }
-    const bool reserved = command == "validate" || command == "preview" || command == "publish" ||
-                          command == "extract" || command == "diff" || command.rfind("--", 0) == 0;
-    if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]), options);
+    if (packing) return Pack(path(args[0]), path(args[1]), path(args[2]), options);
     throw UsageError("");
 }
 
