@@ -102,6 +102,12 @@ TEST_F(PackExe, PrintsItsUsageAndListsMembersWithTheirSizes) {
     // good.exe is packed from the test packages' own copy of the sample.
     const std::string settings = std::to_string(Bytes(PackagesFolder() + L"\\deployment\\config\\cg.txt").size());
     EXPECT_TRUE(Says(list, settings + "  config/cg.txt")) << list.output;
+    EXPECT_TRUE(Says(list, "\nversion 1.0, built for x86_64, not signed")) << list.output;
+    // The package is the folder it was packed from, to pack.exe too.
+    PackRun diff = RunPack(L"diff " + Quoted(PackagePath(L"good.exe")) + L" " +
+                           Quoted(PackagesFolder() + L"\\deployment"));
+    EXPECT_EQ(diff.exitCode, 0u) << diff.output;
+    EXPECT_TRUE(Says(diff, "do not differ")) << diff.output;
 }
 
 TEST_F(PackExe, WritesTheVeryPackageOfTheNativeTool) {
