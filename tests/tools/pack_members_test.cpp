@@ -64,6 +64,7 @@ protected:
         WriteText(Scratch("secret.key"), kPemKey);
         fs::create_symlink(Scratch("secret.key"), deployment_.Path("config/secret.png"));
         fs::create_symlink("main1.png", deployment_.Path("config/inside.png"));
+        fs::create_symlink("nowhere.png", deployment_.Path("config/gone.png"));
     }
     DeploymentCopy deployment_;
 };
@@ -82,7 +83,8 @@ TEST_F(ClutteredDeployment, PacksOnlyWhatTheProgramReadsAndListsTheRest) {
              "note: Thumbs.db: left out",
              "note: config/downarrow.jpg: left out",
              "note: config/secret.png: left out: a link to \"",
-             "outside the folder: never followed",
+             "outside the deployment folder: never followed",
+             "note: config/gone.png: left out: a link to \"nowhere.png\", which does not exist: never followed",
              "note: config/inside.png: left out: the program reads no such member",
          })
         EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
@@ -165,6 +167,18 @@ TEST_F(PackCommand, NamesTheFolderToGiveWhenTheSettingsLieElsewhere) {
               std::string::npos)
         << Log();
     fs::rename(above + "/my-game", deployment.Path());
+}
+
+TEST_F(PackCommand, NeverFollowsTheSettingsTextOutOfTheFolder) {
+    DeploymentCopy deployment;
+    fs::copy_file(deployment.Path("config/cg.txt"), Scratch("cg.txt"));
+    fs::remove(deployment.Path("config/cg.txt"));
+    fs::create_symlink(Scratch("cg.txt"), deployment.Path("config/cg.txt"));
+    EXPECT_EQ(Run("validate " + deployment.Path()), 1);
+    EXPECT_NE(Log().find("error: config/cg.txt: a link to \"" + Scratch("cg.txt") +
+                         "\", outside the deployment folder: pack never follows it; copy the file into the folder"),
+              std::string::npos)
+        << Log();
 }
 
 TEST_F(PackCommand, ExtractGivesThePackagedDeploymentBackIntoANewFolderOnly) {

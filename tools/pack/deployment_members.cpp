@@ -25,8 +25,15 @@ struct FolderFile {
     std::string name;  // relative, "/"-separated, UTF-8
     fs::path path;     // what to read (a link inside the folder: its target)
     uintmax_t size = 0;
-    std::string outsideTarget;  // a link leading out of the folder: where to; never read
+    std::string outsideTarget;  // a link leading out of the folder, or nowhere: where to; never read
+    bool dangling = false;      // ... nowhere
 };
+
+// What a link that is never followed is, for a message.
+std::string NotFollowed(const FolderFile& file) {
+    return file.dangling ? "a link to \"" + file.outsideTarget + "\", which does not exist"
+                         : "a link to \"" + file.outsideTarget + "\", outside the deployment folder";
+}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -60,6 +67,7 @@ std::vector<FolderFile> ListFolder(const fs::path& folder) {
             std::error_code error;
             fs::path target = fs::canonical(entry.path(), error);
             if (error || !Inside(target, root)) {
+                file.dangling = bool(error);
                 file.outsideTarget = error ? fs::read_symlink(entry.path(), error).u8string() : target.u8string();
                 files.push_back(file);
                 continue;
@@ -180,7 +188,12 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
 
     std::set<std::string> wanted;
     const FolderFile* settings = find(kSettingsName);
-    if (!settings || !settings->outsideTarget.empty()) {
+    if (settings && !settings->outsideTarget.empty()) {
+        selection.findings.push_back({Finding::kError, kSettingsName,
+                                      NotFollowed(*settings) + ": pack never follows it; copy the file into the folder"});
+        return selection;
+    }
+    if (!settings) {
         std::vector<std::string> names;
         for (const FolderFile& file : files) names.push_back(file.name);
         std::optional<std::string> misplaced = MisplacedSettings(folder, files);
@@ -209,10 +222,8 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                                           [&](const std::string& pattern) { return MatchesPattern(pattern, file.name); });
         if (!needed && !included) continue;
         if (!file.outsideTarget.empty()) {
-            selection.findings.push_back({Finding::kError, file.name,
-                                          "a link to \"" + file.outsideTarget +
-                                              "\", outside the deployment folder: pack never follows it there; "
-                                              "copy the file into the folder"});
+            selection.findings.push_back(
+                {Finding::kError, file.name, NotFollowed(file) + ": pack never follows it; copy the file into the folder"});
             continue;
         }
         if (IsKeyOrCertificate(file.name, Start(file.path))) {
@@ -247,7 +258,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         }
         std::string why;
         if (!file->outsideTarget.empty())
-            why = "a link to \"" + file->outsideTarget + "\", outside the folder: never followed";
+            why = NotFollowed(*file) + ": never followed";
         else if (IsKeyOrCertificate(file->name, Start(file->path)))
             why = "a private key or certificate: never packed";
         else if (!std::any_of(includes.begin(), includes.end(),
