@@ -229,8 +229,11 @@ TEST_F(PackCommand, APackagedUtf8TextIsFoundAndPackedAgainAsGbk) {
     EXPECT_NE(Log().find("warning: config/cg.txt: packaged as UTF-8, which the client shows garbled"),
               std::string::npos)
         << Log();
-    ASSERT_EQ(Run(base_ + " " + raw + " " + Scratch("again.exe")), 0) << Log();
+    ASSERT_EQ(Run("--include 'config/*.jpg' " + base_ + " " + raw + " " + Scratch("again.exe")), 0) << Log();
     EXPECT_EQ(Member(Scratch("again.exe"), "config/cg.txt"), gbk);
+    EXPECT_NE(Log().find("--include chooses among a folder's files: a package keeps the members it was packed with"),
+              std::string::npos)
+        << Log();
 }
 
 // A package made before keys were kept out is refused, validated or packed again.

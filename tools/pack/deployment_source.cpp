@@ -60,6 +60,10 @@ DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::s
         throw std::runtime_error(Shown(source) + " is neither a deployment folder nor a packaged executable");
     }
     deployment.packaged = true;
+    if (!includes.empty())
+        deployment.findings.push_back({Finding::kNote, Shown(source),
+                                       "--include chooses among a folder's files: a package keeps the members it was "
+                                       "packed with"});
     // An older package may carry what a folder never gives now.
     for (const ArchiveMember& member : *members) {
         std::vector<uint8_t> start(member.bytes.begin(),
