@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(LIBMD REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# pack decodes the JPEG, GIF and BMP pictures the program also reads.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(GTest REQUIRED)
 if(NOT CLIENT_NATIVE32)  # the 32-bit test build makes no benchmarks
   find_package(benchmark REQUIRED)

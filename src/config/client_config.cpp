@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "support/fixed_text.h"
+#include "browser/external_trust.h"
 #include "config/pe_image.h"
+#include "config/settings_keys.h"
 #include "config/startup_messages.h"
 
 namespace {
@@ -114,33 +116,64 @@ int32_t CClientConfig::GetInt(const char* section, const char* key, int32_t defa
 }
 
 int32_t CClientConfig::GetCount(const char* key) const {
-    return std::min(GetInt(kGlobal, key, 0), kMostNumberedSections);
+    return std::min(Number(kGlobal, key), kMostNumberedSections);
 }
 
-void CClientConfig::ReadString(char* field, size_t capacity, const char* section, const char* key,
-                               const char* defaultValue) const {
-    CopyToField(field, capacity, GetString(section, key, defaultValue));
+int32_t CClientConfig::Number(const char* section, const char* key) const {
+    return GetInt(section, key, AtoiValue(SettingDefault(section, key)));
 }
+
+const char* CClientConfig::Text(const char* section, const char* key) const {
+    return GetString(section, key, SettingDefault(section, key));
+}
+
+void CClientConfig::ReadString(char* field, size_t capacity, const char* section, const char* key) const {
+    CopyToField(field, capacity, Text(section, key));
+}
+
+// The fields are as wide as the settings table says.
+static_assert(sizeof GlobalSettings::title == SettingWidth("global", "title"));
+static_assert(sizeof GlobalSettings::firstUrl == SettingWidth("global", "firstUrl"));
+static_assert(sizeof GlobalSettings::notityTitle == SettingWidth("global", "notityTitle"));
+static_assert(sizeof GlobalSettings::notifyCloseTitle == SettingWidth("global", "notifyCloseTitle"));
+static_assert(sizeof GlobalSettings::clearFlashTitle == SettingWidth("global", "clearFlashTitle"));
+static_assert(sizeof GlobalSettings::clearFlashMsg == SettingWidth("global", "clearFlashMsg"));
+static_assert(sizeof GlobalSettings::closeMsg == SettingWidth("global", "closeMsg"));
+static_assert(sizeof GlobalSettings::versionUrl == SettingWidth("global", "versionUrl"));
+static_assert(sizeof GlobalSettings::exeUrl == SettingWidth("global", "exeUrl"));
+static_assert(sizeof GlobalSettings::server == SettingWidth("global", "server"));
+static_assert(sizeof GlobalSettings::version == SettingWidth("global", "version"));
+static_assert(sizeof GlobalSettings::urlplatform == SettingWidth("global", "urlplatform"));
+static_assert(sizeof GlobalSettings::platform == SettingWidth("global", "platform"));
+static_assert(sizeof GlobalSettings::gkey == SettingWidth("global", "gkey"));
+static_assert(sizeof GlobalSettings::skey == SettingWidth("global", "skey"));
+static_assert(sizeof GlobalSettings::sign == SettingWidth("global", "sign"));
+static_assert(sizeof LinkItem::url == SettingWidth("link%d", "url"));
+static_assert(sizeof MenuItem::title == SettingWidth("menu%d", "title"));
+static_assert(sizeof GameButtonItem::title == SettingWidth("gamebutton%d", "title"));
+static_assert(sizeof GameButtonItem::url == SettingWidth("gamebutton%d", "url"));
+static_assert(sizeof GameButtonItem::tips == SettingWidth("gamebutton%d", "tips"));
 
 bool CClientConfig::ReadSettings() {
+    static_assert(sizeof gameheader_ == SettingWidth("global", "gameheader"));
     ReadString(gameheader_, kGlobal, "gameheader");
     links_.clear();
     int32_t linkCount = GetCount("linkCount");
 
     GlobalSettings& s = settings_;
-    s.left = GetInt(kGlobal, "left", 0);
-    s.right = GetInt(kGlobal, "right", 0);
-    s.top = GetInt(kGlobal, "top", 0);
-    s.bottom = GetInt(kGlobal, "bottom", 0);
-    s.topLeftImage = GetInt(kGlobal, "topLeftImage", 0);
-    s.topRightImage = GetInt(kGlobal, "topRightImage", 0);
-    s.bottomLeftImage = GetInt(kGlobal, "bottomLeftImage", 0);
-    s.bottomRight = GetInt(kGlobal, "bottomRight", 0);
-    s.topImage = GetInt(kGlobal, "topImage", 0);
-    s.leftImage = GetInt(kGlobal, "leftImage", 0);
-    s.htmlHeadHeight = GetInt(kGlobal, "htmlHeadHeight", 0);
-    s.minGameWidth = GetInt(kGlobal, "minGameWidth", 800);
-    s.minGameHeight = GetInt(kGlobal, "minGameHeight", 600);
+    s.left = Number(kGlobal, "left");
+    s.right = Number(kGlobal, "right");
+    s.top = Number(kGlobal, "top");
+    s.bottom = Number(kGlobal, "bottom");
+    s.topLeftImage = Number(kGlobal, "topLeftImage");
+    s.topRightImage = Number(kGlobal, "topRightImage");
+    s.bottomLeftImage = Number(kGlobal, "bottomLeftImage");
+    s.bottomRight = Number(kGlobal, "bottomRight");
+    s.topImage = Number(kGlobal, "topImage");
+    s.leftImage = Number(kGlobal, "leftImage");
+    s.htmlHeadHeight = Number(kGlobal, "htmlHeadHeight");
+    s.minGameWidth = Number(kGlobal, "minGameWidth");
+    s.minGameHeight = Number(kGlobal, "minGameHeight");
     ReadString(s.urlplatform, kGlobal, "urlplatform");
     ReadString(s.platform, kGlobal, "platform");
     ReadString(s.gkey, kGlobal, "gkey");
@@ -148,9 +181,9 @@ bool CClientConfig::ReadSettings() {
     ReadString(s.sign, kGlobal, "sign");
     edgeImages_.clear();
     for (int n = 1; n <= 8; ++n)
-        edgeImages_.push_back(GetInt(kGlobal, SectionName("edgeImage%d", n).c_str(), 9));
-    s.titleColor = GetInt(kGlobal, "titleColor", 0xFFFFFF);
-    s.loginCenterColor = GetInt(kGlobal, "loginCenterColor", 0xFFFFFF);
+        edgeImages_.push_back(Number(kGlobal, SectionName("edgeImage%d", n).c_str()));
+    s.titleColor = Number(kGlobal, "titleColor");
+    s.loginCenterColor = Number(kGlobal, "loginCenterColor");
     ReadString(s.title, kGlobal, "title");
     ReadString(s.firstUrl, kGlobal, "firstUrl");
     ReadString(s.notityTitle, kGlobal, "notityTitle");
@@ -162,18 +195,23 @@ bool CClientConfig::ReadSettings() {
     ReadString(s.exeUrl, kGlobal, "exeUrl");
     ReadString(s.server, kGlobal, "server");
     ReadString(s.version, kGlobal, "version");
-    s.port = GetInt(kGlobal, "port", 80);
+    s.port = Number(kGlobal, "port");
     int32_t menuCount = GetCount("menuCount");
-    s.logx = GetInt(kGlobal, "logx", 0);
-    s.logy = GetInt(kGlobal, "logy", 0);
-    s.titlex = GetInt(kGlobal, "titlex", 0);
-    s.titley = GetInt(kGlobal, "titley", 0);
-    s.titleWidth = GetInt(kGlobal, "titleWidth", 0);
-    s.titleHeight = GetInt(kGlobal, "titleHeight", 0);
-    s.trustedHosts = SplitHostList(GetString(kGlobal, "trustedHosts", ""));
-    s.documentMode = GetInt(kGlobal, "documentMode", 0);
-    s.logoutUrl = GetString(kGlobal, "logoutUrl", "");
-    s.linkSchemes = SplitHostList(GetString(kGlobal, "linkSchemes", ""));  // same list syntax
+    s.logx = Number(kGlobal, "logx");
+    s.logy = Number(kGlobal, "logy");
+    s.titlex = Number(kGlobal, "titlex");
+    s.titley = Number(kGlobal, "titley");
+    s.titleWidth = Number(kGlobal, "titleWidth");
+    s.titleHeight = Number(kGlobal, "titleHeight");
+    s.trustedHosts = SplitHostList(Text(kGlobal, "trustedHosts"));
+    s.documentMode = Number(kGlobal, "documentMode");
+    s.logoutUrl = Text(kGlobal, "logoutUrl");
+    s.linkSchemes = SplitHostList(Text(kGlobal, "linkSchemes"));  // same list syntax
+    // One host name with a dot, written as the lists' entries are (blanks
+    // dropped, lower case); anything else leaves the build setting.
+    std::vector<std::string> loginHost = SplitHostList(Text(kGlobal, "loginHost"));
+    const bool usable = loginHost.size() == 1 && IsHostName(loginHost[0]) && loginHost[0].find('.') != std::string::npos;
+    s.loginHost = usable ? loginHost[0] : std::string(kLoginHost);
 
     if (linkCount < 1) return false;
     for (int n = 1; n <= linkCount; ++n) links_.push_back(ReadLink(n));
@@ -197,19 +235,19 @@ bool CClientConfig::ReadSettings() {
 
 ServerItem CClientConfig::ReadServer(int n) const {
     std::string section = SectionName("server%d", n);
-    return {GetString(section.c_str(), "name", ""), GetString(section.c_str(), "url", "")};
+    return {Text(section.c_str(), "name"), Text(section.c_str(), "url")};
 }
 
 LinkItem CClientConfig::ReadLink(int n) const {
     std::string section = SectionName("link%d", n);
     const char* name = section.c_str();
     LinkItem link;
-    ReadString(link.url, sizeof link.url, name, "url", "_blank");
-    link.x = GetInt(name, "x", 0);
-    link.y = GetInt(name, "y", 0);
-    link.width = GetInt(name, "width", 0);
-    link.height = GetInt(name, "height", 0);
-    link.type = GetInt(name, "type", 0);
+    ReadString(link.url, name, "url");
+    link.x = Number(name, "x");
+    link.y = Number(name, "y");
+    link.width = Number(name, "width");
+    link.height = Number(name, "height");
+    link.type = Number(name, "type");
     return link;
 }
 
@@ -217,8 +255,8 @@ MenuItem CClientConfig::ReadMenu(int n) const {
     std::string section = SectionName("menu%d", n);
     MenuItem menu;
     ReadString(menu.title, section.c_str(), "title");
-    menu.type = GetInt(section.c_str(), "type", 0);
-    menu.shortCut = GetInt(section.c_str(), "shortCut", 0);
+    menu.type = Number(section.c_str(), "type");
+    menu.shortCut = Number(section.c_str(), "shortCut");
     return menu;
 }
 
@@ -226,12 +264,12 @@ GamePicItem CClientConfig::ReadGamePic(int n) const {
     std::string section = SectionName("gamePic%d", n);
     const char* name = section.c_str();
     GamePicItem pic;
-    pic.x = GetInt(name, "x", 0);
-    pic.y = GetInt(name, "y", 0);
-    pic.width = GetInt(name, "width", 0);
-    pic.height = GetInt(name, "height", 0);
-    pic.interval = GetInt(name, "interval", 0);
-    pic.count = GetInt(name, "count", 0);
+    pic.x = Number(name, "x");
+    pic.y = Number(name, "y");
+    pic.width = Number(name, "width");
+    pic.height = Number(name, "height");
+    pic.interval = Number(name, "interval");
+    pic.count = Number(name, "count");
     return pic;
 }
 
@@ -239,12 +277,12 @@ GameButtonItem CClientConfig::ReadGameButton(int n) const {
     std::string section = SectionName("gamebutton%d", n);
     const char* name = section.c_str();
     GameButtonItem button;
-    button.x = GetInt(name, "x", 0);
-    button.y = GetInt(name, "y", 0);
-    button.type = GetInt(name, "type", 0);
-    button.image = GetInt(name, "image", 0);
-    button.color = GetInt(name, "color", 0xFFFFFF);
-    button.shortCut = GetInt(name, "shortCut", 0);
+    button.x = Number(name, "x");
+    button.y = Number(name, "y");
+    button.type = Number(name, "type");
+    button.image = Number(name, "image");
+    button.color = Number(name, "color");
+    button.shortCut = Number(name, "shortCut");
     ReadString(button.title, name, "title");
     ReadString(button.url, name, "url");
     ReadString(button.tips, name, "tips");

@@ -52,6 +52,8 @@ public:
     bool OpenBareArchive(std::shared_ptr<const uint8_t> archive, size_t size);
     // The member's bytes, or nothing when the member is absent or damaged.
     std::optional<std::vector<uint8_t>> ReadMember(const char* name);
+    // The names of the archive's members, in archive order (for the tools).
+    std::vector<std::string> MemberNames() { return archive_.Names(); }
 
     bool LoadIni(const char* name);
     bool ReadSettings();
@@ -91,8 +93,10 @@ public:
 
 private:
     void Report(const char* text, const char* caption) const;
-    void ReadString(char* field, size_t capacity, const char* section, const char* key,
-                    const char* defaultValue = "") const;
+    // A key of the settings table read with the table's default.
+    int32_t Number(const char* section, const char* key) const;
+    const char* Text(const char* section, const char* key) const;
+    void ReadString(char* field, size_t capacity, const char* section, const char* key) const;
     template <size_t N>
     void ReadString(char (&field)[N], const char* section, const char* key) const {
         ReadString(field, N, section, key);

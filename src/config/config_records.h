@@ -51,6 +51,7 @@ struct GlobalSettings {
     int32_t documentMode = 0;               // 7 ... 11: the browser's document mode; 0 leaves it alone
     std::string logoutUrl;                  // the server list's log-out restarts with it; empty: no log-out
     std::vector<std::string> linkSchemes;   // schemes page script may give the service link, besides http(s)
+    std::string loginHost;                  // the game platform's login host: the build setting unless given
 };
 
 // [server%d]: a game server the server list panel offers ([global] serverCount).

@@ -311,7 +311,7 @@ bool CGameDialog::CreatePageHost() {
     browser_->SetExternal(bridge_.Get());
     // window.external for the deployment's own hosts, and for the game
     // page's host only when a trusted document led there.
-    browser_->Controller().SetTrust(DeploymentTrust(config_, kLoginHost));
+    browser_->Controller().SetTrust(DeploymentTrust(config_, config_.Settings().loginHost));
     if (pageUrlTrusted_) browser_->Controller().TrustAddress(gameUrl_);
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
@@ -474,7 +474,7 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     ComPtr<IUnknown> top;
     if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
 
-    if (address.find(kLoginPageMarker) != std::string::npos) {
+    if (address.find(LoginPageMarker(config_.Settings().loginHost)) != std::string::npos) {
         // The top-level document, or the frame's own when a frame completed.
         ComPtr<IUnknown> completed;
         if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());

@@ -168,7 +168,7 @@ void CGmChatWnd::OpenChatPage(const std::string& utf8Address) {
     browser_->SetExternal(&bridge_);
     // The chat page the platform named, and the deployment's own hosts, as
     // for the game page.
-    browser_->Controller().SetTrust(DeploymentTrust(owner_.Config(), kLoginHost));
+    browser_->Controller().SetTrust(DeploymentTrust(owner_.Config(), owner_.Config().Settings().loginHost));
     browser_->Controller().TrustAddress(chatPageAddress_);
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);

@@ -245,7 +245,7 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
     }
     decided_ = true;
     bool trusted = CatchWidensTrust(launchersOwn, topLevel ? topDocument_ : LocationOf(frame),
-                                    DeploymentTrust(Config(), kLoginHost));
+                                    DeploymentTrust(Config(), Config().Settings().loginHost));
     if (context_.onGamePage) context_.onGamePage(address, trusted);
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
     OnOK();

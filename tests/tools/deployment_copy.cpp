@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "fixtures/test_files.h"
+#include "deployment_source.h"
 #include "zip_folder.h"
 
 namespace fs = std::filesystem;
@@ -62,16 +63,21 @@ void DeploymentCopy::Remove(const std::string& name) { ASSERT_TRUE(fs::remove(Pa
 
 void DeploymentCopy::Truncate(const std::string& name, size_t size) { fs::resize_file(Path(name), size); }
 
-std::vector<Finding> DeploymentCopy::Check() const {
-    std::vector<uint8_t> file = Concat(ReadBytes(FixturePath("hello-x86_64.exe")), ZipFolder(dir_.string()));
+std::vector<Finding> DeploymentCopy::Check(const std::vector<std::string>& includes) const {
+    DeploymentSource source = ReadDeployment(dir_, includes);
+    std::vector<Finding> findings = source.findings;
+    if (HasErrors(findings)) return findings;
+    std::vector<uint8_t> file = Concat(ReadBytes(FixturePath("hello-x86_64.exe")), source.archive);
     size_t size = file.size();
-    return CheckPackage(Shared(std::move(file)), size);
+    std::vector<Finding> more = CheckPackage(Shared(std::move(file)), size, source.leftOut);
+    findings.insert(findings.end(), more.begin(), more.end());
+    return findings;
 }
 
 std::string Describe(const std::vector<Finding>& findings) {
     static const char* names[] = {"error", "warning", "note"};
     std::string text;
-    for (const Finding& f : findings) text += std::string(names[f.severity]) + ": " + f.where + ": " + f.message + "\n";
+    for (const Finding& f : findings) text += std::string(names[f.severity]) + ": " + Located(f) + ": " + f.message + "\n";
     return text;
 }
 

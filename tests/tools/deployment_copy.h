@@ -24,8 +24,9 @@ public:
     void Remove(const std::string& name);
     void Truncate(const std::string& name, size_t size);
 
-    // pack's checks of the deployment appended to a small executable.
-    std::vector<Finding> Check() const;
+    // What pack reports packing the deployment onto a small executable:
+    // the members it takes (and those `includes` name), then its checks.
+    std::vector<Finding> Check(const std::vector<std::string>& includes = {}) const;
 
 private:
     std::filesystem::path dir_;

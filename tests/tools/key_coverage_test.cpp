@@ -81,6 +81,7 @@ const Mutation kMutations[] = {
     {"global", "documentMode", "6"},
     {"global", "serverCount", "-1"},
     {"global", "logoutUrl", "javascript:logout()"},
+    {"global", "loginHost", "com.cn"},
     {"link3", "url", ""},
     {"link1", "x", "700"},
     {"link1", "y", "500"},

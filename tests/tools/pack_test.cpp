@@ -11,11 +11,13 @@
 #include <functional>
 #include <iterator>
 #include <algorithm>
+#include <set>
 
 #include "config/pe_image.h"
 #include "config/zip_reader.h"
 #include "deployment_check.h"
 #include "deployment_copy.h"
+#include "pack_command.h"
 #include "fixtures/test_files.h"
 #include "game/game_layout.h"
 
@@ -153,6 +155,19 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] linkSchemes", "\"tencent://\" is not a scheme"},
     {"link scheme the program never takes from a page", Set("global", "linkSchemes", "tencent, file"),
      Finding::kWarning, "config/cg.txt [global] linkSchemes", "\"file\" opens local programs"},
+    {"login host that is no host name", Set("global", "loginHost", "http://passport.example.net/"),
+     Finding::kError, "config/cg.txt [global] loginHost",
+     "\"http://passport.example.net/\" is not one host name (letters, digits, hyphens and dots): the program takes "
+     "the build setting \"game.localhost\" instead"},
+    {"login host that is a single label", Set("global", "loginHost", "passport"), Finding::kError,
+     "config/cg.txt [global] loginHost", "\"passport\" is a single label"},
+    {"login host that is a public suffix", Set("global", "loginHost", "com.cn"), Finding::kError,
+     "config/cg.txt [global] loginHost", "\"com.cn\" is a public suffix"},
+    {"a login host of the deployment's own", Set("global", "loginHost", " Passport.Example.NET "), Finding::kNote,
+     "config/cg.txt [global] loginHost",
+     "the login host is \"passport.example.net\", not the build setting \"game.localhost\""},
+    {"servers without the deployment's login host", Set("global", "loginHost", "passport.example.net"),
+     Finding::kWarning, "config/cg.txt [server1] url", "does not contain \".passport.example.net/login\""},
     {"document mode out of range", Set("global", "documentMode", "12"), Finding::kError,
      "config/cg.txt [global] documentMode", "12 is no document mode"},
     {"no update server", Set("global", "server", ""), Finding::kNote, "config/cg.txt [global] server",
@@ -229,8 +244,77 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [gamebutton10] type", "is no button type"},
     {"a second restore button", Set("gamebutton4", "type", "10"), Finding::kWarning,
      "config/cg.txt [gamebutton4] type", "only uses the first ([gamebutton3])"},
-    {"no close button", Set("gamebutton1", "type", "2"), Finding::kWarning,
-     "config/cg.txt [global] gameButtonCount", "cannot close the game window"},
+    {"no close button",
+     [](DeploymentCopy& d) {
+         d.Set("gamebutton1", "type", "2");
+         d.Set("gamebutton12", "type", "2");  // no GM chat window, whose close button is the first
+     },
+     Finding::kWarning, "config/cg.txt [global] gameButtonCount", "cannot close the game window"},
+    {"GM chat window without a close button", Set("gamebutton1", "type", "7"), Finding::kError,
+     "config/cg.txt [gamebutton1] type",
+     "7: the GM chat window (opened by [gamebutton12]) makes its close button from the first [gamebutton%d], and "
+     "only a close button (type 5) hides the window"},
+    {"server list without an 18th piece",
+     [](DeploymentCopy& d) {
+         d.Set("global", "picCount", "17");
+         d.Set("gamebutton8", "image", "15");
+         d.Set("gamebutton13", "image", "16");
+     },
+     Finding::kError,
+     "config/cg.txt [global] picCount", "the server list's switch button always takes the pictures of [gamePic18]"},
+    {"server list's piece outside the sheet", Set("gamePic18", "y", "6000"), Finding::kError,
+     "config/cg.txt [gamePic18] y", "the server list's switch button takes them"},
+    {"a menu on a button's function key", Set("menu1", "shortCut", "8"), Finding::kWarning,
+     "config/cg.txt [menu1] shortCut", "F8 is bound by [gamebutton6], [menu1]: it does only what [menu1] does"},
+    {"gameheader in the login page's address", Set("global", "gameheader", "18080/log"), Finding::kError,
+     "config/cg.txt [link5] url",
+     "the web area's login page \"http://127.0.0.1:18080/login\" contains gameheader \"18080/log\": the launcher "
+     "ends at its own first page"},
+    {"gameheader part of about:blank", Set("global", "gameheader", "blank"), Finding::kError,
+     "config/cg.txt [global] gameheader", "is part of \"about:blank\""},
+    {"gameheader in the log-out address", Set("global", "logoutUrl", "http://127.0.0.1:18080/game/play?out=1"),
+     Finding::kError, "config/cg.txt [global] logoutUrl", "contains gameheader \"/game/play\": after a log-out"},
+    // Settings the program never reads.
+    {"a mistyped key", Set("global", "titel", "x"), Finding::kWarning, "config/cg.txt [global] titel",
+     "`titel`: unknown key; did you mean `title`?"},
+    {"a shortened key", Set("global", "serverCnt", "2"), Finding::kWarning, "config/cg.txt [global] serverCnt",
+     "did you mean `serverCount`?"},
+    {"a key without its plural", Set("global", "trustedHost", "s1.example.net"), Finding::kWarning,
+     "config/cg.txt [global] trustedHost", "did you mean `trustedHosts`?"},
+    {"an unknown key far from any", Set("link1", "colour", "5"), Finding::kWarning, "config/cg.txt [link1] colour",
+     "unknown key: the program never reads it in [link1]"},
+    {"a key in a section that does not take it", Set("server2", "documentMode", "9"), Finding::kWarning,
+     "config/cg.txt [server2] documentMode", "is a key of [global]: [server2] does not take it"},
+    {"keys before [global]", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "version=2.0\r\n[global]\r\n"); },
+     Finding::kWarning, "config/cg.txt", "\"version\" lies before any section head: the program never reads it"},
+    {"a section given twice", [](DeploymentCopy& d) { d.Replace("[server1]", "[link1]\r\ntype=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [link1]", "given a second time (first at line"},
+    {"a key of a section given twice", [](DeploymentCopy& d) { d.Replace("[server1]", "[Link1]\r\ntype=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [Link1] type", "this later value, \"1\", is the one the program reads"},
+    {"a key given twice", [](DeploymentCopy& d) { d.Replace("linkCount=7", "linkCount=7\r\nlinkCount=6"); },
+     Finding::kWarning, "config/cg.txt [global] linkCount", "this later value, \"6\", is the one the program reads"},
+    {"a section beyond its count", Set("global", "menuCount", "1"), Finding::kWarning, "config/cg.txt [menu2]",
+     "beyond menuCount (1): the program never reads it"},
+    {"a mistyped section", [](DeploymentCopy& d) { d.Replace("[server1]", "[gloabl]\r\nx=1\r\n\r\n[server1]"); },
+     Finding::kWarning, "config/cg.txt [gloabl]", "unknown section: the program never reads it; did you mean [global]?"},
+    {"a numbered section mistyped", [](DeploymentCopy& d) { d.Replace("[link7]", "[lnk7]"); }, Finding::kWarning,
+     "config/cg.txt [lnk7]", "did you mean [link7]?"},
+    {"a numbered section counted from 0", [](DeploymentCopy& d) { d.Replace("[link7]", "[link07]"); },
+     Finding::kWarning, "config/cg.txt [link07]", "it asks for [link1], [link2] and on, numbers without leading zeros"},
+    {"no [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", ""); }, Finding::kError, "config/cg.txt",
+     "no [global] section: the program reads none of its keys"},
+    // Members the program asks for by another name.
+    {"a picture in other letters' case",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/main1.png"), d.Path("config/Main1.png")); }, Finding::kError,
+     "config/main1.png",
+     "missing (the launcher background): there is \"config/Main1.png\", but the program asks for "
+     "\"config/main1.png\" exactly (letter case counts"},
+    {"a settings text in other letters' case",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/cg.txt"), d.Path("config/CG.txt")); }, Finding::kError,
+     "config/cg.txt", "there is \"config/CG.txt\""},
+    {"a picture outside its folder",
+     [](DeploymentCopy& d) { fs::rename(d.Path("config/logo.png"), d.Path("logo.png")); }, Finding::kError,
+     "config/logo.png", "there is \"logo.png\", but the program asks for \"config/logo.png\" exactly: move it there"},
     {"no server-list button", Set("gamebutton13", "type", "9"), Finding::kWarning,
      "config/cg.txt [global] gameButtonCount", "the account name"},
     {"menu of a type that binds nothing", Set("menu1", "type", "5"), Finding::kWarning,
@@ -260,7 +344,7 @@ const BrokenCase kBroken[] = {
     {"server address without the login marker",
      Set("server1", "url", "http://127.0.0.1:18080/game/play?server=1&skey=7"), Finding::kWarning,
      "config/cg.txt [server1] url",
-     "\".game.localhost/login\" (the login host, a build setting): the game window shows a page only once an "
+     "\".game.localhost/login\" (the login host: loginHost, or the build setting): the game window shows a page only once an "
      "address with it has completed, so after a switch to this server the page stays black and the refresh "
      "button disabled"},
     {"login marker without its subdomain dot",
@@ -352,6 +436,101 @@ INSTANTIATE_TEST_SUITE_P(, QuietDeployments, testing::ValuesIn(kQuiet), [](const
     return name;
 });
 
+// A finding at a key names the line that sets it: the later of two, whose
+// value the program reads, and the first head of a section given twice.
+TEST(PackCheck, FindingsNameTheLineThatSetsTheirKey) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "titleColor", "0xFFFFFF");
+    deployment.Set("global", "titel", "x");  // the line below "[global]", the 4th
+    deployment.Replace("minGameHeight=600", "minGameHeight=600\r\nminGameHeight=0");
+    deployment.Set("link7", "type", "4");
+    deployment.Set("link7", "width", "10");
+    deployment.Set("link7", "height", "10");
+    std::vector<uint8_t> bytes = ReadBytes(deployment.Path("config/cg.txt"));
+    const std::string text(bytes.begin(), bytes.end());
+    auto lineOf = [&](const std::string& line) {
+        return std::to_string(std::count(text.begin(), text.begin() + std::ptrdiff_t(text.find(line)), '\n') + 1);
+    };
+    std::set<std::string> located;
+    std::vector<Finding> findings = deployment.Check();
+    for (const Finding& f : findings) located.insert(Located(f));
+    const std::string expected[] = {
+        "config/cg.txt line 5 [global] titel",
+        "config/cg.txt line " + lineOf("titleColor=0x") + " [global] titleColor",
+        "config/cg.txt line " + lineOf("minGameHeight=0") + " [global] minGameHeight",
+        "config/cg.txt line " + lineOf("[link7]") + " [link7]",  // a second web area
+    };
+    for (const std::string& where : expected) EXPECT_TRUE(located.count(where)) << where << "\n" << Describe(findings);
+}
+
+// One mistake, one finding: what follows from it is not told again at
+// every button or section.
+TEST(PackCheck, FoldsTheFindingsThatFollowFromOneCause) {
+    struct Case {
+        const char* key;
+        const char* value;
+        std::vector<std::string> expected;  // "where|part of the message", every warning and error
+    } cases[] = {
+        {"minGameWidth", "0", {"config/cg.txt [global] minGameWidth|without a width"}},
+        {"edgeImage2", "0", {"config/cg.txt [global] edgeImage2|would lack a frame piece"}},
+        {"serverCount", "5000",
+         {"config/cg.txt [global] serverCount|only 1000 sections count",
+          "config/cg.txt [server3]|absent, and so are the sections up to [server1000] (998 in all)"}},
+    };
+    for (const Case& c : cases) {
+        DeploymentCopy deployment;
+        deployment.Set("global", c.key, c.value);
+        std::vector<Finding> findings = deployment.Check();
+        std::vector<const Finding*> told;
+        for (const Finding& f : findings)
+            if (f.severity != Finding::kNote) told.push_back(&f);
+        ASSERT_EQ(told.size(), c.expected.size()) << c.key << "\n" << Describe(findings);
+        for (size_t i = 0; i < told.size(); ++i) {
+            const std::string& e = c.expected[i];
+            EXPECT_EQ(told[i]->where, e.substr(0, e.find('|'))) << c.key;
+            EXPECT_NE(told[i]->message.find(e.substr(e.find('|') + 1)), std::string::npos) << told[i]->message;
+        }
+    }
+}
+
+// The login host: the deployment's own when it names one host, the build
+// setting otherwise.
+TEST(Settings, TheLoginHostIsTheDeploymentsOwnOrTheBuildSetting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "game.localhost"},
+        {"loginHost= Passport.Example.NET \r\n", "passport.example.net"},
+        {"loginHost=\r\n", "game.localhost"},
+        {"loginHost=http://passport.example.net/\r\n", "game.localhost"},
+        {"loginHost=a.example.net, b.example.net\r\n", "game.localhost"},
+        {"loginHost=localhost\r\n", "game.localhost"},
+    };
+    for (const auto& [line, host] : cases) {
+        const std::string text = std::string("[global]\r\nlinkCount=1\r\n") + line;
+        CClientConfig config;
+        ASSERT_GE(config.LoadData(text.data(), text.size()), 0);
+        ASSERT_TRUE(config.ReadSettings());
+        EXPECT_EQ(config.Settings().loginHost, host) << line;
+    }
+}
+
+// Another tool's archive with Windows separators in its names: the program
+// finds none of them, and pack says which name it looks for.
+TEST(PackCheck, NamesBackslashMembersForWhatTheyAre) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
+    for (const char* name : {"config/cg.txt", "config/main1.png"}) {
+        std::string windowsName = name;
+        windowsName[6] = '\\';
+        members.push_back({windowsName, ReadBytes(FixturePath(std::string("deployment/") + name))});
+    }
+    std::vector<uint8_t> archive = ZipMembers(members);
+    std::vector<Finding> findings = CheckArchive(Shared(archive), archive.size());
+    EXPECT_TRUE(Has(findings, Finding::kError, "config/cg.txt",
+                    "missing (the settings text): there is \"config\\cg.txt\", but the program asks for "
+                    "\"config/cg.txt\" exactly (with \"/\" between the folder and the file); the client would show "
+                    "\"读取ini文件失败\""))
+        << Describe(findings);
+}
+
 TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
     DeploymentCopy deployment;
     deployment.Set("gamebutton13", "image", "0");
@@ -383,44 +562,21 @@ TEST(PackCheck, BaseExecutableMustCarryNothing) {
     };
     EXPECT_TRUE(check("hello-i686.exe").empty());
     EXPECT_TRUE(check("hello-x86_64.exe").empty());
-    for (const char* carrying : {"appended-i686.exe", "signed-x86_64.exe", "hello-x86_64-symbols.exe"}) {
+    for (const char* carrying : {"appended-i686.exe", "hello-x86_64-symbols.exe"}) {
         auto findings = check(carrying);
         ASSERT_EQ(findings.size(), 1u) << carrying;
         EXPECT_NE(findings[0].message.find("already carries"), std::string::npos) << carrying;
     }
+    auto signedBase = check("signed-x86_64.exe");
+    ASSERT_EQ(signedBase.size(), 1u);
+    EXPECT_NE(signedBase[0].message.find("is signed: the base must be the unsigned build"), std::string::npos)
+        << signedBase[0].message;
     auto notExe = check("cert.pem");
     ASSERT_EQ(notExe.size(), 1u);
     EXPECT_EQ(notExe[0].message, "not a Windows executable");
 }
 
 // --- The command ---------------------------------------------------------------
-
-class PackCommand : public testing::Test {
-protected:
-    int Run(const std::string& args) {
-        std::string command = std::string(PACK_TOOL) + " " + args + " >" + Scratch("log") + " 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Scratch(const std::string& name) const {
-        return (fs::temp_directory_path() / ("pack-command-" + std::to_string(::getpid())) / name).string();
-    }
-    std::string Log() const {
-        auto bytes = ReadBytes(Scratch("log"));
-        return {bytes.begin(), bytes.end()};
-    }
-    std::vector<uint8_t> Member(const std::string& package, const std::string& name) const {
-        std::vector<uint8_t> packed = ReadBytes(package);
-        ArchiveSpan span = FindAppendedArchive(packed.data(), packed.size());
-        ZipReader reader;
-        EXPECT_TRUE(reader.Open(packed.data() + span.offset, span.length));
-        return reader.Read(name).value_or(std::vector<uint8_t>{});
-    }
-    void SetUp() override { fs::create_directories(Scratch("")); }
-    void TearDown() override { fs::remove_all(Scratch("")); }
-
-    const std::string base_ = FixturePath("hello-i686.exe");
-};
 
 TEST_F(PackCommand, WritesAPackageTheProgramCanReadAndListsItsMembersWithSizes) {
     DeploymentCopy deployment;
@@ -505,7 +661,7 @@ TEST_F(PackCommand, ValidatesFoldersAndPackagesWithoutWriting) {
 
     deployment.Set("gamebutton1", "image", "0");
     EXPECT_EQ(Run("validate " + deployment.Path()), 1);
-    EXPECT_NE(Log().find("error: config/cg.txt [gamebutton1] image"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("[gamebutton1] image: 0 names no [gamePic%d]"), std::string::npos) << Log();
     EXPECT_EQ(Run("validate " + base_), 1) << "no deployment behind the image";
 }
 

@@ -45,6 +45,12 @@ const EncodingCase kCases[] = {
     {"UTF-8 and GBK lines mixed",
      "[global]\ntitle=" + kStarsUtf8.substr(0, 3) + "\nx=1\ncloseMsg=" + kStarsGbk + "\n",
      SettingsText::kUnreadable, "", 2, "is UTF-8, but line 4 is GBK"},
+    {"UTF-16 with its mark", std::string("\xFF\xFE[\0g\0l\0o\0b\0a\0l\0]\0", 18), SettingsText::kUnreadable, "",
+     1, "is UTF-16 (\"Unicode\" in Notepad)"},
+    {"UTF-16 big-endian without a mark", std::string("\0[\0g\0]", 6), SettingsText::kUnreadable, "", 1,
+     "is UTF-16"},
+    {"GBK opened and saved as UTF-8", "[global]\nx=1\ntitle=\xEF\xBF\xBD\xEF\xBF\xBD\n", SettingsText::kUnreadable,
+     "", 3, "U+FFFD: an editor opened this GBK text as UTF-8"},
     {"a byte-order mark before GBK", kMark + "[global]\ntitle=" + kStarsGbk + "\n", SettingsText::kUnreadable, "",
      2, "not UTF-8, though the text starts with"},
 };

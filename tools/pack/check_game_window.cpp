@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,7 @@ public:
 
     void Run() {
         CheckPictureNumbers();
+        CheckSideWindowPictures();
         const Picture* sheet = check_.Decoded("config/style.png", "the game window's sprite sheet");
         const Picture* logo = check_.Decoded("config/logo.png", "the game window's logo");
         if (sheet) CheckPiecesInsideSheet(*sheet);
@@ -36,6 +38,7 @@ public:
         CheckButtonKeysAndLinks();
         CheckButtonSet();
         CheckMenus();
+        CheckShortcutConflicts();
         CheckTitleBand(logo);
         CheckCacheConfirmation();
         CheckServerList();
@@ -65,6 +68,36 @@ private:
         }
     }
 
+    // The side windows take pictures by place, not by type: the GM chat
+    // window's close button is made from the first [gamebutton%d] and only
+    // a close button (type 5) hides the window; the server list's switch
+    // button always takes [gamePic18].
+    void CheckSideWindowPictures() {
+        const auto& buttons = config_.GameButtons();
+        auto firstMade = [&](int type) -> std::optional<size_t> {
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if (Made(buttons[i]) && buttons[i].type == type) return i;
+            return std::nullopt;
+        };
+        if (std::optional<size_t> gmChat = firstMade(kGmChatButtonType); gmChat && buttons[0].type != kCloseButtonType)
+            check_.Error(Where(ButtonSection(0), "type"),
+                         std::to_string(buttons[0].type) + ": the GM chat window (opened by [" +
+                             ButtonSection(*gmChat) +
+                             "]) makes its close button from the first [gamebutton%d], and only a close button (type "
+                             "5) hides the window: with any other type the chat window cannot be closed; make "
+                             "[gamebutton1] the close button");
+        if (std::optional<size_t> serverList = firstMade(kServerListButtonType)) {
+            serverListButton_ = *serverList;
+            if (config_.GamePics().size() < kServerSwitchPicture)
+                check_.Error(Where("global", "picCount"),
+                             std::to_string(config_.GamePics().size()) +
+                                 ": the server list's switch button always takes the pictures of [gamePic18], so "
+                                 "with fewer pieces it shows unskinned; add [gamePic18] (and raise picCount)");
+            else
+                usedPictures_[int(kServerSwitchPicture)] = 3;
+        }
+    }
+
     void CheckPiecesInsideSheet(const Picture& sheet) {
         for (const auto& [number, pictures] : usedPictures_) {
             const GamePicItem& pic = config_.GamePics()[size_t(number - 1)];
@@ -79,7 +112,10 @@ private:
             if (key)
                 check_.Error(Where(Numbered("gamePic%d", number), key),
                              "its " + std::to_string(pictures) + " picture(s) do not lie inside config/style.png (" +
-                                 SizeText(sheet.width, sheet.height) + ")");
+                                 SizeText(sheet.width, sheet.height) + ")" +
+                                 (serverListButton_ && number == int(kServerSwitchPicture)
+                                      ? ": the server list's switch button takes them, whatever the buttons name"
+                                      : ""));
         }
     }
 
@@ -101,11 +137,13 @@ private:
                 check_.Warn(where, std::to_string(item.x) +
                                        ": buttons count from the right edge, so 0 or more lies outside (write it "
                                        "negative)");
-            } else if (ButtonPosition(item, s.minGameWidth, false, pieces_).x < 0) {
+            } else if (s.minGameWidth >= 1 && ButtonPosition(item, s.minGameWidth, false, pieces_).x < 0) {
+                // (a smallest width below 1 is an error of its own)
                 check_.Warn(where, std::to_string(item.x) + " lies beyond the left edge of the smallest window (" +
                                        "minGameWidth " + std::to_string(s.minGameWidth) + ")");
             }
-            if (item.y < 0 || int64_t(item.y) + item.height > band)
+            // A title band without height is reported at its piece; each button need not say it again.
+            if (band >= 1 && (item.y < 0 || int64_t(item.y) + item.height > band))
                 check_.Warn(Where(ButtonSection(i), "y"),
                             std::to_string(item.y) + ": the button (" + std::to_string(item.height) +
                                 " high) reaches out of the title band (" + std::to_string(band) + " high)");
@@ -173,9 +211,47 @@ private:
         }
     }
 
+    // A function key bound by two sections does one thing: the later
+    // binding pass takes it (menus bind after buttons), while a button's
+    // tip may still name the key.
+    void CheckShortcutConflicts() {
+        std::map<int, std::vector<std::string>> binders;  // shortcut -> sections, in binding order
+        const auto& buttons = config_.GameButtons();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (ShortcutTable::Bind({buttons[i]}, {}).Slot(buttons[i].shortCut) != GameAction::kNone)
+                binders[buttons[i].shortCut].push_back(ButtonSection(i));
+        const auto& menus = config_.Menus();
+        for (size_t i = 0; i < menus.size(); ++i)
+            if (ShortcutTable::Bind({}, {menus[i]}).Slot(menus[i].shortCut) != GameAction::kNone)
+                binders[menus[i].shortCut].push_back(Numbered("menu%d", int(i) + 1));
+        const ShortcutTable table = ShortcutTable::Bind(buttons, menus);
+        for (const auto& [shortCut, sections] : binders) {
+            if (sections.size() < 2) continue;
+            std::string named;
+            for (const std::string& section : sections) named += std::string(named.empty() ? "[" : ", [") + section + "]";
+            // The binder whose action the slot ended with.
+            std::string winner;
+            std::set<GameAction> actions;
+            for (const std::string& section : sections) {
+                bool menu = section.rfind("menu", 0) == 0;
+                size_t index = size_t(std::stoi(section.substr(menu ? 4 : 10)) - 1);
+                GameAction action = menu ? ShortcutTable::Bind({}, {menus[index]}).Slot(shortCut)
+                                         : ShortcutTable::Bind({buttons[index]}, {}).Slot(shortCut);
+                actions.insert(action);
+                if (action == table.Slot(shortCut)) winner = section;
+            }
+            if (actions.size() < 2) continue;  // both do the same
+            const std::string key = shortCut == ShortcutTable::kBossKeySlot ? "Alt+D" : "F" + std::to_string(shortCut);
+            check_.Warn(Where(sections.back(), "shortCut"),
+                        key + " is bound by " + named + ": it does only what [" + winner +
+                            "] does (menus bind after buttons), whatever the others' tips say");
+        }
+    }
+
     void CheckTitleBand(const Picture* logo) {
         const GlobalSettings& s = config_.Settings();
         const int band = pieces_.H(kTop);
+        if (band < 1) return;  // reported at the top piece
         if (logo && (s.logx < 0 || s.logy < 0 || int64_t(s.logy) + logo->height > band))
             check_.Warn(Where("global", s.logx < 0 ? "logx" : "logy"), "the logo (" + SizeText(logo->width, logo->height) + ") at " +
                                                      std::to_string(s.logx) + ", " + std::to_string(s.logy) +
@@ -208,7 +284,7 @@ private:
     void CheckServerList() {
         const GlobalSettings& s = config_.Settings();
         const auto& servers = config_.Servers();
-        const std::string marker = kLoginPageMarker;
+        const std::string marker = LoginPageMarker(s.loginHost);
         for (size_t i = 0; i < servers.size(); ++i) {
             const std::string section = Numbered("server%d", int(i) + 1);
             if (config_.GetSectionSize(section.c_str()) < 0) continue;  // reported as absent
@@ -227,7 +303,7 @@ private:
             if (server.url.find(marker) == std::string::npos)
                 check_.Warn(Where(section, "url"),
                             "does not contain \"" + marker +
-                                "\" (the login host, a build setting): the game window shows a page only once "
+                                "\" (the login host: loginHost, or the build setting): the game window shows a page only once "
                                 "an address with it has completed, so after a switch to this server the page "
                                 "stays black and the refresh button disabled");
         }
@@ -274,6 +350,8 @@ private:
     CClientConfig& config_;
     FramePieces pieces_;
     std::map<int, int> usedPictures_;  // [gamePic%d] number -> pictures used
+    std::optional<size_t> serverListButton_;
+    static constexpr size_t kServerSwitchPicture = 18;  // [gamePic18]
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "check_context.h"
 #include "launcher/launcher_rules.h"
+#include "settings_encoding.h"
 
 namespace {
 
@@ -64,10 +65,47 @@ void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const P
                                           "the command line)");
 }
 
+// The first web area ends the login at the first navigation whose address
+// contains gameheader: about:blank, then its login page (or the start
+// address of the command line, which a log-out gives as logoutUrl). An
+// address of the launcher's own that contains it ends the launcher at once,
+// and the game window opens at the login page.
+void CheckOwnNavigations(CheckContext& check, int webArea) {
+    const std::string header = check.config.GameHeader();
+    if (header.empty()) return;  // warned about on its own
+    const std::string shown = "\"" + DisplayText(header) + "\"";
+    const std::string ends = ": the launcher ends at its own first page, before any login, and the game window "
+                             "opens at it; give gameheader a part of the game page's address only";
+    if (std::string("about:blank").find(header) != std::string::npos)
+        check.Error(Where("global", "gameheader"),
+                    shown + " is part of \"about:blank\", the first page of every web area" + ends);
+    const LinkItem& link = check.config.Links()[size_t(webArea - 1)];
+    if (std::string(link.url).find(header) != std::string::npos)
+        check.Error(Where("link" + std::to_string(webArea), "url"),
+                    "the web area's login page \"" + DisplayText(link.url) + "\" contains gameheader " + shown + ends);
+    const std::string& logout = check.config.Settings().logoutUrl;
+    if (!logout.empty() && logout.find(header) != std::string::npos)
+        check.Error(Where("global", "logoutUrl"),
+                    "\"" + DisplayText(logout) + "\" contains gameheader " + shown +
+                        ": after a log-out the restarted launcher opens it and ends at once, so the player lands "
+                        "in the game window at the log-out page instead of a login");
+}
+
 }  // namespace
+
+// The launcher takes its background's size; on a common screen of players
+// a larger one shows only in part.
+constexpr int kCommonScreenWidth = 1920;
+constexpr int kCommonScreenHeight = 1080;
 
 void CheckLauncher(CheckContext& check) {
     const Picture* background = check.Decoded("config/main1.png", "the launcher background");
+    if (background && (background->width > kCommonScreenWidth || background->height > kCommonScreenHeight))
+        check.Warn("config/main1.png",
+                   SizeText(background->width, background->height) +
+                       ": the launcher takes its background's size, larger than a " +
+                       SizeText(kCommonScreenWidth, kCommonScreenHeight) +
+                       " screen, so players see only part of it; draw it at the launcher's size");
     const auto& links = check.config.Links();
     int firstWebArea = 0;
     for (size_t i = 0; i < links.size(); ++i) {
@@ -86,6 +124,8 @@ void CheckLauncher(CheckContext& check) {
         }
     }
     // Without a web area the only way to the game is firstUrl.
-    if (!firstWebArea && std::strlen(check.config.Settings().firstUrl) <= 2)
+    const bool launcherRuns = std::strlen(check.config.Settings().firstUrl) <= 2;
+    if (!firstWebArea && launcherRuns)
         check.Error(kSettingsName, "no [link%d] section is a web area (type 4): the launcher has no login page");
+    if (launcherRuns && firstWebArea) CheckOwnNavigations(check, firstWebArea);
 }

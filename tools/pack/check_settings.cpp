@@ -8,7 +8,9 @@
 
 #include "app/shortcut_name.h"
 #include "browser/external_trust.h"
+#include "browser/login_host.h"
 #include "check_context.h"
+#include "config/settings_keys.h"
 #include "game/script_commands.h"
 #include "public_suffix.h"
 #include "settings_encoding.h"
@@ -36,29 +38,28 @@ void CheckNumbersAreDecimal(CheckContext& check) {
 constexpr char kNoColour[] =
     "is no colour: red + 256 x green + 65536 x blue, 0 ... 16777215, written in decimal";
 
+// What a number outside the settings table's range means, key by key.
 struct NumberRule {
     const char* section;  // "global", or the format of numbered sections
     const char* key;
-    int64_t least;
-    int64_t most;
     Finding::Severity severity;
-    const char* outside;  // what a value outside the range means
+    const char* outside;
 };
 
 const NumberRule kNumberRules[] = {
-    {"global", "port", 1, 65535, Finding::kError, "is no TCP port: the update server cannot be reached"},
-    {"global", "titleColor", 0, 0xFFFFFF, Finding::kWarning, kNoColour},
-    {"global", "minGameWidth", 1, INT32_MAX, Finding::kError, "leaves the normal game window without a width"},
-    {"global", "minGameHeight", 1, INT32_MAX, Finding::kError, "leaves the normal game window without a height"},
-    {"global", "menuCount", 0, INT32_MAX, Finding::kWarning, "reads no [menu%d] section"},
-    {"global", "picCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamePic%d] section"},
-    {"global", "gameButtonCount", 0, INT32_MAX, Finding::kWarning, "reads no [gamebutton%d] section"},
-    {"global", "serverCount", 0, INT32_MAX, Finding::kWarning, "reads no [server%d] section: the server list is empty"},
-    {"link%d", "type", 1, 4, Finding::kWarning,
+    {"global", "port", Finding::kError, "is no TCP port: the update server cannot be reached"},
+    {"global", "titleColor", Finding::kWarning, kNoColour},
+    {"global", "minGameWidth", Finding::kError, "leaves the normal game window without a width"},
+    {"global", "minGameHeight", Finding::kError, "leaves the normal game window without a height"},
+    {"global", "menuCount", Finding::kWarning, "reads no [menu%d] section"},
+    {"global", "picCount", Finding::kWarning, "reads no [gamePic%d] section"},
+    {"global", "gameButtonCount", Finding::kWarning, "reads no [gamebutton%d] section"},
+    {"global", "serverCount", Finding::kWarning, "reads no [server%d] section: the server list is empty"},
+    {"link%d", "type", Finding::kWarning,
      "makes no element: 1 link button, 2 minimise button, 3 close button, 4 web area"},
-    {"gamebutton%d", "type", 1, 18, Finding::kWarning, "is no button type: the button does nothing"},
-    {"gamebutton%d", "shortCut", 0, 12, Finding::kWarning, "binds no key: 1 ... 12 are F1 ... F12, 9 is Alt+D"},
-    {"gamebutton%d", "color", 0, 0xFFFFFF, Finding::kWarning, kNoColour},
+    {"gamebutton%d", "type", Finding::kWarning, "is no button type: the button does nothing"},
+    {"gamebutton%d", "shortCut", Finding::kWarning, "binds no key: 1 ... 12 are F1 ... F12, 9 is Alt+D"},
+    {"gamebutton%d", "color", Finding::kWarning, kNoColour},
 };
 
 // Whether `section` is "global" or one of the numbered sections of `format`.
@@ -77,7 +78,8 @@ void CheckNumberRanges(CheckContext& check) {
             // An absent numbered section is reported as such, not key by key.
             if (check.config.GetSectionSize(read.section.c_str()) < 0) continue;
             int32_t value = check.config.GetInt(read.section.c_str(), read.key.c_str(), AtoiValue(read.defaultText.c_str()));
-            if (value < rule.least || value > rule.most) {
+            const SettingKey* entry = FindSettingKey(rule.section, rule.key);
+            if (value < entry->least || value > entry->most) {
                 std::string where = Where(read.section, read.key);
                 std::string message = std::to_string(value) + " " + rule.outside;
                 rule.severity == Finding::kError ? check.Error(where, message) : check.Warn(where, message);
@@ -91,45 +93,15 @@ void CheckNumberRanges(CheckContext& check) {
 
 // --- Texts -------------------------------------------------------------------
 
-// A fixed-width field and the key it is read from.
-struct FieldWidth {
-    const char* key;
-    size_t capacity;
-};
-
-const std::vector<FieldWidth> kGlobalFields = {
-    {"gameheader", 64},
-    {"title", sizeof GlobalSettings::title},
-    {"firstUrl", sizeof GlobalSettings::firstUrl},
-    {"notityTitle", sizeof GlobalSettings::notityTitle},
-    {"notifyCloseTitle", sizeof GlobalSettings::notifyCloseTitle},
-    {"clearFlashTitle", sizeof GlobalSettings::clearFlashTitle},
-    {"clearFlashMsg", sizeof GlobalSettings::clearFlashMsg},
-    {"closeMsg", sizeof GlobalSettings::closeMsg},
-    {"versionUrl", sizeof GlobalSettings::versionUrl},
-    {"exeUrl", sizeof GlobalSettings::exeUrl},
-    {"server", sizeof GlobalSettings::server},
-    {"version", sizeof GlobalSettings::version},
-    {"urlplatform", sizeof GlobalSettings::urlplatform},
-    {"platform", sizeof GlobalSettings::platform},
-    {"gkey", sizeof GlobalSettings::gkey},
-    {"skey", sizeof GlobalSettings::skey},
-    {"sign", sizeof GlobalSettings::sign},
-};
-const std::vector<FieldWidth> kLinkFields = {{"url", sizeof LinkItem::url}};
-const std::vector<FieldWidth> kMenuFields = {{"title", sizeof MenuItem::title}};
-const std::vector<FieldWidth> kButtonFields = {
-    {"title", sizeof GameButtonItem::title},
-    {"url", sizeof GameButtonItem::url},
-    {"tips", sizeof GameButtonItem::tips},
-};
-
-void CheckFieldWidths(CheckContext& check, const std::string& section, const std::vector<FieldWidth>& fields) {
-    for (const FieldWidth& field : fields) {
+// Every fixed-width text field of the section, as the settings table gives it.
+void CheckFieldWidths(CheckContext& check, const std::string& section) {
+    const std::string format = SettingSectionFormat(section);
+    for (const SettingKey& field : kSettingKeys) {
+        if (field.kind != SettingKind::kText || field.width == 0 || format != field.section) continue;
         size_t length = check.Written(section, field.key).value_or("").size();
-        if (length >= field.capacity)
+        if (length >= field.width)
             check.Warn(Where(section, field.key), std::to_string(length) + " bytes; the field holds " +
-                                                      std::to_string(field.capacity - 1) + ", the rest is cut");
+                                                      std::to_string(field.width - 1) + ", the rest is cut");
     }
 }
 
@@ -168,6 +140,31 @@ void CheckTrustedHosts(CheckContext& check) {
     }
 }
 
+// The game platform's login host, when the deployment names its own: its
+// pages may call window.external, and its login page reveals the game.
+void CheckLoginHost(CheckContext& check) {
+    std::optional<std::string> written = check.Written("global", "loginHost");
+    if (!written) return;
+    const std::string where = Where("global", "loginHost");
+    const std::string host = check.config.Settings().loginHost;
+    const std::string entry = "\"" + DisplayText(*written) + "\"";
+    const std::string fallsBack = ": the program takes the build setting \"" + std::string(kLoginHost) + "\" instead";
+    std::vector<std::string> entries = SplitHostList(written->c_str());
+    if (entries.size() != 1 || !IsHostName(entries[0]))
+        check.Error(where, entry + " is not one host name (letters, digits, hyphens and dots)" + fallsBack);
+    else if (entries[0].find('.') == std::string::npos)
+        check.Error(where, entry + " is a single label" + fallsBack);
+    else if (IsPublicSuffix(host))
+        check.Error(where, entry + " is a public suffix (public suffix list): every site registered under it could "
+                                   "call window.external; name the platform's own host");
+    else if (std::string below = PublicSuffixBelow(host); !below.empty())
+        check.Error(where, entry + " has the public suffix \"" + below +
+                               "\" under it (public suffix list): its subdomains would take in every site registered "
+                               "there; name the platform's own host");
+    else
+        check.Note(where, "the login host is \"" + host + "\", not the build setting \"" + kLoginHost + "\"");
+}
+
 // Schemes page script may give the customer-service link besides http(s).
 void CheckLinkSchemes(CheckContext& check) {
     static const std::regex scheme("[a-z][a-z0-9+.-]*");
@@ -198,6 +195,7 @@ void CheckGlobalTexts(CheckContext& check) {
     if (!s.closeMsg[0]) check.Warn(Where("global", "closeMsg"), "empty: the close confirmations ask nothing");
     if (!s.notityTitle[0]) check.Warn(Where("global", "notityTitle"), "empty: the tray icon has no tip");
     CheckTrustedHosts(check);
+    CheckLoginHost(check);
     CheckLinkSchemes(check);
 }
 
@@ -230,25 +228,36 @@ int CheckedCount(CheckContext& check, const char* countKey) {
 }
 
 // Numbered sections the counts name; an absent one reads as defaults.
-void CheckNumbered(CheckContext& check, const char* format, const char* countKey,
-                   const std::vector<FieldWidth>& fields) {
+void CheckNumbered(CheckContext& check, const char* format, const char* countKey) {
     int count = CheckedCount(check, countKey);
+    // Absent sections in a row are one finding: a count too high by
+    // thousands is one mistake.
+    int firstAbsent = 0;
+    auto reportAbsent = [&](int last) {
+        if (!firstAbsent) return;
+        const std::string from = Numbered(format, firstAbsent);
+        const std::string said = std::string(" though ") + countKey + " is " + std::to_string(count);
+        check.Warn(Where(from), last == firstAbsent
+                                    ? "absent," + said + ": its defaults apply"
+                                    : "absent, and so are the sections up to [" + Numbered(format, last) + "] (" +
+                                          std::to_string(last - firstAbsent + 1) + " in all)," + said +
+                                          ": their defaults apply");
+        firstAbsent = 0;
+    };
     for (int n = 1; n <= count; ++n) {
         std::string section = Numbered(format, n);
-        if (check.config.GetSectionSize(section.c_str()) < 0)
-            check.Warn(Where(section), std::string("absent, though ") + countKey + " is " + std::to_string(count) +
-                                           ": its defaults apply");
-        else
-            CheckFieldWidths(check, section, fields);
+        if (check.config.GetSectionSize(section.c_str()) < 0) {
+            if (!firstAbsent) firstAbsent = n;
+            continue;
+        }
+        reportAbsent(n - 1);
+        CheckFieldWidths(check, section);
     }
+    reportAbsent(count);
 }
 
 void CheckSections(CheckContext& check) {
-    CheckNumbered(check, "link%d", "linkCount", kLinkFields);
-    CheckNumbered(check, "menu%d", "menuCount", kMenuFields);
-    CheckNumbered(check, "gamePic%d", "picCount", {});
-    CheckNumbered(check, "gamebutton%d", "gameButtonCount", kButtonFields);
-    CheckNumbered(check, "server%d", "serverCount", {});  // whole texts, no fields to overrun
+    for (const NumberedSection& numbered : kNumberedSections) CheckNumbered(check, numbered.format, numbered.countKey);
 }
 
 }  // namespace
@@ -256,7 +265,7 @@ void CheckSections(CheckContext& check) {
 void CheckSettingValues(CheckContext& check) {
     CheckNumbersAreDecimal(check);
     CheckNumberRanges(check);
-    CheckFieldWidths(check, "global", kGlobalFields);
+    CheckFieldWidths(check, "global");
     CheckGlobalTexts(check);
     CheckAccountSettings(check);
     CheckSections(check);

@@ -18,7 +18,11 @@ struct Finding {
     Severity severity;
     std::string where;  // file, and section and key where they apply
     std::string message;
+    int line = 0;       // of the file, where it has one
 };
+
+// Where a finding is, with its line: "config/cg.txt line 12 [link1] type".
+std::string Located(const Finding& finding);
 
 // The base executable must be a Windows executable with nothing behind its
 // image (no archive yet, no symbol table).
@@ -26,9 +30,13 @@ std::vector<Finding> CheckBaseExecutable(const uint8_t* bytes, size_t size);
 
 // Checks a packaged executable (base + archive), read exactly as the
 // program reads its own file.
-std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size);
+std::vector<Finding> CheckPackage(std::shared_ptr<const uint8_t> bytes, size_t size,
+                                  const std::vector<std::string>& otherNames = {});
 
 // Checks a deployment's archive on its own, before it is appended.
-std::vector<Finding> CheckArchive(std::shared_ptr<const uint8_t> bytes, size_t size);
+// `otherNames` are files of the deployment folder left out of it, named in
+// the hint when a member the program reads is missing.
+std::vector<Finding> CheckArchive(std::shared_ptr<const uint8_t> bytes, size_t size,
+                                  const std::vector<std::string>& otherNames = {});
 
 bool HasErrors(const std::vector<Finding>& findings);

@@ -4,18 +4,30 @@
 // executable (the archive behind its image, as it was packed).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "deployment_check.h"
 #include "zip_folder.h"
 
 struct DeploymentSource {
-    std::vector<uint8_t> archive;   // a bare ZIP archive
-    std::vector<Finding> findings;  // from reading it: the settings text's encoding
+    std::vector<uint8_t> archive;       // a bare ZIP archive
+    std::vector<Finding> findings;      // from reading it: the members taken, the settings text's encoding
+    std::vector<std::string> leftOut;   // the folder's files that stay out
+    bool packaged = false;              // read from an executable
 };
 
-// Throws std::runtime_error naming what cannot be read.
-DeploymentSource ReadDeployment(const std::filesystem::path& folderOrPackage);
+// A folder gives the members the program reads and those `includes` name
+// (deployment_members.h); an executable gives its archive's members, the
+// settings text made GBK where it is not. Throws std::runtime_error naming
+// what cannot be read.
+DeploymentSource ReadDeployment(const std::filesystem::path& folderOrPackage,
+                                const std::vector<std::string>& includes = {});
+
+// The members of the archive appended to an executable; nothing when it
+// carries none. Directory entries are left out.
+std::optional<std::vector<ArchiveMember>> PackagedMembers(const std::vector<uint8_t>& executable);
 
 // Makes the members' settings text the program's encoding: a note when it
 // was converted, an error naming the line when it cannot be read.

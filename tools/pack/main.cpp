@@ -14,8 +14,11 @@
 #include "config/zip_reader.h"
 #include "console.h"
 #include "deployment_check.h"
+#include "deployment_diff.h"
 #include "deployment_source.h"
 #include "file_io.h"
+#include "json_report.h"
+#include "package_facts.h"
 #include "picture_codec.h"
 #include "preview.h"
 #include "publish.h"
@@ -25,10 +28,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage: pack <Launcher.exe> <deployment> <output.exe>\n"
+    "usage: pack [--include <pattern>]... [--strict] <Launcher.exe> <deployment> <output.exe>\n"
     "           package: the deployment appended to a stripped Launcher.exe, after every check\n"
-    "       pack validate <deployment>\n"
+    "       pack validate [--include <pattern>]... [--strict] [--json] <deployment>\n"
     "           check the deployment, write nothing\n"
+    "       pack diff <deployment> <deployment>\n"
+    "           the settings and members that differ (status 1 when any do)\n"
+    "       pack extract <packaged.exe> <folder>\n"
+    "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
     "           pictures of the launcher and of the game window, maximised and normal, at the\n"
     "           given size (the configured minGameWidth x minGameHeight when none is given)\n"
@@ -37,11 +44,15 @@ const char kUsage[] =
     "           executable, under the paths its versionUrl and exeUrl name, in the folder;\n"
     "           refused when clients could not take it: --machine names the clients' build\n"
     "           (i686 unless given), --force replaces a published executable all the same\n"
-    "       pack --list <packaged.exe>\n"
-    "           the members of a package and their sizes in bytes\n"
+    "       pack --list [--json] <packaged.exe>\n"
+    "           the members of a package and their sizes in bytes; its version, machine and signature\n"
     "       pack --help\n"
     "A deployment is a folder with config/cg.txt and the skin pictures, or an executable\n"
-    "packed from one. A settings text saved as UTF-8 is packed as GBK.\n";
+    "packed from one. A settings text saved as UTF-8 is packed as GBK. From a folder only\n"
+    "the settings text and the pictures the program reads go into a package, and the files\n"
+    "an --include pattern names (\"config/*.jpg\"; \"*\" stops at \"/\", \"**\" does not);\n"
+    "private keys and certificates never do. --strict fails on warnings too; --json writes\n"
+    "the report as JSON on the standard output.\n";
 
 // Usage errors end with this code; failed checks and files with 1.
 constexpr int kUsageError = 2;
@@ -64,7 +75,7 @@ const char* SeverityName(Finding::Severity severity) {
 
 void Print(const std::vector<Finding>& findings) {
     for (const Finding& f : findings)
-        std::fprintf(stderr, "pack: %s: %s: %s\n", SeverityName(f.severity), f.where.c_str(), f.message.c_str());
+        std::fprintf(stderr, "pack: %s: %s: %s\n", SeverityName(f.severity), Located(f).c_str(), f.message.c_str());
 }
 
 // The deployment read and checked; its findings printed.
@@ -73,27 +84,42 @@ struct CheckedDeployment {
     bool ok = false;
 };
 
-CheckedDeployment ReadAndCheck(const fs::path& path) {
-    CheckedDeployment checked{ReadDeployment(path), false};
+// What the command line asks besides its paths.
+struct Options {
+    std::vector<std::string> includes;
+    bool strict = false;  // warnings fail too
+    bool json = false;    // the report as JSON on stdout, instead of lines on stderr
+};
+
+// Whether the findings let the command go on: no errors, and under
+// --strict no warnings either.
+bool Passes(const std::vector<Finding>& findings, const Options& options) {
+    for (const Finding& f : findings)
+        if (f.severity == Finding::kError || (options.strict && f.severity == Finding::kWarning)) return false;
+    return true;
+}
+
+CheckedDeployment ReadAndCheck(const fs::path& path, const Options& options) {
+    CheckedDeployment checked{ReadDeployment(path, options.includes), false};
     std::vector<Finding>& findings = checked.source.findings;
     if (!HasErrors(findings)) {
         auto archive = std::make_shared<std::vector<uint8_t>>(checked.source.archive);
-        std::vector<Finding> more = CheckArchive({archive, archive->data()}, archive->size());
+        std::vector<Finding> more = CheckArchive({archive, archive->data()}, archive->size(), checked.source.leftOut);
         findings.insert(findings.end(), more.begin(), more.end());
     }
-    Print(findings);
-    checked.ok = !HasErrors(findings);
+    if (!options.json) Print(findings);
+    checked.ok = Passes(findings, options);
     return checked;
 }
 
 // --- Commands -------------------------------------------------------------------
 
-int Pack(const fs::path& base, const fs::path& deployment, const fs::path& output) {
+int Pack(const fs::path& base, const fs::path& deployment, const fs::path& output, const Options& options) {
     std::vector<uint8_t> image = ReadWholeFile(base);
     std::vector<Finding> findings = CheckBaseExecutable(image.data(), image.size());
     DeploymentSource source;
     if (!HasErrors(findings)) {
-        source = ReadDeployment(deployment);
+        source = ReadDeployment(deployment, options.includes);
         findings.insert(findings.end(), source.findings.begin(), source.findings.end());
     }
     const std::vector<uint8_t>& archive = source.archive;
@@ -101,12 +127,13 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     if (!HasErrors(findings)) {
         packaged->insert(packaged->end(), archive.begin(), archive.end());
         // Read back exactly as the program will read it.
-        std::vector<Finding> more = CheckPackage({packaged, packaged->data()}, packaged->size());
+        std::vector<Finding> more = CheckPackage({packaged, packaged->data()}, packaged->size(), source.leftOut);
         findings.insert(findings.end(), more.begin(), more.end());
     }
     Print(findings);
-    if (HasErrors(findings)) {
-        std::fprintf(stderr, "pack: %s not written\n", Shown(output).c_str());
+    if (!Passes(findings, options)) {
+        std::fprintf(stderr, "pack: %s not written%s\n", Shown(output).c_str(),
+                     HasErrors(findings) ? "" : " (--strict: warnings fail)");
         return 1;
     }
     WriteWholeFile(output, *packaged);
@@ -114,9 +141,61 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     return 0;
 }
 
-int Validate(const fs::path& deployment) {
-    if (!ReadAndCheck(deployment).ok) return 1;
+int Validate(const fs::path& deployment, const Options& options) {
+    CheckedDeployment checked = ReadAndCheck(deployment, options);
+    if (options.json) {
+        std::fputs(FindingsJson(Shown(deployment), checked.ok, checked.source.findings).c_str(), stdout);
+        return checked.ok ? 0 : 1;
+    }
+    if (!checked.ok) return 1;
     std::printf("pack: %s: no errors\n", Shown(deployment).c_str());
+    return 0;
+}
+
+// What differs between two deployments, as the program would see them.
+int Diff(const fs::path& first, const fs::path& second) {
+    std::vector<ArchiveMember> members[2];
+    const fs::path* paths[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        DeploymentSource source = ReadDeployment(*paths[i]);
+        std::vector<Finding> errors;
+        for (const Finding& f : source.findings)
+            if (f.severity == Finding::kError) errors.push_back(f);
+        if (!errors.empty()) {
+            Print(errors);
+            return 2;
+        }
+        members[i] = ArchiveMembers(source.archive);
+    }
+    std::vector<std::string> lines = DiffDeployments(members[0], members[1]);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    if (lines.empty()) std::printf("pack: %s and %s do not differ\n", Shown(first).c_str(), Shown(second).c_str());
+    return lines.empty() ? 0 : 1;
+}
+
+// The members of a package into a new folder, as they were packed.
+int Extract(const fs::path& packaged, const fs::path& folder) {
+    std::optional<std::vector<ArchiveMember>> members = PackagedMembers(ReadWholeFile(packaged));
+    if (!members) {
+        std::fprintf(stderr, "pack: %s carries no deployment archive\n", Shown(packaged).c_str());
+        return 1;
+    }
+    // Into a new folder only: a member never replaces a file of the deployer's.
+    if (fs::exists(folder)) throw std::runtime_error(Shown(folder) + " exists already: give a new folder");
+    for (const ArchiveMember& member : *members) {
+        fs::path name = fs::u8path(member.name);
+        // The names come from a file of unknown origin: none may leave the folder.
+        bool inside = !name.empty() && name.is_relative() && !name.has_root_name();
+        for (const fs::path& part : name) inside &= part != "..";
+        if (!inside || member.name.find('\\') != std::string::npos || member.name.find(':') != std::string::npos)
+            throw std::runtime_error("the member name \"" + member.name + "\" would leave the folder: nothing more written");
+    }
+    for (const ArchiveMember& member : *members) {
+        fs::path target = folder / fs::u8path(member.name);
+        fs::create_directories(target.parent_path());
+        WriteWholeFile(target, member.bytes);
+    }
+    std::printf("pack: wrote %zu members into %s\n", members->size(), Shown(folder).c_str());
     return 0;
 }
 
@@ -138,7 +217,7 @@ std::pair<int, int> ParseSize(const std::string& text) {
 }
 
 int Preview(const fs::path& deployment, const fs::path& folder, std::optional<std::pair<int, int>> size) {
-    CheckedDeployment checked = ReadAndCheck(deployment);
+    CheckedDeployment checked = ReadAndCheck(deployment, Options{});
     if (!checked.ok) {
         std::fprintf(stderr, "pack: no preview written\n");
         return 1;
@@ -157,7 +236,7 @@ int Preview(const fs::path& deployment, const fs::path& folder, std::optional<st
     return 0;
 }
 
-int List(const fs::path& packaged) {
+int List(const fs::path& packaged, const Options& options) {
     std::vector<uint8_t> bytes = ReadWholeFile(packaged);
     ArchiveSpan span = FindAppendedArchive(bytes.data(), bytes.size());
     ZipReader archive;
@@ -165,13 +244,37 @@ int List(const fs::path& packaged) {
         std::fprintf(stderr, "pack: %s carries no deployment archive\n", Shown(packaged).c_str());
         return 1;
     }
+    std::vector<ListedMember> members;
     for (const std::string& name : archive.Names()) {
         std::optional<std::vector<uint8_t>> member = archive.Read(name);
-        if (member)
-            std::printf("%10zu  %s\n", member->size(), name.c_str());
-        else
-            std::printf("%10s  %s\n", "damaged", name.c_str());
+        members.push_back({name, member ? (long long)member->size() : -1});
     }
+    // The version the package's own settings give, as the program reads it.
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    CClientConfig config;
+    std::string version;
+    if (config.OpenArchiveBytes({shared, shared->data()}, shared->size()) && config.LoadIni("config/cg.txt")) {
+        config.ReadSettings();
+        version = config.Settings().version;
+    }
+    PackageFacts facts = ReadPackageFacts(shared->data(), shared->size());
+    if (options.json) {
+        std::fputs(ListJson(members, version, facts).c_str(), stdout);
+        return 0;
+    }
+    for (const ListedMember& m : members) {
+        if (m.size >= 0)
+            std::printf("%10lld  %s\n", m.size, m.name.c_str());
+        else
+            std::printf("%10s  %s\n", "damaged", m.name.c_str());
+    }
+    std::printf("version %s, built for %s, ", version.empty() ? "(none)" : version.c_str(), facts.machine.c_str());
+    if (!facts.isSigned)
+        std::printf("not signed\n");
+    else
+        std::printf("signed by \"%s\", %s\n", facts.signer.empty() ? "(unknown)" : facts.signer.c_str(),
+                    facts.timestamped ? "with a timestamp"
+                                      : "without a timestamp (the signature ends with the certificate's validity)");
     return 0;
 }
 
@@ -208,18 +311,42 @@ PublishOptions ParsePublishOptions(const std::vector<std::string>& args, size_t 
     return options;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& given) {
     auto path = [](const std::string& utf8) { return fs::u8path(utf8); };
+    // The options may stand anywhere among the paths.
+    Options options;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--include") {
+            if (i + 1 == given.size()) throw UsageError("--include needs a pattern");
+            options.includes.push_back(given[++i]);
+        } else if (given[i] == "--strict") {
+            options.strict = true;
+        } else if (given[i] == "--json") {
+            options.json = true;
+        } else {
+            args.push_back(given[i]);
+        }
+    }
     const size_t n = args.size();
     const std::string command = n > 0 ? args[0] : "";
     if (command == "--help" && n == 1) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (command == "--list" && n == 2) return List(path(args[1]));
+    const bool reserved = command == "validate" || command == "preview" || command == "publish" ||
+                          command == "extract" || command == "diff" || command.rfind("--", 0) == 0;
+    const bool packing = n == 3 && !reserved;
+    if ((!options.includes.empty() || options.strict) && command != "validate" && !packing)
+        throw UsageError("--include and --strict go with packing and validate only");
+    if (options.json && command != "validate" && command != "--list")
+        throw UsageError("--json goes with validate and --list only");
+    if (command == "--list" && n == 2) return List(path(args[1]), options);
     if (command == "publish" && n >= 3) return Publish(path(args[1]), path(args[2]), ParsePublishOptions(args, 3));
+    if (command == "extract" && n == 3) return Extract(path(args[1]), path(args[2]));
+    if (command == "diff" && n == 3) return Diff(path(args[1]), path(args[2]));
     PictureCodecSession codec;  // the checks decode pictures
-    if (command == "validate" && n == 2) return Validate(path(args[1]));
+    if (command == "validate" && n == 2) return Validate(path(args[1]), options);
     if (command == "preview" && (n == 3 || n == 5)) {
         std::optional<std::pair<int, int>> size;
         if (n == 5) {
@@ -228,9 +355,7 @@ int Run(const std::vector<std::string>& args) {
         }
         return Preview(path(args[1]), path(args[2]), size);
     }
-    const bool reserved =
-        command == "validate" || command == "preview" || command == "publish" || command.rfind("--", 0) == 0;
-    if (n == 3 && !reserved) return Pack(path(args[0]), path(args[1]), path(args[2]));
+    if (packing) return Pack(path(args[0]), path(args[1]), path(args[2]), options);
     throw UsageError("");
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Pictures in and out of pack. Archive members are decoded with the
 // decoder the program itself uses on the system pack runs on: on Windows
-// GDI+, through the program's own picture loading; natively libpng, which
-// reads PNG only (the program's other formats are recognised, not checked).
-// Previews are written as PNG by the same library.
+// GDI+, through the program's own picture loading; natively libpng for PNG
+// and stb_image for the program's other formats, JPEG, GIF and BMP, so both
+// builds check sizes and pieces alike. Previews are written as PNG.
 #include <cstdint>
 #include <string>
 #include <vector>

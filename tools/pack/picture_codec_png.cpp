@@ -1,9 +1,11 @@
 #include "picture_codec.h"
 
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
 #include <png.h>
+#include <stb_image.h>
 
 #include "config/client_config.h"
 
@@ -17,25 +19,62 @@ struct PngImage : png_image {
     PngImage() : png_image{} { version = PNG_IMAGE_VERSION; }
     ~PngImage() { png_image_free(this); }
 };
+
+// libpng's texts in words a deployer can act on; its own text after them.
+std::string PngProblem(const std::string& libpng) {
+    if (libpng.find("beyond end") != std::string::npos || libpng.find("Read Error") != std::string::npos)
+        return "cut short: the file ends inside its picture data (libpng: " + libpng + ")";
+    if (libpng.find("CRC") != std::string::npos)
+        return "damaged: a checksum of its data does not match (libpng: " + libpng + ")";
+    return "damaged (libpng: " + libpng + ")";
+}
+
+const char* OtherFormat(const std::vector<uint8_t>& bytes) {
+    if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return "JPEG";
+    if (StartsWith(bytes, "GIF8", 4)) return "GIF";
+    if (StartsWith(bytes, "BM", 2)) return "BMP";
+    return nullptr;
+}
+
+// JPEG, GIF (its first frame, as the program shows) and BMP.
+DecodedPicture DecodeOther(const std::vector<uint8_t>& bytes, const char* format) {
+    DecodedPicture decoded;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = bytes.size() > size_t(INT32_MAX)
+                          ? nullptr
+                          : stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        decoded.problem = std::string("a ") + format + " picture that is cut short or damaged (" +
+                          (reason ? reason : "unreadable") + ")";
+        return decoded;
+    }
+    Picture picture(width, height);
+    std::memcpy(picture.pixels.data(), pixels, picture.pixels.size() * sizeof(Rgba));
+    stbi_image_free(pixels);
+    decoded.result = DecodedPicture::kDecoded;
+    decoded.picture = std::move(picture);
+    return decoded;
+}
 }  // namespace
 
 DecodedPicture DecodeMember(CClientConfig& config, const char* name) {
     DecodedPicture decoded;
     std::vector<uint8_t> bytes = config.ReadMember(name).value_or(std::vector<uint8_t>{});
-    if (StartsWith(bytes, "\xFF\xD8\xFF", 3) || StartsWith(bytes, "GIF8", 4) || StartsWith(bytes, "BM", 2)) {
-        decoded.result = DecodedPicture::kNotChecked;
-        decoded.problem = "not a PNG; the program reads it, this build of pack only recognises it";
+    if (const char* format = OtherFormat(bytes)) return DecodeOther(bytes, format);
+    if (!StartsWith(bytes, "\x89PNG\r\n\x1A\n", 8)) {
+        decoded.problem = "not a picture the program reads (PNG, JPEG, GIF or BMP)";
         return decoded;
     }
     PngImage image;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        decoded.problem = image.message;
+        decoded.problem = PngProblem(image.message);
         return decoded;
     }
     image.format = PNG_FORMAT_RGBA;
     Picture picture(int(image.width), int(image.height));
     if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-        decoded.problem = image.message;
+        decoded.problem = PngProblem(image.message);
         return decoded;
     }
     decoded.result = DecodedPicture::kDecoded;

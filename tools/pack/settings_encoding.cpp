@@ -68,6 +68,16 @@ SettingsText FromUtf8(std::string_view text, bool byteOrderMark) {
         return Unreadable(line, byteOrderMark ? "is not UTF-8, though the text starts with UTF-8's byte-order mark"
                                               : "is not UTF-8");
     }
+    // An editor that opened a GBK text as UTF-8 put U+FFFD for each of its
+    // Chinese characters, and saved that: the characters are gone.
+    if (characters->find(u'\uFFFD') != std::u16string::npos) {
+        int line = FirstLine(lines, [](std::string_view l) {
+            return DecodeText(l, TextEncoding::kUtf8).value_or(u"").find(u'\uFFFD') != std::u16string::npos;
+        });
+        return Unreadable(line, "holds the replacement character U+FFFD: an editor opened this GBK text as UTF-8 "
+                                "and saved it, losing its Chinese characters; take the GBK original again, or open it "
+                                "as GBK (code page 936, \"Chinese Simplified\") before saving");
+    }
     std::optional<std::string> gbk = EncodeText(*characters, TextEncoding::kGbk);
     if (!gbk) {
         int line = FirstLine(lines, [](std::string_view l) {
@@ -99,6 +109,11 @@ SettingsText NeitherEncoding(std::string_view text) {
 }  // namespace
 
 SettingsText ToProgramEncoding(std::string_view text) {
+    // UTF-16 ("Unicode" in Notepad) has a zero byte in every ASCII character.
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF" ||
+        text.find('\0') != std::string_view::npos)
+        return Unreadable(1, "is UTF-16 (\"Unicode\" in Notepad), which the program cannot read: save it as UTF-8 "
+                             "(or as ANSI, which is GBK on a Chinese system)");
     const bool byteOrderMark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
     if (byteOrderMark) return FromUtf8(text.substr(kByteOrderMark.size()), true);
     if (!IsAscii(text)) {

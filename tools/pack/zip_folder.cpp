@@ -61,7 +61,8 @@ std::vector<ArchiveMember> ReadFolder(const fs::path& folder) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<ArchiveMember> members;
-    for (const fs::path& file : files) members.push_back({fs::relative(file, folder).generic_u8string(), ReadWholeFile(file)});
+    for (const fs::path& file : files)
+        members.push_back({file.lexically_relative(folder).generic_u8string(), ReadWholeFile(file)});
     return members;
 }
 

@@ -11,6 +11,12 @@ unreadable/ settings whose title line is neither GBK nor UTF-8 (its number in
             unreadable-line.txt)
 jpeg-logo/  the logo is a JPEG under its .png name (the program's decoder reads it)
 broken-sheet/ the sprite sheet cut short
+jpeg-sheet/ the sprite sheet a JPEG of half its size: its pieces lie outside it
+bmp-background/ the launcher background a BMP
+gif-cut-sheet/ the sprite sheet a GIF cut short
+unknown-key/ a mistyped key in [global]
+cluttered/  a signing key, an editor's backup and a repository beside the deployment
+Both builds of pack validate these as tests/tools/deployment_cases.txt says.
 """
 import os
 import shutil
@@ -53,6 +59,22 @@ def main(repo, out):
     sheet = os.path.join(variant("broken-sheet"), "config", "style.png")
     with open(sheet, "r+b") as f:
         f.truncate(200)
+    sheet = os.path.join(variant("jpeg-sheet"), "config", "style.png")
+    subprocess.run(["convert", sheet, "-resize", "50%", "jpeg:" + sheet], check=True)
+    background = os.path.join(variant("bmp-background"), "config", "main1.png")
+    subprocess.run(["convert", background, "bmp3:" + background], check=True)
+    sheet = os.path.join(variant("gif-cut-sheet"), "config", "style.png")
+    subprocess.run(["convert", sheet, "gif:" + sheet], check=True)
+    with open(sheet, "r+b") as f:
+        f.truncate(300)
+    variant("unknown-key", gbk.replace(b"[global]\r\n", b"[global]\r\ntitel=x\r\n", 1))
+    cluttered = variant("cluttered")
+    for name, content in (("signer.key", b"-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n"),
+                          ("config/cg.txt~", b"[global]\r\n"), (".git/HEAD", b"ref: refs/heads/main\n")):
+        path = os.path.join(cluttered, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "deployment_cases.h"
 #include "process_driver.h"
 
 namespace {
@@ -101,6 +102,12 @@ TEST_F(PackExe, PrintsItsUsageAndListsMembersWithTheirSizes) {
     // good.exe is packed from the test packages' own copy of the sample.
     const std::string settings = std::to_string(Bytes(PackagesFolder() + L"\\deployment\\config\\cg.txt").size());
     EXPECT_TRUE(Says(list, settings + "  config/cg.txt")) << list.output;
+    EXPECT_TRUE(Says(list, "\nversion 1.0, built for x86_64, not signed")) << list.output;
+    // The package is the folder it was packed from, to pack.exe too.
+    PackRun diff = RunPack(L"diff " + Quoted(PackagePath(L"good.exe")) + L" " +
+                           Quoted(PackagesFolder() + L"\\deployment"));
+    EXPECT_EQ(diff.exitCode, 0u) << diff.output;
+    EXPECT_TRUE(Says(diff, "do not differ")) << diff.output;
 }
 
 TEST_F(PackExe, WritesTheVeryPackageOfTheNativeTool) {
@@ -152,6 +159,18 @@ TEST_F(PackExe, ChecksPicturesWithTheProgramsOwnDecoder) {
     PackRun broken = RunPack(L"validate " + Quoted(Deployment(L"broken-sheet")));
     EXPECT_EQ(broken.exitCode, 1u);
     EXPECT_TRUE(Says(broken, "error: config/style.png: cannot be decoded")) << broken.output;
+}
+
+// The table the native pack is run on too: both builds report the same.
+TEST_F(PackExe, SaysWhatTheNativeToolSaysOnTheSharedTable) {
+    std::vector<DeploymentCase> cases = ReadDeploymentCases(FromBuildTree(DEPLOYMENT_CASES));
+    ASSERT_GE(cases.size(), 5u);
+    for (const DeploymentCase& c : cases) {
+        std::wstring name(c.deployment.begin(), c.deployment.end());
+        PackRun run = RunPack(L"validate " + Quoted(Deployment(name.c_str())));
+        EXPECT_EQ(run.exitCode, DWORD(c.status)) << c.deployment << "\n" << run.output;
+        EXPECT_EQ(!Says(run, c.text), c.absent) << c.deployment << ": " << c.text << "\n" << run.output;
+    }
 }
 
 TEST_F(PackExe, PreviewWritesPicturesOfTheChosenSize) {

@@ -1,0 +1,403 @@
+// What goes into a package: only what the program reads and what the
+// deployer names on purpose; never a key, a certificate or a file behind a
+// link out of the folder; everything else listed as left out. And the
+// deployment back out of a package, the deployer's folder mistakes, and
+// --strict.
+#include <gtest/gtest.h>
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "deployment_copy.h"
+#include "deployment_diff.h"
+#include "deployment_members.h"
+#include "pack_command.h"
+#include "deployment_cases.h"
+#include "picture_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    WriteBytes(path, {text.begin(), text.end()});
+}
+
+std::set<std::string> MemberNames(const std::string& package) {
+    std::vector<uint8_t> packed = ReadBytes(package);
+    ArchiveSpan span = FindAppendedArchive(packed.data(), packed.size());
+    ZipReader reader;
+    EXPECT_TRUE(reader.Open(packed.data() + span.offset, span.length));
+    std::vector<std::string> names = reader.Names();
+    return {names.begin(), names.end()};
+}
+
+// The sample's members: its settings, background, sheet, logo and the three
+// pictures of each of its six button links.
+std::set<std::string> SampleMembers() {
+    std::set<std::string> names = {"config/cg.txt", "config/main1.png", "config/style.png", "config/logo.png"};
+    for (int link : {1, 2, 3, 4, 6, 7})
+        for (const char* state : {"n", "d", "o"}) names.insert("config/" + std::to_string(link) + "_" + state + ".png");
+    return names;
+}
+
+const char kPemKey[] = "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n";
+
+// A deployment folder as deployers leave it: their signing key, a
+// repository, editor backups, a thumbnail cache, a picture nothing names
+// and a link to a key outside the folder.
+class ClutteredDeployment : public PackCommand {
+protected:
+    void SetUp() override {
+        PackCommand::SetUp();
+        WriteText(deployment_.Path("signer.key"), kPemKey);
+        WriteText(deployment_.Path("config/certificate.dat"), kPemKey);  // a PEM under another name
+        WriteText(deployment_.Path(".git/HEAD"), "ref: refs/heads/main\n");
+        WriteText(deployment_.Path(".git/config"), "[core]\n");
+        WriteText(deployment_.Path("config/cg.txt~"), "[global]\n");
+        WriteText(deployment_.Path("Thumbs.db"), "thumbs");
+        WriteText(Scratch("secret.key"), kPemKey);
+        fs::create_symlink(Scratch("secret.key"), deployment_.Path("config/secret.png"));
+        fs::create_symlink("main1.png", deployment_.Path("config/inside.png"));
+        fs::create_symlink("nowhere.png", deployment_.Path("config/gone.png"));
+    }
+    DeploymentCopy deployment_;
+};
+
+TEST_F(ClutteredDeployment, PacksOnlyWhatTheProgramReadsAndListsTheRest) {
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment_.Path() + " " + out), 0) << Log();
+    EXPECT_EQ(MemberNames(out), SampleMembers()) << Log();
+    const std::string log = Log();
+    for (const char* said : {
+             "note: .git/: left out: 2 files the program never reads",
+             "note: signer.key: left out: a private key or certificate: never packed",
+             "note: config/certificate.dat: left out: a private key or certificate: never packed",
+             "note: config/cg.txt~: left out: the program reads no such member (9 bytes); --include 'config/cg.txt~' "
+             "packs it on purpose",
+             "note: Thumbs.db: left out",
+             "note: config/downarrow.jpg: left out",
+             "note: config/secret.png: left out: a link to \"",
+             "outside the deployment folder: never followed",
+             "note: config/gone.png: left out: a link to \"nowhere.png\", which does not exist: never followed",
+             "note: config/inside.png: left out: the program reads no such member",
+         })
+        EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+}
+
+TEST_F(ClutteredDeployment, PacksWhatAnIncludeNamesAndRefusesKeysAndLinksOut) {
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run("--include 'config/*.jpg' --include 'config/inside.png' " + base_ + " " + deployment_.Path() + " " +
+                  out),
+              0)
+        << Log();
+    std::set<std::string> expected = SampleMembers();
+    expected.insert("config/downarrow.jpg");
+    expected.insert("config/inside.png");  // a link inside the folder: its target's bytes
+    EXPECT_EQ(MemberNames(out), expected) << Log();
+    EXPECT_EQ(Member(out, "config/inside.png"), ReadBytes(deployment_.Path("config/main1.png")));
+
+    struct Refused {
+        const char* include;
+        const char* says;
+    } refused[] = {
+        {"'*.key'", "error: signer.key: a private key or certificate: refused"},
+        {"'**'", "error: config/certificate.dat: a private key or certificate: refused"},
+        {"config/secret.png", "error: config/secret.png: a link to \""},
+    };
+    for (const Refused& r : refused) {
+        fs::remove(out);
+        EXPECT_EQ(Run("--include " + std::string(r.include) + " " + base_ + " " + deployment_.Path() + " " + out), 1)
+            << r.include;
+        EXPECT_NE(Log().find(r.says), std::string::npos) << r.include << "\n" << Log();
+        EXPECT_FALSE(fs::exists(out)) << r.include;
+    }
+}
+
+TEST(IncludePatterns, MatchNamesAsGlobDoes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"config/*.jpg", "config/downarrow.jpg", true},
+        {"config/*.jpg", "config/sub/downarrow.jpg", false},  // "*" stops at "/"
+        {"config/**.jpg", "config/sub/downarrow.jpg", true},
+        {"**", "any/thing/at/all", true},
+        {"*.key", "signer.key", true},
+        {"*.key", "config/signer.key", false},
+        {"config/?_n.png", "config/1_n.png", true},
+        {"config/?_n.png", "config/10_n.png", false},
+        {"config/cg.txt", "config/CG.txt", false},  // names are exact, as the program's
+        {"config/*", "config", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(KeysAndCertificates, AreKnownByNameOrContent) {
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    EXPECT_TRUE(IsKeyOrCertificate("signer.KEY", {}));
+    EXPECT_TRUE(IsKeyOrCertificate("release.pfx", {}));
+    EXPECT_TRUE(IsKeyOrCertificate("notes.txt", bytes(kPemKey)));
+    // PKCS#12: SEQUENCE (long length), then INTEGER 3.
+    EXPECT_TRUE(IsKeyOrCertificate("bundle.bin", {0x30, 0x82, 0x09, 0xC1, 0x02, 0x01, 0x03, 0x30}));
+    EXPECT_FALSE(IsKeyOrCertificate("config/main1.png", ReadBytes(FixturePath("deployment/config/main1.png"))));
+    EXPECT_FALSE(IsKeyOrCertificate("config/cg.txt", bytes("[global]\r\ntitle=x\r\n")));
+}
+
+// A deployment given one folder too deep or too high says which to give.
+TEST_F(PackCommand, NamesTheFolderToGiveWhenTheSettingsLieElsewhere) {
+    DeploymentCopy deployment;
+    EXPECT_EQ(Run("validate " + deployment.Path("config")), 1);
+    EXPECT_NE(Log().find("holds \"cg.txt\" itself: it is the settings folder \"config\"; give the deployment folder "
+                         "that holds it (" + fs::path(deployment.Path("config")).parent_path().string() + ")"),
+              std::string::npos)
+        << Log();
+    const std::string above = Scratch("above");
+    fs::create_directories(above);
+    fs::rename(deployment.Path(), above + "/my-game");
+    EXPECT_EQ(Run("validate " + above), 1);
+    EXPECT_NE(Log().find("the settings text is \"my-game/config/cg.txt\": give the deployment folder " + above +
+                         "/my-game instead"),
+              std::string::npos)
+        << Log();
+    fs::rename(above + "/my-game", deployment.Path());
+}
+
+TEST_F(PackCommand, NeverFollowsTheSettingsTextOutOfTheFolder) {
+    DeploymentCopy deployment;
+    fs::copy_file(deployment.Path("config/cg.txt"), Scratch("cg.txt"));
+    fs::remove(deployment.Path("config/cg.txt"));
+    fs::create_symlink(Scratch("cg.txt"), deployment.Path("config/cg.txt"));
+    EXPECT_EQ(Run("validate " + deployment.Path()), 1);
+    EXPECT_NE(Log().find("error: config/cg.txt: a link to \"" + Scratch("cg.txt") +
+                         "\", outside the deployment folder: pack never follows it; copy the file into the folder"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(PackCommand, ExtractGivesThePackagedDeploymentBackIntoANewFolderOnly) {
+    DeploymentCopy deployment;
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    const std::string folder = Scratch("extracted");
+    ASSERT_EQ(Run("extract " + out + " " + folder), 0) << Log();
+    for (const std::string& name : SampleMembers())
+        EXPECT_EQ(ReadBytes(folder + "/" + name), ReadBytes(deployment.Path(name))) << name;
+    EXPECT_FALSE(fs::exists(folder + "/config/downarrow.jpg"));
+    // Packed again from the folder, it is the same package.
+    ASSERT_EQ(Run(base_ + " " + folder + " " + Scratch("again.exe")), 0) << Log();
+    EXPECT_EQ(ReadBytes(Scratch("again.exe")), ReadBytes(out));
+
+    EXPECT_EQ(Run("extract " + out + " " + folder), 1);
+    EXPECT_NE(Log().find("exists already"), std::string::npos) << Log();
+    EXPECT_EQ(Run("extract " + base_ + " " + Scratch("none")), 1);
+    EXPECT_FALSE(fs::exists(Scratch("none")));
+}
+
+TEST_F(PackCommand, StrictFailsOnWarningsAndWritesNothing) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "titel", "x");
+    EXPECT_EQ(Run("validate " + deployment.Path()), 0) << Log();
+    EXPECT_EQ(Run("validate --strict " + deployment.Path()), 1) << Log();
+    EXPECT_NE(Log().find("warning: config/cg.txt line 5 [global] titel: `titel`: unknown key; did you mean `title`?"),
+              std::string::npos)
+        << Log();
+    const std::string out = Scratch("packed.exe");
+    EXPECT_EQ(Run("--strict " + base_ + " " + deployment.Path() + " " + out), 1);
+    EXPECT_NE(Log().find("not written (--strict: warnings fail)"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Run("--strict --list " + out), 2) << "options of packing only";
+}
+
+// A package whose settings text went in as UTF-8 (by another tool) shows
+// players garbled texts: validating it says so, packing it again converts it.
+TEST_F(PackCommand, APackagedUtf8TextIsFoundAndPackedAgainAsGbk) {
+    DeploymentCopy deployment;
+    const std::string settings = deployment.Path("config/cg.txt");
+    const std::vector<uint8_t> gbk = ReadBytes(settings);
+    ASSERT_EQ(std::system(("iconv -f GBK -t UTF-8 " + settings + " >" + Scratch("utf8.txt")).c_str()), 0);
+    fs::copy_file(Scratch("utf8.txt"), settings, fs::copy_options::overwrite_existing);
+    const std::string raw = Scratch("raw.exe");
+    WriteBytes(raw, Concat(ReadBytes(base_), ZipFolder(deployment.Path())));
+    EXPECT_EQ(Run("validate " + raw), 0) << Log();
+    EXPECT_NE(Log().find("warning: config/cg.txt: packaged as UTF-8, which the client shows garbled"),
+              std::string::npos)
+        << Log();
+    ASSERT_EQ(Run("--include 'config/*.jpg' " + base_ + " " + raw + " " + Scratch("again.exe")), 0) << Log();
+    EXPECT_EQ(Member(Scratch("again.exe"), "config/cg.txt"), gbk);
+    EXPECT_NE(Log().find("--include chooses among a folder's files: a package keeps the members it was packed with"),
+              std::string::npos)
+        << Log();
+}
+
+// A package made before keys were kept out is refused, validated or packed again.
+TEST_F(PackCommand, FindsAKeyInsideAnOlderPackage) {
+    DeploymentCopy deployment;
+    WriteText(deployment.Path("signer.key"), kPemKey);
+    const std::string old = Scratch("old.exe");
+    WriteBytes(old, Concat(ReadBytes(base_), ZipFolder(deployment.Path())));  // every file, as pack once did
+    EXPECT_EQ(Run("validate " + old), 1);
+    EXPECT_NE(Log().find("error: signer.key: a private key or certificate inside the package: every player has it"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Run(base_ + " " + old + " " + Scratch("new.exe")), 1);
+    EXPECT_FALSE(fs::exists(Scratch("new.exe")));
+}
+
+TEST(MemberChecks, WarnAboutMembersTheProgramCannotReadAndPicturesLargerThanAScreen) {
+    DeploymentCopy deployment;
+    WriteText(deployment.Path("config/huge.dat"), "");
+    fs::resize_file(deployment.Path("config/huge.dat"), (64u << 20) + 1);
+    // The selection alone: zipping 64 MiB would only cost time.
+    std::vector<Finding> selected = SelectMembers(deployment.Path(), {"config/huge.dat"}).findings;
+    EXPECT_TRUE(Has(selected, Finding::kWarning, "config/huge.dat",
+                    "67108865 bytes (64 MiB): the program reads no member over 64 MiB"))
+        << Describe(selected);
+    fs::remove(deployment.Path("config/huge.dat"));
+    Picture big(2000, 1200, Rgba{10, 20, 30, 255});
+    WriteBytes(deployment.Path("config/main1.png"), EncodePng(big));
+    std::vector<Finding> findings = deployment.Check();
+    EXPECT_TRUE(Has(findings, Finding::kWarning, "config/main1.png",
+                    "2000x1200: the launcher takes its background's size, larger than a 1920x1080 screen"))
+        << Describe(findings);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures in the program's other formats are decoded natively too, so the
+// sizes and pieces are checked as pack.exe checks them; pack.exe reads the
+// same table under Wine.
+TEST_F(PackCommand, ChecksTheTableOfDeploymentsBothBuildsAreRunOn) {
+    std::vector<DeploymentCase> cases = ReadDeploymentCases(DEPLOYMENT_CASES);
+    ASSERT_GE(cases.size(), 5u);
+    for (const DeploymentCase& c : cases) {
+        EXPECT_EQ(Run("validate " + std::string(TOOL_DEPLOYMENTS) + "/" + c.deployment), c.status) << c.deployment
+                                                                                                   << "\n" << Log();
+        EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"
+                                                                     << Log();
+        EXPECT_EQ(Log().find("only recognises"), std::string::npos) << "every format decoded\n" << Log();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackCommand, ListTellsTheVersionMachineAndSignature) {
+    ASSERT_EQ(Run("--list " + FixturePath("signed-x86_64.exe")), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 1.0, built for x86_64, signed by \"Packaging test\", without a timestamp"),
+              std::string::npos)
+        << Log();
+    DeploymentCopy deployment;
+    deployment.Set("global", "version", "2.3");
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    ASSERT_EQ(Run("--list " + out), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 2.3, built for i686, not signed\n"), std::string::npos) << Log();
+
+    // Countersigned by a time-stamping authority of the test's own.
+    const std::string tsa = Scratch("tsa");
+    const std::string sign =
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + tsa + ".key -out " + tsa +
+        ".pem -days 2 -subj /CN=TSA -addext extendedKeyUsage=critical,timeStamping >/dev/null 2>&1 && "
+        "osslsigncode sign -certs " + FixturePath("cert.pem") + " -key " + FixturePath("key.pem") + " -TSA-certs " +
+        tsa + ".pem -TSA-key " + tsa + ".key -in " + out + " -out " + Scratch("stamped.exe") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(sign.c_str()), 0);
+    ASSERT_EQ(Run("--list " + Scratch("stamped.exe")), 0) << Log();
+    EXPECT_NE(Log().find("\nversion 2.3, built for i686, signed by \"Packaging test\", with a timestamp\n"),
+              std::string::npos)
+        << Log();
+}
+
+struct JsonDeleter {
+    void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+
+TEST_F(PackCommand, JsonReportsCarryEveryFindingWithItsPlace) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "titel", "x");
+    deployment.Set("gamebutton1", "image", "0");
+    EXPECT_EQ(Run("validate --json " + deployment.Path()), 1);
+    std::unique_ptr<cJSON, JsonDeleter> report(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(report) << "nothing but JSON on the output\n" << Log();
+    EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItem(report.get(), "ok")));
+    bool unknownKey = false, brokenButton = false;
+    cJSON* finding = nullptr;
+    cJSON_ArrayForEach(finding, cJSON_GetObjectItem(report.get(), "findings")) {
+        auto text = [&](const char* name) {
+            cJSON* item = cJSON_GetObjectItem(finding, name);
+            return std::string(cJSON_IsString(item) ? item->valuestring : "");
+        };
+        cJSON* line = cJSON_GetObjectItem(finding, "line");
+        if (text("key") == "titel")
+            unknownKey = text("severity") == "warning" && text("file") == "config/cg.txt" && text("section") == "global" &&
+                         cJSON_IsNumber(line) && line->valueint == 5 &&
+                         text("message") == "`titel`: unknown key; did you mean `title`?";
+        if (text("section") == "gamebutton1" && text("key") == "image") brokenButton = text("severity") == "error";
+    }
+    EXPECT_TRUE(unknownKey) << Log();
+    EXPECT_TRUE(brokenButton) << Log();
+
+    ASSERT_EQ(Run("--list --json " + FixturePath("signed-x86_64.exe")), 0) << Log();
+    std::unique_ptr<cJSON, JsonDeleter> list(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(list) << Log();
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "signer")), "Packaging test");
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "machine")), "x86_64");
+    EXPECT_GE(cJSON_GetArraySize(cJSON_GetObjectItem(list.get(), "members")), 22);
+    EXPECT_EQ(Run("--json " + base_ + " " + deployment.Path() + " " + Scratch("x.exe")), 2) << "validate and --list only";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The settings as the program reads them: letter case of names and a key
+// given twice (the later counts) make no difference; values, added and
+// dropped keys, and members do.
+TEST(DeploymentDiff, NamesTheSettingsAndMembersThatDiffer) {
+    std::vector<ArchiveMember> first = {
+        {"config/cg.txt", Bytes("[global]\r\ntitle=A\r\nversion=1.0\r\nport=80\r\nlinkCount=1\r\n[link1]\r\ntype=4\r\n")},
+        {"config/logo.png", Bytes("logo")},
+        {"config/old.png", Bytes("old")},
+    };
+    std::vector<ArchiveMember> second = {
+        {"config/cg.txt", Bytes("[Global]\r\nTitle=A\r\nversion=1.0\r\nversion=1.1\r\nlinkCount=1\r\n[link1]\r\ntype=4\r\n"
+                                "url=x\r\n")},
+        {"config/logo.png", Bytes("logo!")},
+        {"config/new.png", Bytes("new")},
+    };
+    const std::vector<std::string> expected = {
+        "settings [global] version: \"1.0\" in the first, \"1.1\" in the second",
+        "settings [global] port: only in the first (\"80\")",
+        "settings [link1] url: only in the second (\"x\")",
+        "member config/logo.png: differs (4 bytes in the first, 5 in the second)",
+        "member config/old.png: only in the first",
+        "member config/new.png: only in the second",
+    };
+    EXPECT_EQ(DiffDeployments(first, second), expected);
+    EXPECT_TRUE(DiffDeployments(first, first).empty());
+}
+
+TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {
+    DeploymentCopy deployment;
+    const std::string out = Scratch("packed.exe");
+    ASSERT_EQ(Run(base_ + " " + deployment.Path() + " " + out), 0) << Log();
+    EXPECT_EQ(Run("diff " + deployment.Path() + " " + out), 0) << Log();
+    EXPECT_NE(Log().find("do not differ"), std::string::npos) << Log();
+    deployment.Set("global", "version", "1.1");
+    EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 1) << Log();
+    EXPECT_EQ(Log(), "settings [global] version: \"1.0\" in the first, \"1.1\" in the second\n");
+    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 1) << "no deployment behind the image\n" << Log();
+}
+
+}  // namespace

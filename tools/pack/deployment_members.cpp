@@ -1,0 +1,277 @@
+#include "deployment_members.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "check_context.h"
+#include "config/client_config.h"
+#include "config/startup_messages.h"
+#include "config/zip_reader.h"
+#include "deployment_source.h"
+#include "file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file of the folder, before it is read.
+struct FolderFile {
+    std::string name;  // relative, "/"-separated, UTF-8
+    fs::path path;     // what to read (a link inside the folder: its target)
+    uintmax_t size = 0;
+    std::string outsideTarget;  // a link leading out of the folder, or nowhere: where to; never read
+    bool dangling = false;      // ... nowhere
+};
+
+// What a link that is never followed is, for a message.
+std::string NotFollowed(const FolderFile& file) {
+    return file.dangling ? "a link to \"" + file.outsideTarget + "\", which does not exist"
+                         : "a link to \"" + file.outsideTarget + "\", outside the deployment folder";
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end();
+}
+
+// Every file under the folder, links included, without following a link
+// (to a file or a folder) that leads out of it.
+std::vector<FolderFile> ListFolder(const fs::path& folder) {
+    const fs::path root = fs::canonical(folder);
+    // The name as it lies in the folder: fs::relative would resolve links,
+    // and a link out of the folder would become a "../" name.
+    fs::path base = folder.lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();
+    std::vector<FolderFile> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& entry = *it;
+        FolderFile file;
+        file.name = entry.path().lexically_normal().lexically_relative(base).generic_u8string();
+        file.path = entry.path();
+        if (entry.is_symlink()) {
+            std::error_code error;
+            fs::path target = fs::canonical(entry.path(), error);
+            if (error || !Inside(target, root)) {
+                file.dangling = bool(error);
+                file.outsideTarget = error ? fs::read_symlink(entry.path(), error).u8string() : target.u8string();
+                files.push_back(file);
+                continue;
+            }
+            // A link to a folder inside is not descended into: its files are there already.
+            if (fs::is_directory(target)) continue;
+            file.path = target;
+        } else if (!entry.is_regular_file()) {
+            continue;
+        }
+        file.size = fs::file_size(file.path);
+        files.push_back(file);
+    }
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+    return files;
+}
+
+// The first bytes of a file, for what its content is.
+std::vector<uint8_t> Start(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(64);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+std::string SizeText(uintmax_t bytes) {
+    if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1u << 10)) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The settings text's findings and the names its settings make the program read.
+std::vector<std::string> NamesTheSettingsRead(const std::vector<uint8_t>& settings) {
+    auto archive = std::make_shared<std::vector<uint8_t>>(ZipArchive({{kSettingsName, settings}}));
+    CClientConfig config;
+    if (!config.OpenBareArchive({archive, archive->data()}, archive->size()) || !config.LoadIni(kSettingsName))
+        return {kSettingsName};
+    config.ReadSettings();  // what it read before a failure is enough to name the pictures
+    return MembersTheProgramReads(config);
+}
+
+// A deployment given one folder too deep or too high: the settings text
+// lies where a "config" folder would be, or one folder further down.
+std::optional<std::string> MisplacedSettings(const fs::path& folder, const std::vector<FolderFile>& files) {
+    const std::string shown = Shown(folder);
+    for (const FolderFile& file : files) {
+        const std::string lower = Lower(file.name);
+        if (lower == "cg.txt")
+            return shown + " holds \"" + file.name + "\" itself: it is the settings folder \"config\"; give the "
+                           "deployment folder that holds it (" + Shown(fs::absolute(folder).parent_path()) + ")";
+        if (EndsWith(lower, "/config/cg.txt") && std::count(lower.begin(), lower.end(), '/') == 2)
+            return "the settings text is \"" + file.name + "\": give the deployment folder " +
+                   Shown(folder / fs::u8path(file.name).parent_path().parent_path()) + " instead";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+    // Backtracking over the one "*" or "**" last seen, as glob does.
+    size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    bool starCrossesFolders = false;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starCrossesFolders = p + 1 < pattern.size() && pattern[p + 1] == '*';
+            p += starCrossesFolders ? 2 : 1;
+            starP = p;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == name[n] || (pattern[p] == '?' && name[n] != '/'))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos && (starCrossesFolders || name[starN] != '/')) {
+            p = starP;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool IsKeyOrCertificate(const std::string& name, const std::vector<uint8_t>& start) {
+    static const char* const kEndings[] = {".key", ".pfx", ".p12", ".pem", ".crt", ".cer", ".der", ".spc", ".pvk"};
+    const std::string lower = Lower(name);
+    for (const char* ending : kEndings)
+        if (EndsWith(lower, ending)) return true;
+    const std::string text(start.begin(), start.end());
+    if (text.find("-----BEGIN ") != std::string::npos) return true;  // PEM: keys, certificates, requests
+    // PKCS#12: a DER sequence whose first element is the version 3.
+    if (start.size() >= 8 && start[0] == 0x30) {
+        size_t at = start[1] < 0x80 ? 2 : 2 + (start[1] & 0x7F);
+        if (at + 3 <= start.size() && start[at] == 0x02 && start[at + 1] == 0x01 && start[at + 2] == 0x03) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MembersTheProgramReads(const CClientConfig& config) {
+    std::vector<std::string> names = {kSettingsName, "config/main1.png", "config/style.png", "config/logo.png"};
+    const auto& links = config.Links();
+    for (size_t i = 0; i < links.size(); ++i)
+        if (links[i].type >= LinkItem::kUrlButton && links[i].type <= LinkItem::kCloseButton)
+            for (const char* state : {"n", "d", "o"})
+                names.push_back("config/" + std::to_string(i + 1) + "_" + state + ".png");
+    return names;
+}
+
+MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::string>& includes) {
+    MemberSelection selection;
+    std::vector<FolderFile> files = ListFolder(folder);
+    auto find = [&](const std::string& name) -> const FolderFile* {
+        for (const FolderFile& file : files)
+            if (file.name == name) return &file;
+        return nullptr;
+    };
+
+    std::set<std::string> wanted;
+    const FolderFile* settings = find(kSettingsName);
+    if (settings && !settings->outsideTarget.empty()) {
+        selection.findings.push_back({Finding::kError, kSettingsName,
+                                      NotFollowed(*settings) + ": pack never follows it; copy the file into the folder"});
+        return selection;
+    }
+    if (!settings) {
+        std::vector<std::string> names;
+        for (const FolderFile& file : files) names.push_back(file.name);
+        std::optional<std::string> misplaced = MisplacedSettings(folder, files);
+        selection.findings.push_back(
+            {Finding::kError, kSettingsName,
+             misplaced ? "missing: " + *misplaced
+                       : DescribeMissing(kSettingsName, "the settings text", names) +
+                             "; the client would show \"" + startup_text::kIniMissing + "\""});
+        selection.leftOut = names;
+        return selection;
+    } else {
+        std::vector<uint8_t> text = ReadWholeFile(settings->path);
+        selection.members.push_back({kSettingsName, text});
+        selection.findings = PrepareSettingsText(selection.members);
+        if (HasErrors(selection.findings)) return selection;
+        for (const std::string& name : NamesTheSettingsRead(selection.members.front().bytes)) wanted.insert(name);
+        selection.members.clear();
+    }
+    wanted.insert(kSettingsName);
+
+    std::map<std::string, int> leftOutFolders;  // a top folder none of whose files goes in -> files
+    std::set<std::string> foldersTaken;
+    for (const FolderFile& file : files) {
+        const bool needed = wanted.count(file.name) > 0;
+        const bool included = std::any_of(includes.begin(), includes.end(),
+                                          [&](const std::string& pattern) { return MatchesPattern(pattern, file.name); });
+        if (!needed && !included) continue;
+        if (!file.outsideTarget.empty()) {
+            selection.findings.push_back(
+                {Finding::kError, file.name, NotFollowed(file) + ": pack never follows it; copy the file into the folder"});
+            continue;
+        }
+        if (IsKeyOrCertificate(file.name, Start(file.path))) {
+            selection.findings.push_back({Finding::kError, file.name,
+                                          "a private key or certificate: refused, it would go to every player "
+                                          "(a leaked signing key signs updates every client accepts)"});
+            continue;
+        }
+        if (file.size > ZipReader::kMostMemberBytes)
+            selection.findings.push_back({Finding::kWarning, file.name,
+                                          std::to_string(file.size) + " bytes (" + SizeText(file.size) +
+                                              "): the program reads no member over 64 MiB, so for it this one is "
+                                              "missing"});
+        selection.members.push_back({file.name, ReadWholeFile(file.path)});
+        foldersTaken.insert(file.name.substr(0, file.name.find('/')));
+    }
+    PrepareSettingsText(selection.members);  // made GBK again: the first pass only named the pictures
+
+    std::vector<const FolderFile*> leftOut;
+    for (const FolderFile& file : files) {
+        bool taken = std::any_of(selection.members.begin(), selection.members.end(),
+                                 [&](const ArchiveMember& m) { return m.name == file.name; });
+        if (taken) continue;
+        selection.leftOut.push_back(file.name);
+        leftOut.push_back(&file);
+    }
+    for (const FolderFile* file : leftOut) {
+        size_t slash = file->name.find('/');
+        if (slash != std::string::npos && !foldersTaken.count(file->name.substr(0, slash))) {
+            ++leftOutFolders[file->name.substr(0, slash + 1)];
+            continue;
+        }
+        std::string why;
+        if (!file->outsideTarget.empty())
+            why = NotFollowed(*file) + ": never followed";
+        else if (IsKeyOrCertificate(file->name, Start(file->path)))
+            why = "a private key or certificate: never packed";
+        else if (!std::any_of(includes.begin(), includes.end(),
+                              [&](const std::string& p) { return MatchesPattern(p, file->name); }))
+            why = "the program reads no such member (" + SizeText(file->size) + "); --include '" + file->name +
+                  "' packs it on purpose";
+        else
+            continue;  // refused above
+        selection.findings.push_back({Finding::kNote, file->name, "left out: " + why});
+    }
+    for (const auto& [name, count] : leftOutFolders)
+        selection.findings.push_back({Finding::kNote, name,
+                                      "left out: " + std::to_string(count) +
+                                          (count == 1 ? " file" : " files") + " the program never reads"});
+    return selection;
+}
