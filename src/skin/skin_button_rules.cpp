@@ -22,6 +22,8 @@ std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight)
 
 int ClampFocusMargin(int margin) { return margin < 0 ? 0 : margin; }
 
+int CaptionInset(int focusMargin) { return ClampFocusMargin(focusMargin) + 2; }
+
 std::string LinkFromSetting(const std::string& text) {
     std::string link = text;
     std::replace(link.begin(), link.end(), ';', '&');

@@ -25,6 +25,8 @@ std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight)
 
 // Inset of the focus rectangle; a negative margin is none.
 int ClampFocusMargin(int margin);
+// How far the caption's box lies inside the button's left and right edges.
+int CaptionInset(int focusMargin);
 
 // Links are configured with ";" where the address has "&".
 std::string LinkFromSetting(const std::string& text);

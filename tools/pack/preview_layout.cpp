@@ -3,11 +3,16 @@
 #include <set>
 
 #include "launcher/launcher_rules.h"
+#include "skin/skin_button_rules.h"
 
 namespace {
 LayoutRect FromScreenRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 LayoutRect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 LayoutRect FirstPicture(const GamePicItem& pic) { return Sized(pic.x, pic.PictureTop(0), pic.width, pic.height); }
+// A colour of the settings: 0x00BBGGRR, as the system's colour values.
+Rgba FromSetting(int32_t colour) {
+    return {uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF), 255};
+}
 }  // namespace
 
 LauncherLayout LayOutLauncher(const std::vector<LinkItem>& links, PictureSize background,
@@ -69,14 +74,19 @@ GameWindowLayout LayOutGameWindow(const CClientConfig& config, PictureSize logo,
         const bool first = typesSeen.insert(item.type).second;
         LayoutPoint at = ButtonPosition(item, width, maximised, pieces);
         const LayoutRect source = FirstPicture(pictures[size_t(item.image - 1)]);
-        layout.buttons.push_back({i, item.type, {source, Sized(at.x, at.y, item.width, item.height)},
-                                  VisibilityAtFirst(item.type, maximised, first)});
+        const LayoutRect place = Sized(at.x, at.y, item.width, item.height);
+        // The title buttons keep no focus margin.
+        const LayoutRect captionBox{place.left + CaptionInset(0), place.top, place.right - CaptionInset(0), place.bottom};
+        layout.buttons.push_back({i, item.type, {source, place}, VisibilityAtFirst(item.type, maximised, first),
+                                  item.title, FromSetting(item.color), captionBox});
         if (item.type == kCheckBoxButtonType && !layout.checkBox) layout.checkBox = CheckBoxRect(at);
     }
 
     layout.page = PageRect(width, height, maximised, pieces);
     layout.logo = Sized(s.logx, s.logy, logo.width, logo.height);
     layout.title = TitleRect(s);
+    layout.titleText = s.title;
+    layout.titleColour = FromSetting(s.titleColor);
     layout.accountName = AccountNameRect(s, accountBoxEnd);
     return layout;
 }

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "config/client_config.h"
 #include "game/game_layout.h"
+#include "picture.h"
 
 struct PictureSize {
     int width = 0;
@@ -56,12 +58,17 @@ struct GameWindowLayout {
         int type;
         SheetBlit picture;  // the normal picture, at its place (same size)
         Visibility visibility;
+        std::string caption;  // in the settings' code page
+        Rgba captionColour;
+        LayoutRect captionBox;  // where the button centres its caption
     };
     std::vector<Button> buttons;
     std::optional<LayoutRect> checkBox;  // of the first type-18 button
     LayoutRect page;
     LayoutRect logo;
     LayoutRect title;
+    std::string titleText;  // the settings' title, until a page names the server
+    Rgba titleColour;
     LayoutRect accountName;
 };
 
