@@ -148,7 +148,8 @@ target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
   # The demo's driver along the road of one run (demo/run_road.sh).
   add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
-  target_link_libraries(road PRIVATE client_win)
+  # The preview's layout and drawing tell what the screen must show.
+  target_link_libraries(road PRIVATE client_win pack_lib)
   use_shell_headers(road)
 
   # Each file of the shell, the program and the road compiled on its own,
