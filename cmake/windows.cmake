@@ -159,6 +159,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
     get_target_property(shell_sources client_win SOURCES)
     add_library(windows_sources_alone OBJECT ${shell_sources} src/app/main_win.cpp demo/road/road_win.cpp)
     target_link_libraries(windows_sources_alone PRIVATE client_core)
+    target_include_directories(windows_sources_alone PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)  # the road's
     # Only the includes are checked: no need to optimise.
     target_compile_options(windows_sources_alone PRIVATE -O0)
   endif()

@@ -846,7 +846,7 @@ int main(int argc, char** argv) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}, {}};
+    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}, {}, nullptr, {}};
     CClientConfig settings;
     if (!ReadPackageSettings(road.exe, settings)) {
         std::printf("road: FAILED: the package's settings cannot be read\n");
