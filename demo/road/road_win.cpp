@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -668,6 +669,14 @@ struct Road {
         HWND close = GetDlgItem(chat, 185);
         Check(close && IsWindowVisible(close), "with its close button (command 185)");
         Check(GetDlgItem(chat, 170) != nullptr, "and its page host (black: Wine renders no page)");
+        if (std::optional<GmChatLayout> layout = LayOutGmChat(*settings)) {
+            char title[256] = {};
+            GetWindowTextA(chat, title, sizeof title);
+            SetCursorPos(0, 0);  // no hover picture on the close button
+            Check(ScreenShows(chat, ExpectedGmChatScreen(*layout, Decoded("config/style.png"), title), pictures,
+                              "05-gm-chat"),
+                  "the screen shows it as pack preview draws it: band, frame, title and close button");
+        }
         SavePicture(pictures, "05-gm-chat.png",
                 "the GM chat window over the game: frame, title band, close button; its page area black");
         if (close) Click(close);

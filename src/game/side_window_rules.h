@@ -15,6 +15,9 @@ constexpr int kGmChatPageWidth = 434;
 constexpr int kGmChatPageHeight = 383;
 constexpr int kGmChatBorder = 4;
 constexpr int kGmChatTitleBand = 26;
+// Its fill, and the colour of the 4-pixel line along its edges.
+inline constexpr LayoutColour kGmChatBackground{82, 7, 11};
+inline constexpr LayoutColour kGmChatFrame{139, 111, 47};
 
 // The window's size: (page width + border) x (page height + border + band).
 LayoutPoint GmChatWindowSize();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "launcher/launcher_rules.h"
+#include "game/side_window_rules.h"
 #include "skin/skin_button_rules.h"
 
 namespace {
@@ -77,7 +78,7 @@ GameWindowLayout LayOutGameWindow(const CClientConfig& config, PictureSize logo,
         const LayoutRect place = Sized(at.x, at.y, item.width, item.height);
         // The title buttons keep no focus margin.
         const LayoutRect captionBox{place.left + CaptionInset(0), place.top, place.right - CaptionInset(0), place.bottom};
-        layout.buttons.push_back({i, item.type, {source, place}, VisibilityAtFirst(item.type, maximised, first),
+        layout.buttons.push_back({i, item.type, {source, place}, VisibilityAtFirst(item.type, maximised, first), false,
                                   item.title, FromSetting(item.color), captionBox});
         if (item.type == kCheckBoxButtonType && !layout.checkBox) layout.checkBox = CheckBoxRect(at);
     }
@@ -88,5 +89,27 @@ GameWindowLayout LayOutGameWindow(const CClientConfig& config, PictureSize logo,
     layout.titleText = s.title;
     layout.titleColour = FromSetting(s.titleColor);
     layout.accountName = AccountNameRect(s, accountBoxEnd);
+    return layout;
+}
+
+std::optional<GmChatLayout> LayOutGmChat(const CClientConfig& config) {
+    const auto& items = config.GameButtons();
+    const auto& pictures = config.GamePics();
+    if (items.empty() || items.front().image < 1 || size_t(items.front().image) > pictures.size()) return {};
+    const GameButtonItem& item = items.front();
+    const GamePicItem& picture = pictures[size_t(item.image - 1)];
+    GmChatLayout layout;
+    LayoutPoint size = GmChatWindowSize();
+    layout.width = size.x;
+    layout.height = size.y;
+    layout.page = GmChatPageRect();
+    LayoutRect close = GmChatCloseButtonRect(item, picture);
+    layout.close = {FirstPicture(picture), close};
+    layout.closeCaption = item.title;
+    layout.closeCaptionColour = FromSetting(item.color);
+    layout.closeCaptionBox = {close.left + CaptionInset(0), close.top, close.right - CaptionInset(0), close.bottom};
+    // The window writes its title from (10, 10).
+    layout.title = {10, 10, layout.width, layout.page.top};
+    layout.titleColour = FromSetting(config.Settings().titleColor);
     return layout;
 }

@@ -58,6 +58,7 @@ struct GameWindowLayout {
         int type;
         SheetBlit picture;  // the normal picture, at its place (same size)
         Visibility visibility;
+        bool disabled = false;  // as the refresh button while a new server's page loads
         std::string caption;  // in the settings' code page
         Rgba captionColour;
         LayoutRect captionBox;  // where the button centres its caption
@@ -71,6 +72,23 @@ struct GameWindowLayout {
     Rgba titleColour;
     LayoutRect accountName;
 };
+
+// The GM chat window: its size, its page, its close button (the first
+// title button's record and picture) and where its title text starts.
+struct GmChatLayout {
+    int width = 0;
+    int height = 0;
+    LayoutRect page;
+    SheetBlit close;
+    std::string closeCaption;
+    Rgba closeCaptionColour;
+    LayoutRect closeCaptionBox;
+    LayoutRect title;  // from its top-left corner, as far as the band reaches
+    Rgba titleColour;
+};
+// Nothing when the settings name no first title button with a picture
+// (the window then has no close button).
+std::optional<GmChatLayout> LayOutGmChat(const CClientConfig& config);
 
 // The game window of width x height, maximised over a work area of that
 // size or in its normal state at that size. `logo` is the logo picture's size.

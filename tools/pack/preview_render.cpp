@@ -73,7 +73,10 @@ Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, c
     for (const GameWindowLayout::Button& button : layout.buttons) {
         if (button.visibility != GameWindowLayout::kShown) continue;
         Copy(picture, button.picture.destination, sheet, button.picture.source);
-        if (texts && !button.caption.empty())
+        if (!texts || button.caption.empty()) continue;
+        if (button.disabled)
+            DrawDisabledCaption(picture, button.captionBox, button.caption);
+        else
             DrawSystemText(picture, button.captionBox, button.caption, button.captionColour, SystemFont::kMenu, true);
     }
     Copy(picture, layout.logo, logo, Whole(logo));

@@ -23,6 +23,13 @@ Picture ExpectedLauncherScreen(const LauncherLayout& layout, const Picture& back
 // of it is compared but that it covers the screen, so no expectation.
 Picture ExpectedGameWindowScreen(const GameWindowLayout& layout, const Picture& sheet, const Picture& logo);
 
+// The GM chat window as the display shows it, titled `title` (bytes of the
+// settings' code page): its fill, the line along its edges, the title and
+// the close button with its caption; its page not compared. Where the
+// system draws no text and lines, only the fill away from the edges and
+// the close button's picture are compared.
+Picture ExpectedGmChatScreen(const GmChatLayout& layout, const Picture& sheet, const std::string& title);
+
 struct ScreenComparison {
     int compared = 0;   // opaque pixels of the expectation
     int differing = 0;  // of them, the ones the screen shows otherwise

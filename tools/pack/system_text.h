@@ -21,3 +21,12 @@ bool SystemDrawsText();
 // no text drawing.
 bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& text, Rgba colour, SystemFont font,
                     bool centred);
+
+// The 4-pixel line the side windows draw along their client area's edges,
+// drawn by the windows' own code. Returns false where it cannot be drawn.
+bool DrawFrameEdgesInto(Picture& picture, Rgba colour);
+
+// A disabled button's caption as the skinned button draws it: in the
+// system's highlight colour, and over it in its grey text colour one pixel
+// up and to the left.
+bool DrawDisabledCaption(Picture& picture, const LayoutRect& box, const std::string& text);

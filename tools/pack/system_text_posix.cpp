@@ -3,3 +3,7 @@
 bool SystemDrawsText() { return false; }
 
 bool DrawSystemText(Picture&, const LayoutRect&, const std::string&, Rgba, SystemFont, bool) { return false; }
+
+bool DrawFrameEdgesInto(Picture&, Rgba) { return false; }
+
+bool DrawDisabledCaption(Picture&, const LayoutRect&, const std::string&) { return false; }

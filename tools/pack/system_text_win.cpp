@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "game/layout_win.h"
 #include "platform/handles.h"
 
 namespace {
@@ -61,5 +62,39 @@ bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& 
         GdiFlush();
     }
     each([](Rgba& p, const uint8_t* q) { p = {q[2], q[1], q[0], p.a}; });
+    return true;
+}
+
+bool DrawDisabledCaption(Picture& picture, const LayoutRect& box, const std::string& text) {
+    auto colour = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return Rgba{GetRValue(c), GetGValue(c), GetBValue(c), 255};
+    };
+    const LayoutRect up{box.left - 1, box.top - 1, box.right - 1, box.bottom - 1};
+    // The grey text's box reaches one pixel beyond the first's: drawn on the union.
+    return DrawSystemText(picture, box, text, colour(COLOR_BTNHIGHLIGHT), SystemFont::kMenu, true) &&
+           DrawSystemText(picture, up, text, colour(COLOR_GRAYTEXT), SystemFont::kMenu, true);
+}
+
+bool DrawFrameEdgesInto(Picture& picture, Rgba colour) {
+    if (picture.width <= 0 || picture.height <= 0) return true;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    UniqueGdiObject section(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits) return false;
+    auto* bgrx = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Rgba& p = picture.pixels[i];
+        bgrx[4 * i] = p.b, bgrx[4 * i + 1] = p.g, bgrx[4 * i + 2] = p.r;
+    }
+    {
+        SelectedObject selected(dc.Get(), section.Get());
+        DrawFrameEdges(dc.Get(), RECT{0, 0, picture.width, picture.height}, RGB(colour.r, colour.g, colour.b));
+        GdiFlush();
+    }
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = {bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], picture.pixels[i].a};
     return true;
 }

@@ -201,6 +201,57 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     // The close asks first: the process ends with the test's driver.
 }
 
+// The server list panel, a child dialog of the game window holding the list (1035).
+HWND ServerListPanelOf(HWND game) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        game,
+        [](HWND window, LPARAM parameter) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (lstrcmpW(name, L"#32770") != 0 || !GetDlgItem(window, 1035)) return TRUE;
+            *reinterpret_cast<HWND*>(parameter) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// After a switch of server the refresh button stays disabled until the new
+// page has loaded (under Wine, for 30 s): the maximised window with it.
+TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen refresh");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    const UINT serverList = kTitleButtonCommandBase + kServerListButtonType;
+    PostMessageW(window, WM_COMMAND, serverList, 0);
+    HWND panel = nullptr;
+    for (int i = 0; i < 100 && !(panel = ServerListPanelOf(window)); ++i) Sleep(50);
+    ASSERT_TRUE(panel) << "the server list panel did not open";
+    HWND list = GetDlgItem(panel, 1035);
+    LRESULT current = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    SendMessageW(list, CB_SETCURSEL, WPARAM(current == 0 ? 1 : 0), 0);
+    PostMessageW(panel, WM_COMMAND, MAKEWPARAM(1036, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1036)));
+    HWND refresh = GetDlgItem(window, kTitleButtonCommandBase + kRefreshButtonType);
+    ASSERT_TRUE(refresh);
+    for (int i = 0; i < 100 && IsWindowEnabled(refresh); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindowEnabled(refresh)) << "the switch did not disable the refresh button";
+    PostMessageW(window, WM_COMMAND, serverList, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(panel); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindowVisible(panel));
+
+    RECT r = RectOf(window);
+    GameWindowLayout layout =
+        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    for (GameWindowLayout::Button& button : layout.buttons) button.disabled = button.type == kRefreshButtonType;
+    EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-refresh-disabled")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Deployments, ScreenMatchesPreview, testing::ValuesIn(kDeployments),
                          [](const testing::TestParamInfo<Deployment>& info) { return std::string(info.param.name); });
 
