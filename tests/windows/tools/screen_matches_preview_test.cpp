@@ -201,6 +201,46 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     // The close asks first: the process ends with the test's driver.
 }
 
+// Full screen shows the page alone, which is not compared; back from it,
+// the maximised window shows its server-list button too.
+TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen full screen");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const UINT fullScreen = kTitleButtonCommandBase + kFullScreenButtonType;
+    auto waitFor = [&](const RECT& place) {
+        for (int i = 0; i < 100; ++i) {
+            RECT now = RectOf(window);
+            if (EqualRect(&now, &place)) return true;
+            Sleep(50);
+        }
+        return false;
+    };
+    GameWindowLayout layout = LayOutGameWindow(*config_, {logo.width, logo.height}, work.right - work.left,
+                                               work.bottom - work.top, true);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-full-screen")));
+    PostMessageW(window, WM_COMMAND, fullScreen, 0);
+    ASSERT_TRUE(waitFor(screen)) << "full screen covers the screen";
+    PostMessageW(window, WM_COMMAND, fullScreen, 0);
+    ASSERT_TRUE(waitFor(work)) << "back to the maximised window";
+    HWND serverList = GetDlgItem(window, kTitleButtonCommandBase + kServerListButtonType);
+    for (int i = 0; i < 100 && !(serverList && IsWindowVisible(serverList)); ++i) Sleep(50);
+    ASSERT_TRUE(serverList && IsWindowVisible(serverList)) << "the server-list button shows";
+
+    for (GameWindowLayout::Button& button : layout.buttons)
+        if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
+    EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-after-full-screen")));
+}
+
 // The server list panel, a child dialog of the game window holding the list (1035).
 HWND ServerListPanelOf(HWND game) {
     HWND found = nullptr;
@@ -228,6 +268,11 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
         return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
     });
     ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    GameWindowLayout layout =
+        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-switch")));
     const UINT serverList = kTitleButtonCommandBase + kServerListButtonType;
     PostMessageW(window, WM_COMMAND, serverList, 0);
     HWND panel = nullptr;
@@ -245,9 +290,6 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
     for (int i = 0; i < 100 && IsWindowVisible(panel); ++i) Sleep(50);
     ASSERT_FALSE(IsWindowVisible(panel));
 
-    RECT r = RectOf(window);
-    GameWindowLayout layout =
-        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
     for (GameWindowLayout::Button& button : layout.buttons) button.disabled = button.type == kRefreshButtonType;
     EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-refresh-disabled")));
 }
