@@ -34,6 +34,7 @@
 #include "platform/http_get_win.h"
 #include "preview_layout.h"
 #include "screen_match.h"
+#include "server_list_preview.h"
 
 namespace {
 
@@ -520,12 +521,16 @@ struct Road {
     }
 
     // The game window at its size now, with the title the platform gave.
-    Picture GameWindowOnScreen(HWND window, bool maximised) const {
+    Picture GameWindowOnScreen(HWND window, bool maximised, bool serverListButtonShown = false) const {
         Picture logo = Decoded("config/logo.png");
         RECT r = RectOf(window);
         GameWindowLayout layout = LayOutGameWindow(*settings, {logo.width, logo.height}, r.right - r.left,
                                                    r.bottom - r.top, maximised);
         if (!titleText.empty()) layout.titleText = titleText;
+        // Shown once the player has been in full screen.
+        if (serverListButtonShown)
+            for (GameWindowLayout::Button& button : layout.buttons)
+                if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
         return ExpectedGameWindowScreen(layout, Decoded("config/style.png"), logo);
     }
 
@@ -728,6 +733,17 @@ struct Road {
         std::string shown;
         for (const std::string& item : items) shown += (shown.empty() ? "\"" : ", \"") + item + "\"";
         Check(sorted == std::vector<std::string>{"一区 星辰", "二区 银河"}, "the list holds the sample's servers: " + shown);
+        {
+            RECT work{};
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+            std::optional<ServerListPanelLayout> layout =
+                LayOutServerListPanel(*settings, {0, 0, int(work.right - work.left), int(work.bottom - work.top)});
+            Picture expected = GameWindowOnScreen(window, true, true);
+            if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
+            SetCursorPos(0, 0);  // no hover picture
+            Check(layout && ScreenShows(window, expected, pictures, "08-server-list"),
+                  "the screen shows it as pack preview draws it: the window, the panel's frame and switch button");
+        }
         SavePicture(pictures, "08-server-list.png",
                 "the server list panel under its button: current server, list, switch button, log-out link");
 

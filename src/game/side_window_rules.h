@@ -3,6 +3,7 @@
 // game window: the GM chat window's frame, page and close button, the GM
 // button's new size when the GM is named, the server list panel's place,
 // and the title text after a server switch. Plain arithmetic and text.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,14 @@ struct NamedButton {
     int width = 0;
 };
 NamedButton NamedGmButton(const GameButtonItem& item, int maxCharWidth, int characters);
+
+// The server list panel's fill, the colour of the line along its edges and
+// of its switch button's caption, and the [gamePic%d] index (from 0) of
+// that button's pictures.
+inline constexpr LayoutColour kServerListBackground{0, 0, 0};
+inline constexpr LayoutColour kServerListFrame{42, 37, 33};
+inline constexpr LayoutColour kServerListActionText{255, 225, 170};
+constexpr size_t kServerListSwitchPicture = 17;
 
 // The server list panel's top-left corner in the game window's client
 // area: under the server-list button (its place when it was made), its

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "preview_layout.h"
 #include "process_driver.h"
 #include "screen_match.h"
+#include "server_list_preview.h"
 
 namespace {
 
@@ -292,6 +294,37 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
 
     for (GameWindowLayout::Button& button : layout.buttons) button.disabled = button.type == kRefreshButtonType;
     EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-refresh-disabled")));
+}
+
+// The server list panel open under its button: its fill, edges and switch
+// button with its caption (the texts and the list the system draws are
+// not compared), and the window around it.
+TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen server list");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    const LayoutRect workArea{0, 0, int(r.right - r.left), int(r.bottom - r.top)};
+    GameWindowLayout layout = LayOutGameWindow(*config_, {logo.width, logo.height}, workArea.right, workArea.bottom, true);
+    Picture expected = ExpectedGameWindowScreen(layout, sheet, logo);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, expected, Name("game-before-server-list")));
+    std::optional<ServerListPanelLayout> panelLayout = LayOutServerListPanel(*config_, workArea);
+    ASSERT_TRUE(panelLayout) << "the template lays the panel out";
+    PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kServerListButtonType, 0);
+    HWND panel = nullptr;
+    for (int i = 0; i < 100 && !(panel && IsWindowVisible(panel)); ++i) {
+        panel = ServerListPanelOf(window);
+        Sleep(50);
+    }
+    ASSERT_TRUE(panel && IsWindowVisible(panel)) << "the server list panel did not open";
+    AddServerListPanel(expected, *panelLayout, sheet);
+    EXPECT_TRUE(ScreenShows(window, expected, Name("game-server-list")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Deployments, ScreenMatchesPreview, testing::ValuesIn(kDeployments),
