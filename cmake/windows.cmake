@@ -149,7 +149,8 @@ target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
 # x86_64 build's runs here under 64-bit Wine, the i686 build's in a
 # virtual machine with 32-bit Wine (scripts/vm32.sh).
 add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
-target_link_libraries(road PRIVATE client_win)
+# The preview's layout and drawing tell what the screen must show.
+target_link_libraries(road PRIVATE client_win pack_lib)
 use_shell_headers(road)
 
 if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
@@ -169,6 +170,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
     get_target_property(shell_sources client_win SOURCES)
     add_library(windows_sources_alone OBJECT ${shell_sources} src/app/main_win.cpp demo/road/road_win.cpp)
     target_link_libraries(windows_sources_alone PRIVATE client_core)
+    target_include_directories(windows_sources_alone PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)  # the road's
     # Only the includes are checked: no need to optimise.
     target_compile_options(windows_sources_alone PRIVATE -O0)
   endif()

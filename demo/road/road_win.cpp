@@ -3,7 +3,9 @@
 // names the platform gave it, the GM chat window, the boss key, full screen,
 // the server list and a switch of server, the confirmed close that starts a
 // new instance, the log-out, and the self-update. Prints each step and saves
-// a picture of each window the player meets.
+// a picture of each window the player meets, once the screen shows what
+// pack's preview draws of it (else the step fails, and a difference
+// picture is saved beside it).
 //
 //   road.exe <player folder> <platform address> <pictures folder>
 //            <platform log> <update signed alike> <update signed otherwise>
@@ -18,15 +20,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
+#include "picture_codec.h"
 #include "platform/http_get_win.h"
+#include "preview_layout.h"
+#include "screen_match.h"
+#include "server_list_preview.h"
 
 namespace {
 
@@ -288,7 +296,7 @@ bool PngEncoder(CLSID* clsid) {
 }
 
 // Saves what the screen shows as `name` in the pictures folder.
-void Picture(const std::string& folder, const char* name, const char* what) {
+void SavePicture(const std::string& folder, const char* name, const char* what) {
     Sleep(400);  // let the windows finish painting
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HDC screen = GetDC(nullptr);
@@ -308,6 +316,54 @@ void Picture(const std::string& folder, const char* name, const char* what) {
     DeleteObject(shot);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// What the display shows now, the whole screen.
+Picture ScreenNow() {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    Picture picture(width, height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (shot && bits) {
+        HGDIOBJ previous = SelectObject(memory, shot);
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* bgrx = static_cast<const uint8_t*>(bits);
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            picture.pixels[i] = {bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], 255};
+        SelectObject(memory, previous);
+        DeleteObject(shot);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// Waits until the screen shows `expected` at the window's place (the
+// display shows what was painted a moment later; 15 s at most). On failure
+// the difference picture goes beside the pictures as <name>-difference.png.
+bool ScreenShows(HWND window, const Picture& expected, const std::string& folder, const std::string& name) {
+    ScreenComparison comparison;
+    for (DWORD waited = 0; waited <= 15000; waited += 100) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        comparison = CompareWithScreen(expected, ScreenNow(), place.left, place.top);
+        if (comparison.Matches()) return true;
+        Sleep(100);
+    }
+    std::string path = folder + "\\" + name + "-difference.png";
+    std::vector<uint8_t> png = EncodePng(comparison.difference);
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    std::printf("  (%d of %d pixels differ from the preview: %s)\n", comparison.differing, comparison.compared,
+                path.c_str());
+    return false;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -443,6 +499,52 @@ struct Road {
     std::string folder, exe, platform, pictures, updateAlike, updateOtherwise;
     PlatformLog log;
     LauncherElements launcherElements;
+    CClientConfig* settings = nullptr;  // the package's, for the preview's layout
+    std::string titleText;              // the game window's, once the platform named the server
+
+    Picture Decoded(const char* name) const {
+        DecodedPicture decoded = DecodeMember(*settings, name);
+        return decoded.result == DecodedPicture::kDecoded ? decoded.picture : Picture();
+    }
+
+    // The launcher as pack's preview draws it, as the display shows it.
+    Picture LauncherOnScreen() const {
+        Picture background = Decoded("config/main1.png");
+        std::vector<Picture> buttons;
+        LauncherLayout layout = LayOutLauncher(settings->Links(), {background.width, background.height}, [&](int link) {
+            buttons.push_back(Decoded(("config/" + std::to_string(link) + "_n.png").c_str()));
+            return PictureSize{buttons.back().width, buttons.back().height};
+        });
+        std::vector<const Picture*> pictures;
+        for (const Picture& button : buttons) pictures.push_back(&button);
+        return ExpectedLauncherScreen(layout, background, pictures);
+    }
+
+    // The game window at its size now, with the title the platform gave.
+    Picture GameWindowOnScreen(HWND window, bool maximised, bool serverListButtonShown = false) const {
+        Picture logo = Decoded("config/logo.png");
+        RECT r = RectOf(window);
+        GameWindowLayout layout = LayOutGameWindow(*settings, {logo.width, logo.height}, r.right - r.left,
+                                                   r.bottom - r.top, maximised);
+        if (!titleText.empty()) layout.titleText = titleText;
+        // Shown once the player has been in full screen.
+        if (serverListButtonShown)
+            for (GameWindowLayout::Button& button : layout.buttons)
+                if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
+        return ExpectedGameWindowScreen(layout, Decoded("config/style.png"), logo);
+    }
+
+    // The launcher's picture is taken once the screen shows it whole.
+    void LauncherPicture(HWND launcher, const char* name, const char* what) const {
+        std::string base(name, std::strlen(name) - 4);
+        // The pointer, left over a button by an earlier click, would show
+        // that button's hover picture: off to the screen's corner.
+        SetCursorPos(0, 0);
+        Check(ScreenShows(launcher, LauncherOnScreen(), pictures, base),
+              "the screen shows it as pack preview draws it: the background and its " +
+                  std::to_string(launcherElements.buttons) + " buttons");
+        SavePicture(pictures, name, what);
+    }
 
     bool Serve(const std::string& version, const std::string& executable) {
         HttpReply reply = HttpGetUrl(platform + "/control/serve?version=" + version + "&exe=" + executable);
@@ -458,14 +560,14 @@ struct Road {
         Check(companion != nullptr, "its " + std::to_string(launcherElements.buttons) +
                                         " buttons and its web area are made and painted");
         Check(Utf8(TextOf(launcher)) == "星辰传说", "the window is titled \"" + Utf8(TextOf(launcher)) + "\"");
-        Picture(pictures, "01-launcher.png", "the launcher; its web area asks the platform for /login");
+        LauncherPicture(launcher, "01-launcher.png", "the launcher; its web area asks the platform for /login");
 
         Step("2. The player presses the launcher's close button and is asked first.");
         if (companion) Click(GetDlgItem(companion, 203));
         HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
-            Picture(pictures, "02-launcher-close.png", "the launcher's close confirmation");
+            SavePicture(pictures, "02-launcher-close.png", "the launcher's close confirmation");
             PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
             Sleep(500);
             Check(!Ended(process, 0), "Cancel keeps the launcher open");
@@ -502,6 +604,7 @@ struct Road {
         window.DoModal();
         KillTimer(nullptr, timer);
         windowToEnd = nullptr;
+        titleText = window.TitleText();
         std::string title = Utf8FromOem(window.TitleText());
         std::string account = Utf8FromOem(window.AccountName());
         Check(title == "星辰传说星辰一区", "title text \"" + title + "\": the title and the server name");
@@ -538,7 +641,9 @@ struct Road {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT r = RectOf(window);
         Check(EqualRect(&r, &work), "maximised over the work area " + Describe(r));
-        Picture(pictures, "04-game.png", "the game window: frame, title band with account and server names, buttons");
+        Check(ScreenShows(window, GameWindowOnScreen(window, true), pictures, "04-game"),
+              "the screen shows it as pack preview draws it: frame, title, buttons and their captions, logo");
+        SavePicture(pictures, "04-game.png", "the game window: frame, title band with account and server names, buttons");
 
         GmChat(process, window, work, mark);
         BossKey(window);
@@ -569,7 +674,15 @@ struct Road {
         HWND close = GetDlgItem(chat, 185);
         Check(close && IsWindowVisible(close), "with its close button (command 185)");
         Check(GetDlgItem(chat, 170) != nullptr, "and its page host (black: Wine renders no page)");
-        Picture(pictures, "05-gm-chat.png",
+        if (std::optional<GmChatLayout> layout = LayOutGmChat(*settings)) {
+            char title[256] = {};
+            GetWindowTextA(chat, title, sizeof title);
+            SetCursorPos(0, 0);  // no hover picture on the close button
+            Check(ScreenShows(chat, ExpectedGmChatScreen(*layout, Decoded("config/style.png"), title), pictures,
+                              "05-gm-chat"),
+                  "the screen shows it as pack preview draws it: band, frame, title and close button");
+        }
+        SavePicture(pictures, "05-gm-chat.png",
                 "the GM chat window over the game: frame, title band, close button; its page area black");
         if (close) Click(close);
         Check(WaitUntil([&] { return !IsWindowVisible(chat); }, 5000), "its close button hides it again");
@@ -581,7 +694,7 @@ struct Road {
         PressAltD();
         Check(WaitUntil([&] { return !IsWindowVisible(window); }, 5000), "Alt+D hides the window");
         Check(TrayHasIcon(window), "its icon is in the tray");
-        Picture(pictures, "06-boss-key.png", "nothing of the game on the screen");
+        SavePicture(pictures, "06-boss-key.png", "nothing of the game on the screen");
         PressAltD();
         Check(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000), "Alt+D shows it again");
         Check(WaitUntil([&] { return !TrayHasIcon(window); }, 5000), "and the tray icon goes");
@@ -595,7 +708,7 @@ struct Road {
         RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &screen) != FALSE; }, 5000),
               "the page covers the screen " + Describe(screen));
-        Picture(pictures, "07-full-screen.png", "full screen: the page alone");
+        SavePicture(pictures, "07-full-screen.png", "full screen: the page alone");
         PostMessageW(window, WM_COMMAND, 191, 0);
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &work) != FALSE; }, 5000),
               "back to the maximised window");
@@ -620,7 +733,18 @@ struct Road {
         std::string shown;
         for (const std::string& item : items) shown += (shown.empty() ? "\"" : ", \"") + item + "\"";
         Check(sorted == std::vector<std::string>{"一区 星辰", "二区 银河"}, "the list holds the sample's servers: " + shown);
-        Picture(pictures, "08-server-list.png",
+        {
+            RECT work{};
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+            std::optional<ServerListPanelLayout> layout =
+                LayOutServerListPanel(*settings, {0, 0, int(work.right - work.left), int(work.bottom - work.top)});
+            Picture expected = GameWindowOnScreen(window, true, true);
+            if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
+            SetCursorPos(0, 0);  // no hover picture
+            Check(layout && ScreenShows(window, expected, pictures, "08-server-list"),
+                  "the screen shows it as pack preview draws it: the window, the panel's frame and switch button");
+        }
+        SavePicture(pictures, "08-server-list.png",
                 "the server list panel under its button: current server, list, switch button, log-out link");
 
         const std::string second = "二区 银河";  // [server2]
@@ -642,7 +766,7 @@ struct Road {
               "the refresh button is disabled until the new page has loaded (under Wine: for good)");
         WaitUntil([&] { return Utf8(TextOf(current)) == second; }, 5000);
         Check(Utf8(TextOf(current)) == second, "the current server reads \"" + Utf8(TextOf(current)) + "\"");
-        Picture(pictures, "08-server-switched.png", "after the switch: the panel names the new server");
+        SavePicture(pictures, "08-server-switched.png", "after the switch: the panel names the new server");
         PostMessageW(window, WM_COMMAND, 193, 0);
         Check(WaitUntil([&] { return !IsWindowVisible(panel); }, 5000), "command 193 again hides the panel");
     }
@@ -653,7 +777,7 @@ struct Road {
         HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
-            Picture(pictures, "09-game-close.png", "the game window's close confirmation");
+            SavePicture(pictures, "09-game-close.png", "the game window's close confirmation");
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
         Check(Ended(process, 15000), "OK ends this instance");
@@ -661,7 +785,7 @@ struct Road {
         HWND again = WaitForWindow(LauncherOf(exe), 30000);
         if (Check(again != nullptr, "a new instance has started and shows the launcher")) {
             Check(WaitForLauncherElements(again) != nullptr, "with its buttons and web area");
-            Picture(pictures, "09-restarted.png", "the new instance's launcher");
+            LauncherPicture(again, "09-restarted.png", "the new instance's launcher");
             CloseAndWait(again);
         }
     }
@@ -688,7 +812,7 @@ struct Road {
         if (!visit.empty()) std::printf("    %s\n", visit.c_str());
         if (launcher) {
             Check(WaitForLauncherElements(launcher) != nullptr, "with its buttons and web area");
-            Picture(pictures, "10-logged-out.png", "the new instance's launcher, at the log-out address");
+            LauncherPicture(launcher, "10-logged-out.png", "the new instance's launcher, at the log-out address");
             CloseAndWait(launcher);
         }
     }
@@ -710,7 +834,7 @@ struct Road {
               "and its start has removed the old version");
         if (launcher) {
             Check(WaitForLauncherElements(launcher) != nullptr, "with its buttons and web area");
-            Picture(pictures, "11-updated.png", "the updated program's launcher");
+            LauncherPicture(launcher, "11-updated.png", "the updated program's launcher");
             CloseAndWait(launcher);
         }
 
@@ -747,13 +871,14 @@ int main(int argc, char** argv) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}, {}};
+    Road road{argv[1], std::string(argv[1]) + "\\Launcher.exe", argv[2], argv[3], argv[5], argv[6], {argv[4]}, {}, nullptr, {}};
     CClientConfig settings;
     if (!ReadPackageSettings(road.exe, settings)) {
         std::printf("road: FAILED: the package's settings cannot be read\n");
         return 1;
     }
     road.launcherElements = ElementsOf(settings);
+    road.settings = &settings;
     road.Launcher();
     road.Game();
     road.LogOut();

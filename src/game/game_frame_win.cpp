@@ -5,10 +5,6 @@
 #include "game/layout_win.h"
 #include "platform/text.h"
 
-namespace {
-// The title rectangle's fill, the colour of the band behind the text.
-constexpr COLORREF kTitleBackground = RGB(82, 7, 11);
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Painting
@@ -68,7 +64,7 @@ void CGameDialog::DrawTitleText() {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, titleColour_);
     RECT title = ToRect(titleRect_);
-    UniqueGdiObject background(CreateSolidBrush(kTitleBackground));
+    UniqueGdiObject background(CreateSolidBrush(RGB(kTitleBackground.r, kTitleBackground.g, kTitleBackground.b)));
     FillRect(dc, &title, static_cast<HBRUSH>(background.Get()));
     {
         SelectedObject font(dc, titleFont_.Get());

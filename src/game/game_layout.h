@@ -17,6 +17,12 @@ struct LayoutPoint {
     bool operator==(const LayoutPoint& o) const { return x == o.x && y == o.y; }
 };
 
+// The title text's box is filled with this colour before the text is drawn.
+struct LayoutColour {
+    uint8_t r = 0, g = 0, b = 0;
+};
+inline constexpr LayoutColour kTitleBackground{82, 7, 11};
+
 struct LayoutRect {
     int left = 0;
     int top = 0;

@@ -24,8 +24,8 @@ constexpr DWORD kWindowStyle = WS_POPUP;
 constexpr DWORD kPageHostStyle = 0x50001000;          // WS_CHILD | WS_VISIBLE | the host's class bit
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE;
 constexpr UINT kCloseCommand = kTitleButtonCommandBase + 5;  // the close button of the packaged skins
-constexpr COLORREF kBackground = RGB(82, 7, 11);
-constexpr COLORREF kFrame = RGB(139, 111, 47);
+constexpr COLORREF kBackground = RGB(kGmChatBackground.r, kGmChatBackground.g, kGmChatBackground.b);
+constexpr COLORREF kFrame = RGB(kGmChatFrame.r, kGmChatFrame.g, kGmChatFrame.b);
 constexpr COLORREF kControlText = RGB(200, 167, 66);
 
 bool RegisterWindowClass() {

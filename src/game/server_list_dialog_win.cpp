@@ -9,10 +9,10 @@
 
 namespace {
 // The switch button's pictures: the eighteenth [gamePic%d] section.
-constexpr size_t kSwitchPicture = 17;
+constexpr size_t kSwitchPicture = kServerListSwitchPicture;
 constexpr COLORREF kLabelText = RGB(212, 165, 95);
-constexpr COLORREF kActionText = RGB(255, 225, 170);
-constexpr COLORREF kFrame = RGB(42, 37, 33);
+constexpr COLORREF kActionText = RGB(kServerListActionText.r, kServerListActionText.g, kServerListActionText.b);
+constexpr COLORREF kFrame = RGB(kServerListFrame.r, kServerListFrame.g, kServerListFrame.b);
 }  // namespace
 
 CSERVERLISTDLG::CSERVERLISTDLG(CGameDialog& game)

@@ -3,6 +3,7 @@
 // game window: the GM chat window's frame, page and close button, the GM
 // button's new size when the GM is named, the server list panel's place,
 // and the title text after a server switch. Plain arithmetic and text.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ constexpr int kGmChatPageWidth = 434;
 constexpr int kGmChatPageHeight = 383;
 constexpr int kGmChatBorder = 4;
 constexpr int kGmChatTitleBand = 26;
+// Its fill, and the colour of the 4-pixel line along its edges.
+inline constexpr LayoutColour kGmChatBackground{82, 7, 11};
+inline constexpr LayoutColour kGmChatFrame{139, 111, 47};
 
 // The window's size: (page width + border) x (page height + border + band).
 LayoutPoint GmChatWindowSize();
@@ -35,6 +39,14 @@ struct NamedButton {
     int width = 0;
 };
 NamedButton NamedGmButton(const GameButtonItem& item, int maxCharWidth, int characters);
+
+// The server list panel's fill, the colour of the line along its edges and
+// of its switch button's caption, and the [gamePic%d] index (from 0) of
+// that button's pictures.
+inline constexpr LayoutColour kServerListBackground{0, 0, 0};
+inline constexpr LayoutColour kServerListFrame{42, 37, 33};
+inline constexpr LayoutColour kServerListActionText{255, 225, 170};
+constexpr size_t kServerListSwitchPicture = 17;
 
 // The server list panel's top-left corner in the game window's client
 // area: under the server-list button (its place when it was made), its

@@ -87,7 +87,22 @@ BOOL Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool Dialog::CreateShownInactive() {
+    showInactive_ = true;
+    bool made = Create();
+    showInactive_ = false;
+    return made;
+}
+
 LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) return OnInitDialog();
+    if (message == WM_INITDIALOG) {
+        BOOL defaultFocus = OnInitDialog();
+        if (!showInactive_ || !Hwnd()) return defaultFocus;
+        // Shown now, the system does not show a visible template again
+        // (which would activate it), and without the default focus nothing
+        // activates it either.
+        ShowWindow(Hwnd(), SW_SHOWNOACTIVATE);
+        return FALSE;
+    }
     return Window::WindowProc(message, wParam, lParam);
 }

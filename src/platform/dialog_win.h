@@ -13,6 +13,10 @@ public:
     INT_PTR DoModal();
     // Creates the dialog modeless with the owner given to the constructor.
     bool Create();
+    // Creates it modeless and shows it without activating it or taking the
+    // focus, whatever its template and OnInitDialog ask: for a window that
+    // joins one the player already sees, which stays the active one.
+    bool CreateShownInactive();
     // Ends a modal dialog with `result`; hides a modeless one.
     void EndDialog(INT_PTR result);
 
@@ -44,5 +48,6 @@ private:
     Window* owner_;
     bool modal_ = false;
     bool ended_ = false;
+    bool showInactive_ = false;
     INT_PTR result_ = -1;
 };

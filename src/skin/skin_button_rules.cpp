@@ -30,6 +30,8 @@ int CaptionFontHeight(int menuFontHeight, int dpi) {
 
 int ClampFocusMargin(int margin) { return margin < 0 ? 0 : margin; }
 
+int CaptionInset(int focusMargin) { return ClampFocusMargin(focusMargin) + 2; }
+
 std::string LinkFromSetting(const std::string& text) {
     std::string link = text;
     std::replace(link.begin(), link.end(), ';', '&');

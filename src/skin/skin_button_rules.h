@@ -25,6 +25,8 @@ std::vector<Tile> TileArea(int width, int height, int tileWidth, int tileHeight)
 
 // Inset of the focus rectangle; a negative margin is none.
 int ClampFocusMargin(int margin);
+// How far the caption's box lies inside the button's left and right edges.
+int CaptionInset(int focusMargin);
 
 // The caption font's height (a LOGFONT height, negative for the character
 // height) from the menu font's, which the system gives for a display of

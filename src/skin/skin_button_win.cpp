@@ -335,7 +335,7 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     SelectedObject selectedFont(dc, font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT));
     RECT r = item.rcItem;
     RECT text = r;
-    InflateRect(&text, -(focusMargin_ + 2), 0);
+    InflateRect(&text, -CaptionInset(focusMargin_), 0);
     char caption[256] = {};
     GetWindowTextA(Hwnd(), caption, sizeof caption);
     SetBkMode(dc, TRANSPARENT);

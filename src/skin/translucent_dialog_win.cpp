@@ -61,7 +61,8 @@ CStandardDialog::CStandardDialog(UINT templateId, COLORREF colourKey, Window* ow
     OnMessage(WM_CTLCOLORDLG, [this](WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(background_.Get()); });
 }
 
-bool CStandardDialog::CreateAndShow() {
+bool CStandardDialog::CreateAndShow(bool activate) {
+    if (!activate) return CreateShownInactive();
     if (!Create()) return false;
     ShowWindow(Hwnd(), SW_SHOW);
     return true;
@@ -193,10 +194,12 @@ void CTranslucentDialog::MakeControls() {
         RECT place;
         GetWindowRect(Hwnd(), &place);
         controlDialog_->SetInitialPlace(place);
-        controlDialog_->CreateAndShow();
-        // Showing the control dialog made it the active window; the picture
-        // stays the active one, as when the pair shows together.
-        if (IsWindowVisible(Hwnd())) SetActiveWindow(Hwnd());
+        // The picture shown stays the active window. Activated, the
+        // control dialog would take that from it, and activating the
+        // picture again afterwards raises it above its own control dialog
+        // on an X display (Wine keeps the owned window above only in its
+        // own window order): every control hidden under the picture.
+        controlDialog_->CreateAndShow(!IsWindowVisible(Hwnd()));
     }
     if (onShown_) std::exchange(onShown_, nullptr)();
 }

@@ -52,8 +52,9 @@ class CStandardDialog : public Dialog {
 public:
     CStandardDialog(UINT templateId, COLORREF colourKey, Window* owner);
 
-    // Creates the dialog modeless from its template and shows it.
-    bool CreateAndShow();
+    // Creates the dialog modeless from its template and shows it; with
+    // `activate` false the window that is active stays so.
+    bool CreateAndShow(bool activate = true);
     // At most 254 bytes are kept.
     void SetStartUrl(const char* text);
     const char* GetStartUrl() const { return startText_; }

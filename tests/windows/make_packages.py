@@ -64,6 +64,7 @@ def main(launcher, repo, pack, out):
     subprocess.run([pack, launcher, deployment, os.path.join(out, "good.exe")], check=True,
                    stdout=subprocess.DEVNULL)
     make_game_package(launcher, deployment, pack, out)
+    make_plainer_packages(launcher, deployment, pack, out)
     make_document_mode_packages(launcher, deployment, pack, out)
     make_broken_packages(write, deployment)
 
@@ -195,6 +196,74 @@ def make_game_package(launcher, deployment, pack, out):
     with open(settings, "wb") as f:
         f.write(text)
     subprocess.run([pack, launcher, folder, os.path.join(out, "game.exe")], check=True, stdout=subprocess.DEVNULL)
+
+
+PLAINER_LINKS = b"""[link1]
+type=1
+x=24
+y=236
+url=http://127.0.0.1:1/home
+
+[link2]
+type=3
+x=440
+y=8
+url=_blank
+
+[link3]
+type=4
+x=150
+y=40
+width=300
+height=230
+url=http://127.0.0.1:1/login
+
+""".replace(b"\n", b"\r\n")
+
+
+def make_plainer_packages(launcher, deployment, pack, out):
+    """plainer.exe: a launcher of another size (480 x 300), a plain
+    background without a logo, one link button, a close button and the web
+    area; plainer-game.exe: its game window at once (firstUrl), with a
+    small logo and a minimum size of its own. For the screen tests, so that
+    they cannot pass by matching one skin."""
+    folder = os.path.join(out, "deployment-plainer")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(deployment, folder)
+    config = os.path.join(folder, "config")
+    for name in os.listdir(config):
+        if re.match(r"\d+_[ndo]\.png$", name):
+            os.remove(os.path.join(config, name))
+
+    def draw(name, *arguments):
+        subprocess.run(["convert", *arguments, "png32:" + os.path.join(config, name)], check=True)
+
+    draw("main1.png", "-size", "480x300", "gradient:#305070-#102030", "-alpha", "set",
+         "-channel", "A", "-evaluate", "set", "100%", "+channel")
+    for state, colour in (("n", "#c08040"), ("d", "#804020"), ("o", "#e0a060")):
+        draw(f"1_{state}.png", "-size", "110x36", f"xc:{colour}", "-fill", "#fff0d0",
+             "-draw", "rectangle 8,14 101,21")
+        draw(f"2_{state}.png", "-size", "30x30", f"xc:{colour}", "-fill", "#fff0d0",
+             "-draw", "rectangle 6,13 23,16")
+    draw("logo.png", "-size", "40x20", "xc:#40a0c0")
+    settings = os.path.join(config, "cg.txt")
+    with open(settings, "rb") as f:
+        text = f.read()
+    start = text.index(b"[link1]")
+    end = text.index(b"[menu1]")
+    text = text[:start].replace(b"linkCount=7", b"linkCount=3") + PLAINER_LINKS + text[end:]
+    text = set_global_keys(text, {"minGameWidth": "800", "minGameHeight": "520", "logx": "4", "logy": "6"})
+    with open(settings, "wb") as f:
+        f.write(text)
+    subprocess.run([pack, launcher, folder, os.path.join(out, "plainer.exe")], check=True,
+                   stdout=subprocess.DEVNULL)
+    game = set_global_keys(text, {"firstUrl": "http://127.0.0.1:1/game/play?skey=7&lang=zh"})
+    with open(settings, "wb") as f:
+        f.write(game)
+    subprocess.run([pack, launcher, folder, os.path.join(out, "plainer-game.exe")], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(settings, "wb") as f:
+        f.write(text)
 
 
 def make_document_mode_packages(launcher, deployment, pack, out):

@@ -3,11 +3,17 @@
 #include <set>
 
 #include "launcher/launcher_rules.h"
+#include "game/side_window_rules.h"
+#include "skin/skin_button_rules.h"
 
 namespace {
 LayoutRect FromScreenRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 LayoutRect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 LayoutRect FirstPicture(const GamePicItem& pic) { return Sized(pic.x, pic.PictureTop(0), pic.width, pic.height); }
+// A colour of the settings: 0x00BBGGRR, as the system's colour values.
+Rgba FromSetting(int32_t colour) {
+    return {uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF), 255};
+}
 }  // namespace
 
 LauncherLayout LayOutLauncher(const std::vector<LinkItem>& links, PictureSize background,
@@ -69,14 +75,41 @@ GameWindowLayout LayOutGameWindow(const CClientConfig& config, PictureSize logo,
         const bool first = typesSeen.insert(item.type).second;
         LayoutPoint at = ButtonPosition(item, width, maximised, pieces);
         const LayoutRect source = FirstPicture(pictures[size_t(item.image - 1)]);
-        layout.buttons.push_back({i, item.type, {source, Sized(at.x, at.y, item.width, item.height)},
-                                  VisibilityAtFirst(item.type, maximised, first)});
+        const LayoutRect place = Sized(at.x, at.y, item.width, item.height);
+        // The title buttons keep no focus margin.
+        const LayoutRect captionBox{place.left + CaptionInset(0), place.top, place.right - CaptionInset(0), place.bottom};
+        layout.buttons.push_back({i, item.type, {source, place}, VisibilityAtFirst(item.type, maximised, first), false,
+                                  item.title, FromSetting(item.color), captionBox});
         if (item.type == kCheckBoxButtonType && !layout.checkBox) layout.checkBox = CheckBoxRect(at);
     }
 
     layout.page = PageRect(width, height, maximised, pieces);
     layout.logo = Sized(s.logx, s.logy, logo.width, logo.height);
     layout.title = TitleRect(s);
+    layout.titleText = s.title;
+    layout.titleColour = FromSetting(s.titleColor);
     layout.accountName = AccountNameRect(s, accountBoxEnd);
+    return layout;
+}
+
+std::optional<GmChatLayout> LayOutGmChat(const CClientConfig& config) {
+    const auto& items = config.GameButtons();
+    const auto& pictures = config.GamePics();
+    if (items.empty() || items.front().image < 1 || size_t(items.front().image) > pictures.size()) return {};
+    const GameButtonItem& item = items.front();
+    const GamePicItem& picture = pictures[size_t(item.image - 1)];
+    GmChatLayout layout;
+    LayoutPoint size = GmChatWindowSize();
+    layout.width = size.x;
+    layout.height = size.y;
+    layout.page = GmChatPageRect();
+    LayoutRect close = GmChatCloseButtonRect(item, picture);
+    layout.close = {FirstPicture(picture), close};
+    layout.closeCaption = item.title;
+    layout.closeCaptionColour = FromSetting(item.color);
+    layout.closeCaptionBox = {close.left + CaptionInset(0), close.top, close.right - CaptionInset(0), close.bottom};
+    // The window writes its title from (10, 10).
+    layout.title = {10, 10, layout.width, layout.page.top};
+    layout.titleColour = FromSetting(config.Settings().titleColor);
     return layout;
 }

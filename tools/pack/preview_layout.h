@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "config/client_config.h"
 #include "game/game_layout.h"
+#include "picture.h"
 
 struct PictureSize {
     int width = 0;
@@ -56,14 +58,37 @@ struct GameWindowLayout {
         int type;
         SheetBlit picture;  // the normal picture, at its place (same size)
         Visibility visibility;
+        bool disabled = false;  // as the refresh button while a new server's page loads
+        std::string caption;  // in the settings' code page
+        Rgba captionColour;
+        LayoutRect captionBox;  // where the button centres its caption
     };
     std::vector<Button> buttons;
     std::optional<LayoutRect> checkBox;  // of the first type-18 button
     LayoutRect page;
     LayoutRect logo;
     LayoutRect title;
+    std::string titleText;  // the settings' title, until a page names the server
+    Rgba titleColour;
     LayoutRect accountName;
 };
+
+// The GM chat window: its size, its page, its close button (the first
+// title button's record and picture) and where its title text starts.
+struct GmChatLayout {
+    int width = 0;
+    int height = 0;
+    LayoutRect page;
+    SheetBlit close;
+    std::string closeCaption;
+    Rgba closeCaptionColour;
+    LayoutRect closeCaptionBox;
+    LayoutRect title;  // from its top-left corner, as far as the band reaches
+    Rgba titleColour;
+};
+// Nothing when the settings name no first title button with a picture
+// (the window then has no close button).
+std::optional<GmChatLayout> LayOutGmChat(const CClientConfig& config);
 
 // The game window of width x height, maximised over a work area of that
 // size or in its normal state at that size. `logo` is the logo picture's size.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "system_text.h"
+
 namespace {
 
 const Rgba kBlack{0, 0, 0, 255};
@@ -58,13 +60,30 @@ Picture RenderLauncher(const LauncherLayout& layout, const Picture& background,
 Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, const Picture& logo) {
     Picture picture(layout.width, layout.height, kBlack);
     for (const SheetBlit& piece : layout.frame) Copy(picture, piece.destination, sheet, piece.source);
-    for (const GameWindowLayout::Button& button : layout.buttons)
-        if (button.visibility == GameWindowLayout::kShown) Copy(picture, button.picture.destination, sheet, button.picture.source);
+    // Where the system draws text (pack.exe), the captions and the title
+    // are drawn as the windows draw them; elsewhere the title is outlined.
+    // The title is the window's own painting, so its buttons and logo
+    // (windows of their own) lie over it where they meet.
+    const bool texts = SystemDrawsText();
+    if (texts) {
+        Copy(picture, layout.title, Picture(1, 1, {kTitleBackground.r, kTitleBackground.g, kTitleBackground.b, 255}),
+             {0, 0, 1, 1});
+        DrawSystemText(picture, layout.title, layout.titleText, layout.titleColour, SystemFont::kBoldGui, false);
+    }
+    for (const GameWindowLayout::Button& button : layout.buttons) {
+        if (button.visibility != GameWindowLayout::kShown) continue;
+        Copy(picture, button.picture.destination, sheet, button.picture.source);
+        if (!texts || button.caption.empty()) continue;
+        if (button.disabled)
+            DrawDisabledCaption(picture, button.captionBox, button.caption);
+        else
+            DrawSystemText(picture, button.captionBox, button.caption, button.captionColour, SystemFont::kMenu, true);
+    }
     Copy(picture, layout.logo, logo, Whole(logo));
 
     Outline(picture, layout.page, preview_colour::kPageArea);
     Outline(picture, layout.logo, preview_colour::kLogo);
-    Outline(picture, layout.title, preview_colour::kTitle);
+    if (!texts) Outline(picture, layout.title, preview_colour::kTitle);
     Outline(picture, layout.accountName, preview_colour::kAccountName);
     for (const GameWindowLayout::Button& button : layout.buttons)
         if (button.visibility == GameWindowLayout::kLater) Outline(picture, button.picture.destination, preview_colour::kLater);

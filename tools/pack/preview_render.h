@@ -26,7 +26,9 @@ Picture RenderLauncher(const LauncherLayout& layout, const Picture& background,
 
 // The game window: black, the frame pieces stretched from the sprite
 // sheet, the shown buttons' normal pictures and the logo, all copied opaque
-// as the window copies them (alpha is not blended); then the page, the
-// logo, the title and the account name outlined, and the buttons the
-// window shows only later.
+// as the window copies them (alpha is not blended); where the system draws
+// text (SystemDrawsText), the buttons' captions and the title in its box as
+// the window draws them; then the page, the logo, the account name (and
+// the title, where no text is drawn) outlined, and the buttons the window
+// shows only later.
 Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, const Picture& logo);

@@ -6,6 +6,7 @@
 
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "config/client_config.h"
+#include "launcher/launcher_rules.h"
 #include "process_driver.h"
 #include "sample_package.h"
 
@@ -180,6 +182,128 @@ TEST(LauncherProcess, ItsFirstWindowAlreadyShowsTheBackgroundPicture) {
     }
     EXPECT_TRUE(shown) << "screen/picture: " << std::string(seen.begin(), seen.end());
     PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+// What the display shows of a screen rectangle now (the screen's device
+// context reads the display server's own pixels, not the windows' models).
+struct ScreenArea {
+    RECT place{};
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(place.right - place.left) + size_t(x)]; }
+};
+
+ScreenArea TakeScreen(const RECT& place) {
+    ScreenArea area{place, {}};
+    int width = place.right - place.left, height = place.bottom - place.top;
+    area.pixels.assign(size_t(width) * size_t(height), 0);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (shot && bits) {
+        HGDIOBJ previous = SelectObject(memory, shot);
+        BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+        GdiFlush();
+        const auto* bgr = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < area.pixels.size(); ++i)
+            area.pixels[i] = RGB((bgr[i] >> 16) & 0xFF, (bgr[i] >> 8) & 0xFF, bgr[i] & 0xFF);
+        SelectObject(memory, previous);
+        DeleteObject(shot);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return area;
+}
+
+// One button of the sample as the player should see it: its normal
+// picture at the place the launcher's layout gives it.
+struct ExpectedButton {
+    int number = 0;
+    RECT place{};  // in the pair's client area
+    std::unique_ptr<Gdiplus::Bitmap> picture;
+};
+
+std::vector<ExpectedButton> SampleButtons() {
+    std::vector<ExpectedButton> buttons;
+    const auto& links = SamplePackageConfig().Links();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const LinkItem& link = links[i];
+        if (link.type < LinkItem::kUrlButton || link.type > LinkItem::kCloseButton) continue;
+        ExpectedButton button;
+        button.number = int(i + 1);
+        Gdiplus::Bitmap* loaded = nullptr;
+        std::string name = "config/" + std::to_string(button.number) + "_n.png";
+        EXPECT_TRUE(SamplePackageConfig().LoadSkinBitmap(name.c_str(), &loaded)) << name;
+        if (!loaded) continue;
+        button.picture.reset(loaded);
+        ScreenRect r = LinkButtonRect(link, int(loaded->GetWidth()), int(loaded->GetHeight()));
+        button.place = {r.left, r.top, r.right, r.bottom};
+        buttons.push_back(std::move(button));
+    }
+    return buttons;
+}
+
+// The share of the button's pixels that the screen shows as its picture
+// has them (within a little, for the display's rounding).
+double ShownShare(const ScreenArea& screen, const ExpectedButton& button) {
+    int same = 0, all = 0;
+    for (int y = button.place.top; y < button.place.bottom; ++y)
+        for (int x = button.place.left; x < button.place.right; ++x) {
+            Gdiplus::Color colour;
+            button.picture->GetPixel(x - button.place.left, y - button.place.top, &colour);
+            if (colour.GetA() != 255) continue;  // what lies under shows through
+            COLORREF seen = screen.At(x, y);
+            auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
+            ++all;
+            if (within(GetRValue(seen), colour.GetR()) && within(GetGValue(seen), colour.GetG()) &&
+                within(GetBValue(seen), colour.GetB()))
+                ++same;
+        }
+    return all ? double(same) / all : 0;
+}
+
+// The buttons must reach the screen, not only the window tree: the
+// picture window above its own control dialog on the display hid every
+// button while the windows reported them made and painted.
+TEST(LauncherProcess, ItsButtonsAreOnTheScreen) {
+    ASSERT_TRUE(LoadSamplePackage());
+    std::vector<ExpectedButton> buttons = SampleButtons();
+    ASSERT_EQ(buttons.size(), 6u) << "the sample's buttons";
+    SetCursorPos(0, 0);  // no button shows its hover picture
+    std::wstring exe = InstallGood(L"launcher on screen");
+    ChildProcess launcher(exe, FolderOf(exe));
+    auto allMade = [&](HWND window) {
+        if (!IsLauncherControls(window)) return false;
+        size_t painted = 0;
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            int id = GetDlgCtrlID(child);
+            if (id >= 201 && id <= 203 && IsWindowVisible(child) && !GetUpdateRect(child, nullptr, FALSE)) ++painted;
+        }
+        return painted == buttons.size();
+    };
+    HWND controls = launcher.WaitForWindow(allMade);
+    ASSERT_TRUE(controls) << "the launcher's buttons were never made and painted";
+    RECT place;
+    GetWindowRect(controls, &place);
+    // The display server may take a moment to show what was painted.
+    std::string seen;
+    bool shown = false;
+    for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
+        if (attempt) Sleep(50);
+        ScreenArea screen = TakeScreen(place);
+        shown = true;
+        seen.clear();
+        for (const ExpectedButton& button : buttons) {
+            double share = ShownShare(screen, button);
+            shown = shown && share >= 0.95;
+            seen += "button " + std::to_string(button.number) + ": " + std::to_string(int(share * 100)) + "% ";
+        }
+    }
+    EXPECT_TRUE(shown) << "the screen shows of each button's picture: " << seen;
+    PostMessageW(GetWindow(controls, GW_OWNER), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 

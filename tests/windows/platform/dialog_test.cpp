@@ -140,4 +140,23 @@ TEST(CreationHook, SkipsTheInputMethodWindowTheSystemMakesFirst) {
     DestroyWindow(ime);
 }
 
+// A visible template whose OnInitDialog asks for the default focus, made
+// while another window is active: made with Create it takes the activation,
+// made with CreateShownInactive it shows and leaves the active window be.
+TEST(ModelessDialog, MadeShownInactiveItLeavesTheActiveWindowActive) {
+    for (bool inactive : {false, true}) {
+        SCOPED_TRACE(inactive ? "CreateShownInactive" : "Create");
+        Dialog active(IDD_TEST_HOST, nullptr);
+        ASSERT_TRUE(active.Create());
+        SetActiveWindow(active.Hwnd());
+        ASSERT_EQ(GetActiveWindow(), active.Hwnd());
+        Dialog joining(IDD_TEST_CONTROLS, &active);
+        ASSERT_TRUE(inactive ? joining.CreateShownInactive() : joining.Create());
+        EXPECT_TRUE(IsWindowVisible(joining.Hwnd()));
+        EXPECT_EQ(GetActiveWindow(), inactive ? active.Hwnd() : joining.Hwnd());
+        joining.DestroyWindow();
+        active.DestroyWindow();
+    }
+}
+
 }  // namespace

@@ -1,0 +1,333 @@
+// What the player sees against what pack's preview draws: the real
+// packaged program is started from outside, and once its windows are made
+// the screen (under Xvfb the X display, read through the screen's device
+// context) must show what the preview's own layout and drawing give for
+// the same deployment and state, wherever the preview knows it (pages,
+// texts and the buttons that appear later are not compared). On a
+// difference the screen, the expectation and a difference picture are
+// written to the packages' folder, under screen-differences.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/client_config.h"
+#include "file_io.h"
+#include "game/game_dialog_win.h"
+#include "game/game_layout.h"
+#include "picture_codec.h"
+#include "preview_layout.h"
+#include "process_driver.h"
+#include "screen_match.h"
+#include "server_list_preview.h"
+
+namespace {
+
+// A package's settings and pictures, read as the program reads its own.
+std::unique_ptr<CClientConfig> ConfigOf(const std::wstring& package) {
+    std::ifstream in(Narrow(package), std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
+    auto config = std::make_unique<CClientConfig>();
+    EXPECT_TRUE(config->OpenArchiveBytes({bytes, bytes->data()}, bytes->size()) &&
+                config->LoadIni("config/cg.txt") && config->ReadSettings())
+        << Narrow(package);
+    return config;
+}
+
+Picture Decoded(CClientConfig& config, const std::string& name) {
+    DecodedPicture decoded = DecodeMember(config, name.c_str());
+    EXPECT_EQ(decoded.result, DecodedPicture::kDecoded) << name << ": " << decoded.problem;
+    return decoded.picture;
+}
+
+// What the display shows now, the whole screen.
+Picture Screen() {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    Picture picture(width, height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (shot && bits) {
+        HGDIOBJ previous = SelectObject(memory, shot);
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* bgrx = static_cast<const uint8_t*>(bits);
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            picture.pixels[i] = {bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], 255};
+        SelectObject(memory, previous);
+        DeleteObject(shot);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+RECT RectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Waits (a few seconds at most: the display server shows what was painted
+// a moment later) until the screen shows `expected` at the window's place.
+// On failure, writes the pictures and says where.
+::testing::AssertionResult ScreenShows(HWND window, const Picture& expected, const std::string& name) {
+    ScreenComparison comparison;
+    Picture shown;
+    RECT place{};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt) Sleep(50);
+        place = RectOf(window);
+        shown = Screen();
+        comparison = CompareWithScreen(expected, shown, place.left, place.top);
+        if (comparison.Matches()) return ::testing::AssertionSuccess();
+    }
+    std::wstring folder = PackagesFolder() + L"\\screen-differences";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::string base = Narrow(folder) + "\\" + name;
+    WriteWholeFile(base + "-screen.png", EncodePng(shown));
+    WriteWholeFile(base + "-expected.png", EncodePng(expected));
+    WriteWholeFile(base + "-difference.png", EncodePng(comparison.difference));
+    return ::testing::AssertionFailure() << name << ": " << comparison.differing << " of " << comparison.compared
+                                         << " pixels differ from the preview at (" << place.left << ", "
+                                         << place.top << "); see " << base << "-difference.png";
+}
+
+// The launcher's control dialog once every button of the package is made
+// and painted (id 200 + the link's type), as the window tree tells.
+std::function<bool(HWND)> LauncherReady(size_t buttons) {
+    return [buttons](HWND window) {
+        HWND picture = GetWindow(window, GW_OWNER);
+        if (!picture || !GetDlgItem(window, 150) || !IsWindowVisible(picture)) return false;
+        size_t painted = 0;
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            int id = GetDlgCtrlID(child);
+            if (id >= 201 && id <= 203 && IsWindowVisible(child) && !GetUpdateRect(child, nullptr, FALSE)) ++painted;
+        }
+        return painted == buttons;
+    };
+}
+
+std::wstring Install(const wchar_t* package, const wchar_t* folderName) {
+    std::wstring folder = MakeScratchFolder(folderName);
+    std::wstring exe = folder + L"\\Launcher.exe";
+    EXPECT_TRUE(CopyFileW(PackagePath(package).c_str(), exe.c_str(), FALSE));
+    return exe;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+struct Deployment {
+    const wchar_t* launcher;  // the package that opens the launcher
+    const wchar_t* game;      // the same deployment opening its game window at once
+    const char* name;
+};
+const Deployment kDeployments[] = {
+    {L"good.exe", L"game.exe", "sample"},
+    {L"plainer.exe", L"plainer-game.exe", "plainer"},
+};
+
+class ScreenMatchesPreview : public testing::TestWithParam<Deployment> {
+protected:
+    void SetUp() override {
+        SetCursorPos(0, 0);  // no button under the pointer shows its hover picture
+        config_ = ConfigOf(PackagePath(GetParam().launcher));
+    }
+    std::string Name(const char* state) const { return std::string(GetParam().name) + "-" + state; }
+
+    std::unique_ptr<CClientConfig> config_;
+};
+
+TEST_P(ScreenMatchesPreview, Launcher) {
+    Picture background = Decoded(*config_, "config/main1.png");
+    std::vector<Picture> pictures;
+    LauncherLayout layout = LayOutLauncher(config_->Links(), {background.width, background.height}, [&](int link) {
+        pictures.push_back(Decoded(*config_, "config/" + std::to_string(link) + "_n.png"));
+        return PictureSize{pictures.back().width, pictures.back().height};
+    });
+    std::vector<const Picture*> buttons;
+    for (const Picture& picture : pictures) buttons.push_back(&picture);
+    Picture expected = ExpectedLauncherScreen(layout, background, buttons);
+
+    std::wstring exe = Install(GetParam().launcher, L"screen launcher");
+    ChildProcess launcher(exe, FolderOf(exe));
+    HWND controls = launcher.WaitForWindow(LauncherReady(layout.buttons.size()));
+    ASSERT_TRUE(controls) << "the launcher's " << layout.buttons.size() << " buttons were never made and painted";
+    HWND picture = GetWindow(controls, GW_OWNER);
+    EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher")));
+    PostMessageW(picture, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
+// The game window maximised over the work area, then in its normal state
+// (its first restore: minGameWidth x minGameHeight).
+TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    auto expectation = [&](HWND window, bool maximised) {
+        RECT r = RectOf(window);
+        GameWindowLayout layout =
+            LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, maximised);
+        return ExpectedGameWindowScreen(layout, sheet, logo);
+    };
+    std::wstring exe = Install(GetParam().game, L"screen game");
+    ChildProcess game(exe, FolderOf(exe));
+    // Set up once its page host and its title buttons are made.
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT r = RectOf(window);
+    ASSERT_TRUE(EqualRect(&r, &work)) << "maximised over the work area";
+    EXPECT_TRUE(ScreenShows(window, expectation(window, true), Name("game-maximised")));
+
+    PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kRestoreButtonType, 0);
+    for (int i = 0; i < 100 && RectOf(window).right - RectOf(window).left != config_->Settings().minGameWidth; ++i)
+        Sleep(50);
+    r = RectOf(window);
+    ASSERT_EQ(r.right - r.left, config_->Settings().minGameWidth) << "restored to its normal size";
+    EXPECT_TRUE(ScreenShows(window, expectation(window, false), Name("game-normal")));
+    // The close asks first: the process ends with the test's driver.
+}
+
+// Full screen shows the page alone, which is not compared; back from it,
+// the maximised window shows its server-list button too.
+TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen full screen");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const UINT fullScreen = kTitleButtonCommandBase + kFullScreenButtonType;
+    auto waitFor = [&](const RECT& place) {
+        for (int i = 0; i < 100; ++i) {
+            RECT now = RectOf(window);
+            if (EqualRect(&now, &place)) return true;
+            Sleep(50);
+        }
+        return false;
+    };
+    GameWindowLayout layout = LayOutGameWindow(*config_, {logo.width, logo.height}, work.right - work.left,
+                                               work.bottom - work.top, true);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-full-screen")));
+    PostMessageW(window, WM_COMMAND, fullScreen, 0);
+    ASSERT_TRUE(waitFor(screen)) << "full screen covers the screen";
+    PostMessageW(window, WM_COMMAND, fullScreen, 0);
+    ASSERT_TRUE(waitFor(work)) << "back to the maximised window";
+    HWND serverList = GetDlgItem(window, kTitleButtonCommandBase + kServerListButtonType);
+    for (int i = 0; i < 100 && !(serverList && IsWindowVisible(serverList)); ++i) Sleep(50);
+    ASSERT_TRUE(serverList && IsWindowVisible(serverList)) << "the server-list button shows";
+
+    for (GameWindowLayout::Button& button : layout.buttons)
+        if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
+    EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-after-full-screen")));
+}
+
+// The server list panel, a child dialog of the game window holding the list (1035).
+HWND ServerListPanelOf(HWND game) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        game,
+        [](HWND window, LPARAM parameter) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (lstrcmpW(name, L"#32770") != 0 || !GetDlgItem(window, 1035)) return TRUE;
+            *reinterpret_cast<HWND*>(parameter) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// After a switch of server the refresh button stays disabled until the new
+// page has loaded (under Wine, for 30 s): the maximised window with it.
+TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen refresh");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    GameWindowLayout layout =
+        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-switch")));
+    const UINT serverList = kTitleButtonCommandBase + kServerListButtonType;
+    PostMessageW(window, WM_COMMAND, serverList, 0);
+    HWND panel = nullptr;
+    for (int i = 0; i < 100 && !(panel = ServerListPanelOf(window)); ++i) Sleep(50);
+    ASSERT_TRUE(panel) << "the server list panel did not open";
+    HWND list = GetDlgItem(panel, 1035);
+    LRESULT current = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    SendMessageW(list, CB_SETCURSEL, WPARAM(current == 0 ? 1 : 0), 0);
+    PostMessageW(panel, WM_COMMAND, MAKEWPARAM(1036, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1036)));
+    HWND refresh = GetDlgItem(window, kTitleButtonCommandBase + kRefreshButtonType);
+    ASSERT_TRUE(refresh);
+    for (int i = 0; i < 100 && IsWindowEnabled(refresh); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindowEnabled(refresh)) << "the switch did not disable the refresh button";
+    PostMessageW(window, WM_COMMAND, serverList, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(panel); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindowVisible(panel));
+
+    for (GameWindowLayout::Button& button : layout.buttons) button.disabled = button.type == kRefreshButtonType;
+    EXPECT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-refresh-disabled")));
+}
+
+// The server list panel open under its button: its fill, edges and switch
+// button with its caption (the texts and the list the system draws are
+// not compared), and the window around it.
+TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::wstring exe = Install(GetParam().game, L"screen server list");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    const LayoutRect workArea{0, 0, int(r.right - r.left), int(r.bottom - r.top)};
+    GameWindowLayout layout = LayOutGameWindow(*config_, {logo.width, logo.height}, workArea.right, workArea.bottom, true);
+    Picture expected = ExpectedGameWindowScreen(layout, sheet, logo);
+    // Set up first (its last steps are posted): shown whole.
+    ASSERT_TRUE(ScreenShows(window, expected, Name("game-before-server-list")));
+    std::optional<ServerListPanelLayout> panelLayout = LayOutServerListPanel(*config_, workArea);
+    ASSERT_TRUE(panelLayout) << "the template lays the panel out";
+    PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kServerListButtonType, 0);
+    HWND panel = nullptr;
+    for (int i = 0; i < 100 && !(panel && IsWindowVisible(panel)); ++i) {
+        panel = ServerListPanelOf(window);
+        Sleep(50);
+    }
+    ASSERT_TRUE(panel && IsWindowVisible(panel)) << "the server list panel did not open";
+    AddServerListPanel(expected, *panelLayout, sheet);
+    EXPECT_TRUE(ScreenShows(window, expected, Name("game-server-list")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deployments, ScreenMatchesPreview, testing::ValuesIn(kDeployments),
+                         [](const testing::TestParamInfo<Deployment>& info) { return std::string(info.param.name); });
+
+}  // namespace
