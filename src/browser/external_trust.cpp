@@ -71,6 +71,15 @@ std::string HostOfUrl(const std::string& url) {
     return Lower(host);
 }
 
+std::optional<std::string> AsciiOrigin(const std::wstring& url) {
+    size_t schemeEnd = url.find(L"://");
+    size_t start = schemeEnd == std::wstring::npos ? 0 : schemeEnd + 3;
+    size_t end = url.find_first_of(L"/?#\\", start);
+    std::wstring origin = url.substr(0, end);
+    if (!std::all_of(origin.begin(), origin.end(), [](wchar_t c) { return c > 0 && c < 0x80; })) return std::nullopt;
+    return std::string(origin.begin(), origin.end());
+}
+
 // The login host is the build's own setting, not a deployer's: it is
 // taken whole, even as a single label ("localhost" on a test platform).
 ExternalTrust::ExternalTrust(const std::string& loginHost) {
@@ -80,7 +89,9 @@ ExternalTrust::ExternalTrust(const std::string& loginHost) {
 
 void ExternalTrust::TrustHostOf(const std::string& url) {
     std::string host = HostOfUrl(url);
-    if (!host.empty()) hosts_.insert(host);
+    // A host written in another script is no name a browser sends.
+    bool ascii = std::all_of(host.begin(), host.end(), [](unsigned char c) { return c < 0x80; });
+    if (!host.empty() && ascii) hosts_.insert(host);
 }
 
 void ExternalTrust::TrustDomain(const std::string& host) {
@@ -98,6 +109,11 @@ bool ExternalTrust::Allows(const std::string& documentUrl) const {
     if (hosts_.count(host)) return true;
     return std::any_of(domains_.begin(), domains_.end(),
                        [&](const std::string& domain) { return IsWithin(host, domain); });
+}
+
+bool ExternalTrust::Allows(const std::wstring& documentUrl) const {
+    std::optional<std::string> origin = AsciiOrigin(documentUrl);
+    return origin && Allows(*origin);
 }
 
 ExternalTrust DeploymentTrust(const CClientConfig& config, const std::string& loginHost) {

@@ -4,12 +4,12 @@ namespace {
 constexpr unsigned kEnter = 0x0D, kEscape = 0x1B, kF1 = 0x70, kF12 = 0x7B;
 }
 
-bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
-    return url.find(gameHeader) != std::string::npos;
+bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader) {
+    return url.find(gameHeader) != std::wstring::npos;
 }
 
-bool CatchWidensTrust(bool launchersOwnNavigation, const std::string& navigatingDocument,
-                      const ExternalTrust& trust) {
+bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
+                       const ExternalTrust& trust) {
     return launchersOwnNavigation || trust.Allows(navigatingDocument);
 }
 

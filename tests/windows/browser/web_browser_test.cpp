@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
 #include "platform/dialog_win.h"
 #include "platform/event_sink_win.h"

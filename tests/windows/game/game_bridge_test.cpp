@@ -266,7 +266,7 @@ IDispatch* ExternalOfADocumentAt(CWebBrowserEx& host, const wchar_t* address) {
         return nullptr;
     }
     IDispatch* external = nullptr;
-    if (document.installed->GetExternal(&external) != S_OK) return nullptr;
+    if (document.installed->GetExternal(&external) != S_OK || !external) return nullptr;
     external->Release();  // the page's reference; the window keeps its own
     return external;
 }
