@@ -80,6 +80,10 @@ std::optional<std::string> AsciiOrigin(const std::wstring& url) {
     return std::string(origin.begin(), origin.end());
 }
 
+bool HostAndPathContain(const std::wstring& url, const std::wstring& text) {
+    return url.substr(0, url.find_first_of(L"?#")).find(text) != std::wstring::npos;
+}
+
 // The login host is the build's own setting, not a deployer's: it is
 // taken whole, even as a single label ("localhost" on a test platform).
 ExternalTrust::ExternalTrust(const std::string& loginHost) {

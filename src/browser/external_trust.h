@@ -30,6 +30,10 @@ bool IsHostName(const std::string& text);
 // not ASCII.
 std::optional<std::string> AsciiOrigin(const std::wstring& url);
 
+// Whether `text` lies in the address before its query and fragment (in
+// its scheme, host and path): a marker in "?r=..." or "#..." is anybody's.
+bool HostAndPathContain(const std::wstring& url, const std::wstring& text);
+
 class ExternalTrust {
 public:
     // Documents from `loginHost` and its subdomains may call out.

@@ -85,6 +85,8 @@ public:
     // this object, or one that answers like this object but has no
     // external object.
     IDocHostUIHandler* HandlerFor(const std::wstring& url);
+    // Whether a document from `url` gets window.external.
+    bool Trusts(const std::wstring& url) const { return trust_.Allows(url); }
 
     // IUnknown, shared by both interfaces; the last Release deletes.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;

@@ -457,21 +457,30 @@ void CGameDialog::OnActivate(WPARAM wParam) {
 
 void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     if (!browser_) return;
-    std::string address = AnsiFromBstr(BstrOf(url));
+    BSTR raw = BstrOf(url);
+    std::wstring wide = raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring();
+    std::string address = AnsiFromWide(wide);
     ComPtr<IUnknown> top;
     if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
+    // The page object is the target of every right click and of
+    // clientCallJs: only the game's own document gets it, one the window
+    // trusts whose host and path (not its query or fragment, which any
+    // advert can write) carry the login marker.
+    const bool gameDocument = browser_->Controller().Trusts(wide);
 
     if (address.find(kLoginPageMarker) != std::string::npos) {
         // The top-level document, or the frame's own when a frame completed.
         ComPtr<IUnknown> completed;
         if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());
         ComPtr<IDispatch> document;
-        if (completed && completed.Get() == top.Get()) {
-            document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
-        } else if (frame) {
-            ComPtr<IWebBrowser2> frameBrowser;
-            if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
-                frameBrowser->get_Document(document.Put());
+        if (gameDocument && HostAndPathContain(wide, WideFromAnsi(kLoginPageMarker))) {
+            if (completed && completed.Get() == top.Get()) {
+                document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+            } else if (frame) {
+                ComPtr<IWebBrowser2> frameBrowser;
+                if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
+                    frameBrowser->get_Document(document.Put());
+            }
         }
         if (document) page_.AttachDocument(document.Get());
         browser_->put_Width(browserRect_.Width());
@@ -482,7 +491,8 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
         if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
     } else if (address.find("192.168.1") != std::string::npos) {
         // A platform's test server on the local network.
-        ComPtr<IDispatch> document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+        ComPtr<IDispatch> document;
+        if (gameDocument) document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
         if (document) page_.AttachDocument(document.Get());
         browser_->SetRedraw(TRUE);
         pageRevealed_ = true;

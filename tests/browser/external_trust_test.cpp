@@ -181,6 +181,16 @@ TEST(ExternalTrust, AHostInAnotherScriptJoinsNothing) {
     EXPECT_FALSE(trust.Allows("http://\xd6\xd0\xb9\xfa.example/play"));
 }
 
+TEST(HostAndPathContain, NotInTheQueryOrFragment) {
+    const std::wstring marker = L".game.localhost/login";
+    EXPECT_TRUE(HostAndPathContain(L"http://www.game.localhost/login?from=play", marker));
+    EXPECT_TRUE(HostAndPathContain(L"http://passport.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x?r=.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x#.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x#?.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"", marker));
+}
+
 TEST(IsHostName, TakesDnsNamesOnly) {
     for (const char* good : {"localhost", "game.localhost", "s1.games-cn.example.com", "127.0.0.1", "a"})
         EXPECT_TRUE(IsHostName(good)) << good;

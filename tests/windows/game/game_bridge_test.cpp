@@ -365,10 +365,18 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
     PlayModal(*dialog_, {Do([&] {
         dialog_->CallClientCallJs(7, "");
         EXPECT_TRUE(script_.calls.empty()) << "no document yet";
-        // A frame of another address: not attached.
-        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://ads.example.com/frame");
-        dialog_->CallClientCallJs(7, "");
-        EXPECT_TRUE(script_.calls.empty());
+        // A frame of another address, or one that carries the login marker
+        // only where anybody can write it, or on a host the window does
+        // not trust: not attached (it would take over the right clicks).
+        for (const wchar_t* other : {L"http://ads.example.com/frame", L"http://ads.example/x?r=.game.localhost/login",
+                                     L"http://ads.example/x#.game.localhost/login",
+                                     L"http://ads.example/.game.localhost/login",
+                                     L"http://www.game.localhost\u2603.evil.example/.game.localhost/login",
+                                     L"file://passport.game.localhost/login"}) {
+            FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
+            dialog_->CallClientCallJs(7, "");
+            EXPECT_TRUE(script_.calls.empty()) << other;
+        }
         AttachScriptDouble();
         dialog_->CallClientCallJs(7, "");
         ASSERT_EQ(script_.calls.size(), 1u);
