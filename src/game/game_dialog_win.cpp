@@ -83,6 +83,11 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
             return LRESULT(0);
         });
     OnMessage(WM_TIMER, [this](WPARAM timer, LPARAM) {
+        if (timer == kGmChatDestroyTimer) {
+            KillTimer(Hwnd(), kGmChatDestroyTimer);
+            DestroyGmChatWhenIdle();
+            return LRESULT(0);
+        }
         if (timer == kAccountLookupTimer) {
             EndAccountLookups();  // the deadline: what has arrived counts, the rest never will
             return LRESULT(0);
@@ -128,6 +133,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
     });
     OnMessage(kFinishSetUpMessage, [this](WPARAM, LPARAM) {
         FinishSetUp();
+        return LRESULT(0);
+    });
+    OnMessage(kDestroyGmChatMessage, [this](WPARAM, LPARAM) {
+        DestroyGmChatWhenIdle();
         return LRESULT(0);
     });
     OnMessage(kMakeGmChatMessage, [this](WPARAM, LPARAM) {
@@ -337,7 +346,7 @@ void CGameDialog::RunAction(GameAction action) {
     case GameAction::kCloseButton:
         // The GM chat window goes first, even when the player then cancels;
         // a button flashing for it would have nothing left to open.
-        gmChat_.reset();
+        DestroyGmChatLater();
         EndGmFlash();
         ConfirmClose();
         break;

@@ -66,6 +66,9 @@ constexpr UINT kFinishSetUpMessage = WM_APP + 5;
 constexpr UINT kCollapsePageHostMessage = WM_APP + 6;
 // The account lookups started, after the page host's other posted steps.
 constexpr UINT kStartAccountLookupsMessage = WM_APP + 7;
+// The GM chat window goes, posted by the close command: never under its
+// page's script or a modal loop of its page.
+constexpr UINT kDestroyGmChatMessage = WM_APP + 8;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
@@ -75,6 +78,10 @@ constexpr DWORD kServerSwitchDeadlineMs = 30000;
 // requests together, name resolution included.
 constexpr UINT_PTR kAccountLookupTimer = 2;
 constexpr DWORD kAccountLookupDeadlineMs = 10000;
+// While the GM chat page's own modal window (a script's alert, a file
+// dialog) is open, its destruction waits: this timer asks again.
+constexpr UINT_PTR kGmChatDestroyTimer = 3;
+constexpr DWORD kGmChatDestroyRetryMs = 100;
 
 class CGameDialog : public Dialog {
 public:
@@ -110,6 +117,9 @@ public:
     CxSkinButton* FindButtonByType(int type) const;
     void HideGmChat();
     void ShowGmChat();
+    // Hides the GM chat window at once and destroys it from a posted
+    // message, once no modal window of its page is open.
+    void DestroyGmChatLater();
     // The GM chat page has a new message: the GM button flashes until the
     // chat window is opened.
     void StartGmFlash();
@@ -215,6 +225,7 @@ private:
     // The title buttons and the logo, after the page host.
     void FinishSetUp();
     void CreateGmChat();
+    void DestroyGmChatWhenIdle();
     // When Alt+D belongs to another program, the hide button's tip says so.
     void TellBossKeyIsTaken();
     // The GM button's normal, pressed and hover pictures, cut once.
@@ -314,6 +325,7 @@ private:
     UINT flashTimer_ = 0;  // the multimedia timer flashing the GM button, 0 when none
     bool flashPhase_ = false;
     UniqueGdiObject gmButtonPictures_[3];
+    bool gmChatGoing_ = false;  // hidden, its destruction posted
     // Last, so they go first: they reach back into this window.
     std::unique_ptr<CGmChatWnd> gmChat_;
     std::unique_ptr<CSERVERLISTDLG> serverList_;
