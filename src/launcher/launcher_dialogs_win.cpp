@@ -187,7 +187,8 @@ bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
         !config.LoadSkinImage(PictureName(number, "o").c_str(), hover))
         return false;
     made.ApplySkin(normal.Detach(), pressed.Detach(), hover.Detach(), nullptr, nullptr, nullptr, 0, 0, 0);
-    made.SetLinkUrl(link.url);
+    // A button without a link opens nothing when clicked.
+    if (LauncherButtonOpensLink(link, config.Settings().linkSchemes)) made.SetLinkUrl(link.url);
     made.SetTag(BYTE(link.type));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's decisions, free of the system.
 #include <string>
+#include <vector>
 
 #include "browser/external_trust.h"
 #include "config/config_records.h"
@@ -20,6 +21,14 @@ bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader);
 // frame, a site the player went on to) is cancelled, and the launcher stays.
 bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
                        const ExternalTrust& trust);
+
+// Whether a launcher button opens its url through the shell when clicked:
+// only a link button (type 1), and only an address of a scheme the game
+// window's links take (http, https, a scheme of the deployer's
+// linkSchemes). The minimise and close buttons never do: their sample url
+// "_blank" would be opened relative to the working folder, where the
+// shell's search for a program of that name may find "_blank.exe".
+bool LauncherButtonOpensLink(const LinkItem& link, const std::vector<std::string>& linkSchemes);
 
 // Where a [link%d] element lies in the launcher's client area: a button at
 // the link's x and y with its normal picture's size, a web area with the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 TEST(ReachesGamePage, IsAnExactSubstringTest) {
@@ -37,6 +39,36 @@ TEST(CatchIsVouchedFor, TheLaunchersOwnNavigationOrATrustedDocumentOnly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CatchIsVouchedFor(c.launchersOwn, c.navigatingDocument, trust), c.widens) << c.name;
+}
+
+TEST(LauncherButtonOpensLink, OnlyLinkButtonsWithTheGameWindowsSchemes) {
+    auto button = [](int type, const char* url) {
+        LinkItem link;
+        link.type = type;
+        std::snprintf(link.url, sizeof link.url, "%s", url);
+        return link;
+    };
+    const std::vector<std::string> schemes = {"tencent"};
+    struct Case {
+        int type;
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {LinkItem::kUrlButton, "http://www.example.com/forum", true},
+        {LinkItem::kUrlButton, "HTTPS://www.example.com/pay?a=1;b=2", true},
+        {LinkItem::kUrlButton, "tencent://message/?uin=1", true},  // listed by the deployer
+        {LinkItem::kUrlButton, "_blank", false},                   // a program's name to the shell
+        {LinkItem::kUrlButton, "", false},
+        {LinkItem::kUrlButton, "file:///C:/Windows/notepad.exe", false},
+        {LinkItem::kUrlButton, "C:\\Windows\\notepad.exe", false},
+        {LinkItem::kUrlButton, "weixin://dl/chat", false},  // not listed
+        {LinkItem::kMinimiseButton, "http://www.example.com/", false},
+        {LinkItem::kMinimiseButton, "_blank", false},
+        {LinkItem::kCloseButton, "_blank", false},
+        {LinkItem::kCloseButton, "http://www.example.com/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LauncherButtonOpensLink(button(c.type, c.url), schemes), c.opens) << c.type << " " << c.url;
 }
 
 TEST(RevealsLoginPage, NotForTheBlankPageOrScriptAddresses) {

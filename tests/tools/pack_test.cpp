@@ -177,6 +177,8 @@ const BrokenCase kBroken[] = {
      "does not lie inside config/main1.png (640x420)"},
     {"link button without an address", Set("link3", "url", ""), Finding::kWarning, "config/cg.txt [link3] url",
      "opens nothing"},
+    {"link button of a scheme the program does not open", Set("link3", "url", "file:///C:/Windows/notepad.exe"),
+     Finding::kWarning, "config/cg.txt [link3] url", "opens only http, https or a scheme listed in linkSchemes"},
     {"unknown element type", Set("link2", "type", "9"), Finding::kWarning, "config/cg.txt [link2] type",
      "makes no element"},
     {"web area without room", Set("link5", "height", "0"), Finding::kError, "config/cg.txt [link5] height",

@@ -158,12 +158,15 @@ TEST_F(LauncherWindow, TakesTheBackgroundsSizeAndPlacesTheButtonsOfTheLinks) {
     });
 }
 
-TEST_F(LauncherWindow, ButtonsCarryTheirLinksAndBlankWithoutOne) {
+// The minimise and close buttons carry no link, whatever their url: the
+// sample's "_blank", given to the shell, would be looked for as a program
+// in the working folder.
+TEST_F(LauncherWindow, OnlyTheLinkButtonCarriesItsLink) {
     Run("", [&](CLauncherStandardDlg& controls) {
         // The sample: link1 close ("_blank"), link2 minimise (no url), link3 the site.
         ASSERT_GE(controls.Buttons().size(), 3u);
-        EXPECT_EQ(controls.Buttons()[0]->GetLinkUrl(), "_blank");
-        EXPECT_EQ(controls.Buttons()[1]->GetLinkUrl(), "_blank");
+        EXPECT_EQ(controls.Buttons()[0]->GetLinkUrl(), "");
+        EXPECT_EQ(controls.Buttons()[1]->GetLinkUrl(), "");
         EXPECT_EQ(controls.Buttons()[2]->GetLinkUrl(), "http://127.0.0.1:1/");  // the test packages point away from the demo
         Close(controls);
     });
@@ -188,7 +191,7 @@ TEST_F(LauncherWindow, AClickOpensTheButtonsLinkAndMinimiseMinimisesBoth) {
         Close(controls);
     });
     SetShellOpener(previous);
-    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(opened.size(), 1u) << "the minimise button opens nothing";
     EXPECT_EQ(opened[0], "http://127.0.0.1:1/");
     EXPECT_TRUE(minimised);
 }
