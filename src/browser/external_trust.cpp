@@ -74,10 +74,14 @@ std::string HostOfUrl(const std::string& url) {
 std::optional<std::string> AsciiOrigin(const std::wstring& url) {
     size_t schemeEnd = url.find(L"://");
     size_t start = schemeEnd == std::wstring::npos ? 0 : schemeEnd + 3;
-    size_t end = url.find_first_of(L"/?#\\", start);
-    std::wstring origin = url.substr(0, end);
-    if (!std::all_of(origin.begin(), origin.end(), [](wchar_t c) { return c > 0 && c < 0x80; })) return std::nullopt;
-    return std::string(origin.begin(), origin.end());
+    std::string origin;
+    for (size_t i = 0; i < url.size(); ++i) {
+        wchar_t c = url[i];
+        if (i >= start && (c == L'/' || c == L'?' || c == L'#' || c == L'\\')) break;
+        if (c == 0 || c >= 0x80) return std::nullopt;
+        origin += char(c);
+    }
+    return origin;
 }
 
 bool HostAndPathContain(const std::wstring& url, const std::wstring& text) {

@@ -20,23 +20,23 @@ constexpr UINT kFlashResolutionMs = 100;
 // loop running for it (an alert, a file dialog; the page's own dialogs are
 // of the system's dialog class). Shown, not enabled: a task-modal box of
 // the game window disables it for a while.
+struct OwnedDialogSearch {
+    HWND owner;
+    bool found = false;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedDialogSearch*>(param);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0)
+        search->found = true;
+    return !search->found;
+}
+
 bool HasOwnedDialog(HWND owner) {
-    struct Search {
-        HWND owner;
-        bool found = false;
-    } search{owner};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            wchar_t className[16] = {};
-            GetClassNameW(window, className, 16);
-            if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window) &&
-                lstrcmpW(className, L"#32770") == 0)
-                s->found = true;
-            return !s->found;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    OwnedDialogSearch search{owner};
+    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -207,13 +207,13 @@ bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     area.SetRedraw(FALSE);
     // Only the first web area decides where the login leads.
     if (id == kWebAreaIdBase) events_.Connect(area.GetControlUnknown());
-    ownAddresses_.push_back(L"about:blank");
+    ownAddresses_.push_back("about:blank");
     area.Navigate("about:blank");
     if (decided_) return true;  // the blank page already was the game page
     area.AttachController(FALSE);
     area.put_Silent(TRUE);
     std::string start = GetStartUrl()[0] ? GetStartUrl() : link.url;
-    ownAddresses_.push_back(WideFromAnsi(start.c_str()));
+    ownAddresses_.push_back(start);
     area.Navigate(start.c_str());
     return true;
 }
@@ -244,7 +244,9 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
     bool topLevel = !webAreas_.empty() && SameObject(frame, webAreas_.front()->GetControlUnknown());
     bool launchersOwn = false;
     if (topLevel) {
-        auto own = std::find(ownAddresses_.begin(), ownAddresses_.end(), address);
+        // Asked for in the code page's bytes: the browser was given them as Navigate turned them.
+        auto own = std::find_if(ownAddresses_.begin(), ownAddresses_.end(),
+                                [&](const std::string& asked) { return WideFromAnsi(asked.c_str()) == address; });
         if (own != ownAddresses_.end()) {
             ownAddresses_.erase(own);
             // Only before any page has been shown: later, a page could ask

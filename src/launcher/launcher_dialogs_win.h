@@ -88,6 +88,6 @@ private:
     bool decided_ = false;  // the game page was found: the launcher closes
     // The addresses the launcher itself sent the web area to, until their
     // navigations start (while the web area shows nothing but its blank page).
-    std::vector<std::wstring> ownAddresses_;
+    std::vector<std::string> ownAddresses_;
     EventSink events_;  // of the first web area only
 };
