@@ -138,8 +138,9 @@ void CGameDialog::OnJsCallClient(const DISPPARAMS* params) {
         if (!suffix) break;
         titleText_ = TitleWithSuffix(config_.Settings().title, *suffix);
         titleRewritten_ = true;  // a server name the lookups bring later stays out
-        Relayout();
-        if (browser_) RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // Only the title changed: nothing moves, and the page and the other
+        // parts of the band stay as they are.
+        RepaintTitle();
         break;
     }
     default:

@@ -114,6 +114,13 @@ public:
     void ShowPlacementButtons();
     // Paints the title band's text rectangle at once (outside WM_PAINT).
     void DrawTitleText();
+    // A new title text: its box alone is painted again, at once (page
+    // script may rewrite it many times a second).
+    void RepaintTitle();
+    // One title button whose record changed (the GM button named): moved
+    // to the place its record gives, and it and what it uncovered painted
+    // again; the other buttons and the page stay as they are.
+    void PlaceTitleButton(CxSkinButton& button);
     CxSkinButton* FindButtonByType(int type) const;
     void HideGmChat();
     void ShowGmChat();
@@ -238,7 +245,8 @@ private:
 
     // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
     void OnPaint();
-    void PaintFrameAndTitleBand(HDC dc, const RECT& client);
+    // Paints what lies in `dirty` (client coordinates).
+    void PaintFrameAndTitleBand(HDC dc, const RECT& client, const RECT& dirty);
     LRESULT OnNcHitTest(LPARAM lParam);
     LRESULT OnNcDoubleClick(WPARAM hitCode, LPARAM lParam);
     void OnSizing(RECT* proposed);

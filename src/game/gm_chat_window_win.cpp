@@ -229,5 +229,5 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     item.width = named.width;
     // In full screen the button waits unseen; leaving full screen shows it.
     if (!owner_.IsFullScreen()) ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
-    owner_.Relayout();
+    owner_.PlaceTitleButton(*button);
 }

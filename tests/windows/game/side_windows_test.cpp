@@ -202,6 +202,30 @@ TEST_F(SideWindows, TheChatPageNamesTheGmOnTheButtonKeepingItsRightEdge) {
     })});
 }
 
+// A new name moves the GM button alone: it paints, the other title buttons
+// and the page do not.
+TEST_F(SideWindows, ANewGmNamePaintsTheGmButtonAndNothingElseOfTheBand) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+        ASSERT_TRUE(Chat());
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+        UpdateWindow(dialog_->Hwnd());
+        RECT first = ChildRectOf(GmButton()->Hwnd());
+        PaintCounter paints;
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM\u5c0f\u7f8e\u4e8c\u53f7")}), S_OK);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        RECT moved = ChildRectOf(GmButton()->Hwnd());
+        EXPECT_NE(moved.left, first.left) << "wider, the right edge kept";
+        EXPECT_EQ(moved.right, first.right);
+        EXPECT_GE(paints.Of(GmButton()->Hwnd()), 1) << "the button shows its new name";
+        for (const auto& button : dialog_->Buttons())
+            if (button.get() != GmButton()) EXPECT_EQ(paints.Of(button->Hwnd()), 0) << "button " << int(button->GetTag());
+        EXPECT_EQ(paints.Of(dialog_->Browser()->Hwnd()), 0) << "the page stays";
+    })});
+}
+
 TEST_F(SideWindows, TheGamePagesBridgeReachesTheChatWindowToo) {
     LoopbackServer server(404, "");
     Make(server);
