@@ -173,7 +173,9 @@ public:
     const std::string& ServerName() const { return serverName_; }
     CWebBrowserEx* Browser() const { return browser_.get(); }
     CWebPage& Page() { return page_; }
-    CGmChatWnd* GmChat() const { return gmChat_.get(); }
+    // Null from the close command on: a chat window on its way out (see
+    // DestroyGmChatLater) takes no more calls of its page.
+    CGmChatWnd* GmChat() const { return gmChatGoing_ ? nullptr : gmChat_.get(); }
     CSERVERLISTDLG* ServerList() const { return serverList_.get(); }
     UINT GmFlashTimer() const { return flashTimer_; }  // 0 when the GM button is steady
     CClientConfig& Config() const { return config_; }

@@ -346,7 +346,7 @@ TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoo
           WaitUntil([&] {
               HWND confirmation = WindowOwnedBy(dialog_->Hwnd());
               if (!confirmation) return false;
-              aliveUnderItsLoop = Chat() && IsWindow(chatWindow) && !IsWindowVisible(chatWindow);
+              aliveUnderItsLoop = IsWindow(chatWindow) && !IsWindowVisible(chatWindow) && !Chat();
               PostMessageW(confirmation, WM_COMMAND, IDCANCEL, 0);
               return true;
           }),
@@ -357,11 +357,11 @@ TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoo
                   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
                   Sleep(10);
               }
-              aliveAfterTheConfirmation = Chat() && IsWindow(chatWindow) && !boxReturned;
+              aliveAfterTheConfirmation = IsWindow(chatWindow) && !boxReturned;
               PostMessageW(chatBox, WM_COMMAND, IDOK, 0);  // the alert is answered
           }),
-          WaitUntil([&] { return boxReturned && !Chat(); })});
-    EXPECT_TRUE(aliveUnderItsLoop) << "hidden, but not destroyed under the page's loop";
+          WaitUntil([&] { return boxReturned && !IsWindow(chatWindow); })});
+    EXPECT_TRUE(aliveUnderItsLoop) << "hidden and taking no calls, but not destroyed under the page's loop";
     EXPECT_TRUE(aliveAfterTheConfirmation) << "still waiting for the page's loop";
     EXPECT_TRUE(boxReturned);
     EXPECT_FALSE(IsWindow(chatWindow)) << "destroyed once the loop had returned";
