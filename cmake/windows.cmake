@@ -144,6 +144,25 @@ add_executable(flash_probe tests/app/flash_probe_win.cpp ${CMAKE_BINARY_DIR}/res
 target_link_libraries(flash_probe PRIVATE client_win ws2_32)
 add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
 target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
+# Google Benchmark, built from Debian's source package (scripts/install.sh
+# fetches it): the benchmarks of the real windows that run under Wine.
+file(GLOB benchmark_source ${CMAKE_SOURCE_DIR}/.deps/src/benchmark-*/CMakeLists.txt)
+if(benchmark_source)
+  list(GET benchmark_source 0 benchmark_source)
+  get_filename_component(benchmark_source ${benchmark_source} DIRECTORY)
+  set(BENCHMARK_ENABLE_TESTING OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_GTEST_TESTS OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_WERROR OFF CACHE BOOL "" FORCE)
+  set(BENCHMARK_ENABLE_LIBPFM OFF CACHE BOOL "" FORCE)
+  # Debian's source asks git for no version; this value makes it take the
+  # project's own.
+  set(GIT_VERSION "0.0.0")
+  add_subdirectory(${benchmark_source} ${CMAKE_BINARY_DIR}/benchmark EXCLUDE_FROM_ALL)
+  # The title band rewritten by page script, at the screen's size.
+  add_executable(title_rewrite_benchmark tests/benchmarks/title_rewrite_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+  target_link_libraries(title_rewrite_benchmark PRIVATE client_win benchmark::benchmark ws2_32 shlwapi)
+endif()
 
 # The demo's driver along the road of one run (demo/run_road.sh): the
 # x86_64 build's runs here under 64-bit Wine, the i686 build's in a

@@ -42,7 +42,7 @@ for arch in i686 x86_64; do
 done
 quiet cmake --build build/i686 -j "$jobs" --target Launcher
 quiet cmake --build build/x86_64 -j "$jobs" --target Launcher bare_start browser_start startup_probe idle_probe \
-  flash_probe picture_decode_benchmark
+  flash_probe picture_decode_benchmark title_rewrite_benchmark
 if [ "$build_only" = yes ]; then
   echo "bench: built for commit $commit"
   exit 0

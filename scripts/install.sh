@@ -112,6 +112,9 @@ fetch_source() { # package, directory glob
 }
 fetch_source zlib 'zlib-*/contrib/minizip'
 fetch_source cjson 'cjson-*/cJSON.c'
+# Google Benchmark for the benchmarks that run under Wine: Debian ships it
+# for Linux only; the MinGW builds compile it from its source package.
+fetch_source benchmark 'benchmark-*/CMakeLists.txt'
 
 zlib_src="$(ls -d "$deps"/src/zlib-*/ | head -1)"
 cjson_src="$(ls -d "$deps"/src/cjson-*/ | head -1)"

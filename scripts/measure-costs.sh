@@ -5,8 +5,9 @@
 # work-area window hosting the WebBrowser control, tests/app/browser_start_win.cpp)
 # at the same address; the game window's processor time while its GM
 # button flashes and after it has stopped (with the X server's and
-# wineserver's share); and decoding the sample's pictures, with GDI+ alone and
-# as the program does (its own PNG reader for them all). The
+# wineserver's share); decoding the sample's pictures, with GDI+ alone and
+# as the program does (its own PNG reader for them all); and the title band
+# rewritten by page script at 1920 x 1080 (Google Benchmark). The
 # sample is packaged for the page server's port (tests/benchmarks/page_server.py),
 # which answers every request at once.
 # Run after the programs are built (scripts/bench.sh builds them).
@@ -50,3 +51,15 @@ measure() {
 export -f measure
 export here idle bench
 "$here/scripts/with-display.sh" bash -c measure
+
+# The title band rewritten by page script (JsCallClient 6, getGsName), on
+# a screen of the size the goal names.
+title() {
+  set -euo pipefail
+  cd "$bench/game"
+  "$here/scripts/wine.sh" "$here/build/x86_64/title_rewrite_benchmark.exe" Launcher.exe \
+    --benchmark_repetitions=9 --benchmark_report_aggregates_only=true 2>/dev/null
+}
+export -f title
+echo "the title band rewritten by page script, 1920 x 1080 (one call and the painting it leaves; the median row):"
+XVFB_SCREEN=1920x1080x24 "$here/scripts/with-display.sh" bash -c title

@@ -174,7 +174,8 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     LauncherContext context;
     context.config = &config_;
     context.updateGate = updateGate_;
-    context.onGamePage = [this](const std::string& url, bool widensTrust) { SetGameUrl(url.c_str(), widensTrust); };
+    // The launcher hands over only an address it vouches for.
+    context.onGamePage = [this](const std::string& url) { SetGameUrl(url.c_str(), true); };
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;
     if (backgroundDecode_)

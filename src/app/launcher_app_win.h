@@ -34,7 +34,7 @@ public:
 
     // Left by the launcher when the login leads to the game page.
     // `widensTrust`: a trusted document led there, so the game page's host
-    // may use window.external (see CatchWidensTrust).
+    // may use window.external (see CatchIsVouchedFor).
     void SetGameUrl(const char* url, bool widensTrust = false) {
         gameUrl_ = url;
         gameUrlWidensTrust_ = widensTrust;

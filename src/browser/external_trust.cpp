@@ -71,6 +71,23 @@ std::string HostOfUrl(const std::string& url) {
     return Lower(host);
 }
 
+std::optional<std::string> AsciiOrigin(const std::wstring& url) {
+    size_t schemeEnd = url.find(L"://");
+    size_t start = schemeEnd == std::wstring::npos ? 0 : schemeEnd + 3;
+    std::string origin;
+    for (size_t i = 0; i < url.size(); ++i) {
+        wchar_t c = url[i];
+        if (i >= start && (c == L'/' || c == L'?' || c == L'#' || c == L'\\')) break;
+        if (c == 0 || c >= 0x80) return std::nullopt;
+        origin += char(c);
+    }
+    return origin;
+}
+
+bool HostAndPathContain(const std::wstring& url, const std::wstring& text) {
+    return url.substr(0, url.find_first_of(L"?#")).find(text) != std::wstring::npos;
+}
+
 // The login host is the build's own setting, not a deployer's: it is
 // taken whole, even as a single label ("localhost" on a test platform).
 ExternalTrust::ExternalTrust(const std::string& loginHost) {
@@ -80,7 +97,9 @@ ExternalTrust::ExternalTrust(const std::string& loginHost) {
 
 void ExternalTrust::TrustHostOf(const std::string& url) {
     std::string host = HostOfUrl(url);
-    if (!host.empty()) hosts_.insert(host);
+    // A host written in another script is no name a browser sends.
+    bool ascii = std::all_of(host.begin(), host.end(), [](unsigned char c) { return c < 0x80; });
+    if (!host.empty() && ascii) hosts_.insert(host);
 }
 
 void ExternalTrust::TrustDomain(const std::string& host) {
@@ -98,6 +117,11 @@ bool ExternalTrust::Allows(const std::string& documentUrl) const {
     if (hosts_.count(host)) return true;
     return std::any_of(domains_.begin(), domains_.end(),
                        [&](const std::string& domain) { return IsWithin(host, domain); });
+}
+
+bool ExternalTrust::Allows(const std::wstring& documentUrl) const {
+    std::optional<std::string> origin = AsciiOrigin(documentUrl);
+    return origin && Allows(*origin);
 }
 
 ExternalTrust DeploymentTrust(const CClientConfig& config, const std::string& loginHost) {

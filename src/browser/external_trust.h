@@ -6,6 +6,7 @@
 // the launcher joins them only when a trusted document led there. A
 // third-party frame, a page that went elsewhere, a file or a share gets no
 // external object.
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,6 +25,15 @@ std::string SchemeOfUrl(const std::string& url);
 // none empty, none starting or ending with a hyphen, at most 253 bytes.
 bool IsHostName(const std::string& text);
 
+// The scheme and authority of an address (everything before its path,
+// query or fragment) as ASCII bytes; nothing when a character of them is
+// not ASCII.
+std::optional<std::string> AsciiOrigin(const std::wstring& url);
+
+// Whether `text` lies in the address before its query and fragment (in
+// its scheme, host and path): a marker in "?r=..." or "#..." is anybody's.
+bool HostAndPathContain(const std::wstring& url, const std::wstring& text);
+
 class ExternalTrust {
 public:
     // Documents from `loginHost` and its subdomains may call out.
@@ -36,6 +46,11 @@ public:
     void TrustDomain(const std::string& host);
     // Only http and https documents, of the hosts above.
     bool Allows(const std::string& documentUrl) const;
+    // The same for an address as the browser gives it (UTF-16), decided on
+    // that address itself: a scheme, user part or host holding anything but
+    // ASCII is never trusted (international names reach a browser as
+    // "xn--" names), and no conversion can shorten the host.
+    bool Allows(const std::wstring& documentUrl) const;
 
 private:
     std::set<std::string> hosts_;    // exactly these hosts

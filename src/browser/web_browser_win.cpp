@@ -104,8 +104,8 @@ BOOL CWebBrowserEx::AttachController(BOOL keepScrollBars) {
     if (!control) return FALSE;
     ComPtr<IWebBrowser2> browser;
     if (FAILED(control->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return FALSE;
-    controller_.ClearBorderFlag();
-    if (!keepScrollBars) controller_.ClearScrollFlag();
-    controller_.ConnectBrowser(browser.Get());
+    controller_->ClearBorderFlag();
+    if (!keepScrollBars) controller_->ClearScrollFlag();
+    controller_->ConnectBrowser(browser.Get());
     return TRUE;
 }

@@ -54,12 +54,13 @@ public:
     // The object handed to trusted page script as window.external; which
     // documents are trusted is the controller's (Controller().SetTrust):
     // navigating somewhere trusts nothing by itself.
-    void SetExternal(IDispatch* external) { controller_.SetExternal(external); }
+    void SetExternal(IDispatch* external) { controller_->SetExternal(external); }
     // Connects the UI policy to the control; FALSE when there is no control.
     BOOL AttachController(BOOL keepScrollBars);
-    void DetachController() { controller_.ConnectBrowser(nullptr); }
-    CWebUIController& Controller() { return controller_; }
+    void DetachController() { controller_->ConnectBrowser(nullptr); }
+    CWebUIController& Controller() { return *controller_; }
 
 private:
-    CWebUIController controller_;
+    // The documents may hold it longer than this host lives.
+    ControllerReference controller_;
 };

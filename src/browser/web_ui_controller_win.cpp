@@ -14,11 +14,10 @@ constexpr DWORD kHostFlags = 0x0804000D;
 }  // namespace
 
 // The handler of documents that may not have the external object: the
-// controller's policy without GetExternal.
+// controller's policy, and no window.external at all. It keeps its own copy
+// of the flags, so it needs nothing of the controller while documents hold it.
 class CWebUIController::RestrictedHandler : public DocHostPolicy {
 public:
-    explicit RestrictedHandler(CWebUIController& owner) : owner_(owner) {}
-
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         *object = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDocHostUIHandler) return E_NOINTERFACE;
@@ -27,16 +26,26 @@ public:
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
-    STDMETHODIMP_(ULONG) Release() override { return ULONG(--references_); }
-    STDMETHODIMP GetExternal(IDispatch**) override { return E_NOTIMPL; }
+    STDMETHODIMP_(ULONG) Release() override {
+        long count = --references_;
+        if (count == 0) delete this;
+        return ULONG(count);
+    }
+    STDMETHODIMP GetExternal(IDispatch** external) override {
+        if (!external) return E_POINTER;
+        *external = nullptr;
+        return S_OK;
+    }
+
+    BOOL border = TRUE;
+    BOOL scroll = TRUE;
 
 protected:
-    BOOL BorderFlag() const override { return owner_.BorderFlag(); }
-    BOOL ScrollFlag() const override { return owner_.ScrollFlag(); }
+    BOOL BorderFlag() const override { return border; }
+    BOOL ScrollFlag() const override { return scroll; }
 
 private:
-    CWebUIController& owner_;
-    long references_ = 0;
+    std::atomic<long> references_{1};
 };
 
 STDMETHODIMP DocHostPolicy::GetHostInfo(DOCHOSTUIINFO* info) {
@@ -49,11 +58,35 @@ STDMETHODIMP DocHostPolicy::GetHostInfo(DOCHOSTUIINFO* info) {
     return S_OK;
 }
 
-CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(std::make_unique<RestrictedHandler>(*this)) {}
+CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(new RestrictedHandler()) {}
 
 CWebUIController::~CWebUIController() {
+    // A connected browser holds a reference: it has let go by now.
     if (browser_) browser_->Release();
     if (external_) external_->Release();
+    restricted_->Release();
+}
+
+STDMETHODIMP_(ULONG) CWebUIController::Release() {
+    long count = --references_;
+    if (count == 0) delete this;
+    return ULONG(count);
+}
+
+void CWebUIController::ForgetOwner() {
+    ConnectBrowser(nullptr);
+    SetExternal(nullptr);
+    trust_ = ExternalTrust("");  // from now on no document is trusted
+}
+
+void CWebUIController::ClearBorderFlag() {
+    border_ = FALSE;
+    restricted_->border = FALSE;
+}
+
+void CWebUIController::ClearScrollFlag() {
+    scroll_ = FALSE;
+    restricted_->scroll = FALSE;
 }
 
 void CWebUIController::SetExternal(IDispatch* external) {
@@ -75,16 +108,16 @@ STDMETHODIMP CWebUIController::QueryInterface(REFIID iid, void** object) {
 }
 
 STDMETHODIMP CWebUIController::GetExternal(IDispatch** external) {
-    if (!external_) return E_NOTIMPL;
+    if (!external) return E_POINTER;
     // The page releases what it is given.
-    external_->AddRef();
+    if (external_) external_->AddRef();
     *external = external_;
     return S_OK;
 }
 
-IDocHostUIHandler* CWebUIController::HandlerFor(const std::string& url) {
+IDocHostUIHandler* CWebUIController::HandlerFor(const std::wstring& url) {
     if (trust_.Allows(url)) return static_cast<IDocHostUIHandler*>(this);
-    return restricted_.get();
+    return restricted_;
 }
 
 STDMETHODIMP CWebUIController::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
@@ -93,11 +126,12 @@ STDMETHODIMP CWebUIController::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPAR
     if (dispid != DISPID_NAVIGATECOMPLETE2) return S_OK;
     // Arguments arrive last first: rgvarg[1] is the frame, rgvarg[0] its URL.
     if (params->cArgs < 2 || params->rgvarg[1].vt != VT_DISPATCH) return E_INVALIDARG;
-    InstallOn(params->rgvarg[1].pdispVal, AnsiFromBstr(BstrOf(&params->rgvarg[0])));
+    BSTR url = BstrOf(&params->rgvarg[0]);
+    InstallOn(params->rgvarg[1].pdispVal, url ? std::wstring(url, SysStringLen(url)) : std::wstring());
     return S_OK;
 }
 
-void CWebUIController::InstallOn(IDispatch* frame, const std::string& url) {
+void CWebUIController::InstallOn(IDispatch* frame, const std::wstring& url) {
     if (!frame) return;
     ComPtr<IWebBrowser2> browser;
     if (FAILED(frame->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return;

@@ -7,6 +7,7 @@
 #include <exdisp.h>
 #include <mshtmhst.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,10 +45,17 @@ protected:
     virtual BOOL ScrollFlag() const = 0;
 };
 
+// Every document of the control holds its handler with a reference of its
+// own and may let go of it late: after the host has gone (the launcher's
+// closes while the game session runs on in the same process), as late as
+// OLE's shutdown. So the controller and its restricted handler are counted
+// COM objects: made with one reference, their owner's, ended by the last
+// Release. When the owner goes (ForgetOwner) they keep answering, as for a
+// document without an external object, until the documents let go.
 class CWebUIController : public IDispatch, public DocHostPolicy {
 public:
-    CWebUIController();
-    ~CWebUIController() override;
+    // A new controller with one reference, the caller's.
+    static CWebUIController* Make() { return new CWebUIController(); }
     CWebUIController(const CWebUIController&) = delete;
     CWebUIController& operator=(const CWebUIController&) = delete;
 
@@ -57,8 +65,12 @@ public:
     // reference, and so does every page GetExternal hands it to: the page
     // engine may let go of it late, as late as OLE's shutdown.
     void SetExternal(IDispatch* external);
-    void ClearBorderFlag() { border_ = FALSE; }
-    void ClearScrollFlag() { scroll_ = FALSE; }
+    // The owner goes: no more events, no external object, no browser held,
+    // no document trusted. Documents that still hold a handler get the
+    // policy without window.external until they let go.
+    void ForgetOwner();
+    void ClearBorderFlag();
+    void ClearScrollFlag();
     BOOL BorderFlag() const override { return border_; }
     BOOL ScrollFlag() const override { return scroll_; }
     bool Connected() const { return cookie_ != 0; }
@@ -69,15 +81,17 @@ public:
     void TrustAddress(const std::string& url) { trust_.TrustHostOf(url); }
     // Documents from `host` and its subdomains may use window.external too.
     void TrustDomain(const std::string& host) { trust_.TrustDomain(host); }
-    // The handler a document from `url` gets: this object, or one that
-    // answers like this object but has no external object.
-    IDocHostUIHandler* HandlerFor(const std::string& url);
+    // The handler a document from `url` (as the browser gives it) gets:
+    // this object, or one that answers like this object but has no
+    // external object.
+    IDocHostUIHandler* HandlerFor(const std::wstring& url);
+    // Whether a document from `url` gets window.external.
+    bool Trusts(const std::wstring& url) const { return trust_.Allows(url); }
 
-    // IUnknown, shared by both interfaces. The count does not govern the
-    // lifetime: the object lives as long as its host.
+    // IUnknown, shared by both interfaces; the last Release deletes.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references_); }
-    STDMETHODIMP_(ULONG) Release() override { return ULONG(--references_); }
+    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch: the DWebBrowserEvents2 sink.
     STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
@@ -86,18 +100,39 @@ public:
     STDMETHODIMP Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                         UINT*) override;
 
+    // S_OK in any case: the object, or null when there is none. (E_NOTIMPL
+    // would let the engine give the page its own default window.external.)
     STDMETHODIMP GetExternal(IDispatch** external) override;
 
 private:
     class RestrictedHandler;
-    void InstallOn(IDispatch* frame, const std::string& url);
+    CWebUIController();
+    ~CWebUIController() override;
+    void InstallOn(IDispatch* frame, const std::wstring& url);
 
-    long references_ = 0;
+    std::atomic<long> references_{1};
     IWebBrowser2* browser_ = nullptr;
     IDispatch* external_ = nullptr;
     DWORD cookie_ = 0;
     BOOL border_ = TRUE;
     BOOL scroll_ = TRUE;
     ExternalTrust trust_;
-    std::unique_ptr<RestrictedHandler> restricted_;
+    RestrictedHandler* restricted_ = nullptr;  // one reference, this object's
+};
+
+// The owner's reference to its controller: ForgetOwner, then Release.
+class ControllerReference {
+public:
+    ControllerReference() : controller_(CWebUIController::Make()) {}
+    ~ControllerReference() {
+        controller_->ForgetOwner();
+        controller_->Release();
+    }
+    ControllerReference(const ControllerReference&) = delete;
+    ControllerReference& operator=(const ControllerReference&) = delete;
+    CWebUIController& operator*() const { return *controller_; }
+    CWebUIController* operator->() const { return controller_; }
+
+private:
+    CWebUIController* controller_;
 };

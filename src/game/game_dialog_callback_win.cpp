@@ -3,6 +3,7 @@
 #include "game/game_dialog_callback_win.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "game/game_dialog_win.h"
@@ -48,6 +49,15 @@ STDMETHODIMP GameDialogCallback::GetIDsOfNames(REFIID, LPOLESTR* names, UINT cou
 
 STDMETHODIMP GameDialogCallback::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                         EXCEPINFO*, UINT*) {
+    // Nothing may throw into the script engine.
+    try {
+        return InvokeMethod(dispid, params);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT GameDialogCallback::InvokeMethod(DISPID dispid, DISPPARAMS* params) {
     CGameDialog* game = findGameWindow_ ? findGameWindow_() : nullptr;
     switch (dispid) {
     case kDispJsCallClient:
@@ -82,8 +92,7 @@ ScriptValue ScriptValueOf(const VARIANT& value) {
     case VT_UINT:
         return {ScriptValue::kInteger, value.uintVal, L""};
     case VT_BSTR:
-        return {ScriptValue::kString, 0,
-                value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring()};
+        return {ScriptValue::kString, 0, BoundedScriptText(value.bstrVal, SysStringLen(value.bstrVal))};
     default:
         return {};
     }
@@ -129,8 +138,9 @@ void CGameDialog::OnJsCallClient(const DISPPARAMS* params) {
         if (!suffix) break;
         titleText_ = TitleWithSuffix(config_.Settings().title, *suffix);
         titleRewritten_ = true;  // a server name the lookups bring later stays out
-        Relayout();
-        if (browser_) RedrawWindow(browser_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // Only the title changed: nothing moves, and the page and the other
+        // parts of the band stay as they are.
+        RepaintTitle();
         break;
     }
     default:

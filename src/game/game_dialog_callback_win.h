@@ -64,6 +64,8 @@ public:
                         UINT*) override;
 
 private:
+    HRESULT InvokeMethod(DISPID dispid, DISPPARAMS* params);
+
     std::function<CGameDialog*()> findGameWindow_;
 };
 

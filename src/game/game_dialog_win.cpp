@@ -87,6 +87,11 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
             return LRESULT(0);
         });
     OnMessage(WM_TIMER, [this](WPARAM timer, LPARAM) {
+        if (timer == kGmChatDestroyTimer) {
+            KillTimer(Hwnd(), kGmChatDestroyTimer);
+            DestroyGmChatWhenIdle();
+            return LRESULT(0);
+        }
         if (timer == kAccountLookupTimer) {
             EndAccountLookups();  // the deadline: what has arrived counts, the rest never will
             return LRESULT(0);
@@ -132,6 +137,10 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
     });
     OnMessage(kFinishSetUpMessage, [this](WPARAM, LPARAM) {
         FinishSetUp();
+        return LRESULT(0);
+    });
+    OnMessage(kDestroyGmChatMessage, [this](WPARAM, LPARAM) {
+        DestroyGmChatWhenIdle();
         return LRESULT(0);
     });
     OnMessage(kMakeGmChatMessage, [this](WPARAM, LPARAM) {
@@ -347,7 +356,7 @@ void CGameDialog::RunAction(GameAction action) {
     case GameAction::kCloseButton:
         // The GM chat window goes first, even when the player then cancels;
         // a button flashing for it would have nothing left to open.
-        gmChat_.reset();
+        DestroyGmChatLater();
         EndGmFlash();
         ConfirmClose();
         break;
@@ -470,28 +479,39 @@ void CGameDialog::OnActivate(WPARAM wParam) {
 
 void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     if (!browser_) return;
-    std::string address = AnsiFromBstr(BstrOf(url));
+    BSTR raw = BstrOf(url);
+    std::wstring wide = raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring();
+    std::string address = AnsiFromWide(wide);
     ComPtr<IUnknown> top;
     if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
+    // The page object is the target of every right click and of
+    // clientCallJs: only the game's own document gets it, one the window
+    // trusts whose host and path (not its query or fragment, which any
+    // advert can write) carry the login marker.
+    const bool gameDocument = browser_->Controller().Trusts(wide);
 
-    if (address.find(LoginPageMarker(config_.Settings().loginHost)) != std::string::npos) {
+    const std::string marker = LoginPageMarker(config_.Settings().loginHost);
+    if (address.find(marker) != std::string::npos) {
         // The top-level document, or the frame's own when a frame completed.
         ComPtr<IUnknown> completed;
         if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());
         ComPtr<IDispatch> document;
-        if (completed && completed.Get() == top.Get()) {
-            document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
-        } else if (frame) {
-            ComPtr<IWebBrowser2> frameBrowser;
-            if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
-                frameBrowser->get_Document(document.Put());
+        if (gameDocument && HostAndPathContain(wide, WideFromAnsi(marker.c_str()))) {
+            if (completed && completed.Get() == top.Get()) {
+                document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+            } else if (frame) {
+                ComPtr<IWebBrowser2> frameBrowser;
+                if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
+                    frameBrowser->get_Document(document.Put());
+            }
         }
         if (document) page_.AttachDocument(document.Get());
         RevealPage();
         if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
     } else if (address.find("192.168.1") != std::string::npos) {
         // A platform's test server on the local network.
-        ComPtr<IDispatch> document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
+        ComPtr<IDispatch> document;
+        if (gameDocument) document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
         if (document) page_.AttachDocument(document.Get());
         RevealPage();
     }

@@ -66,6 +66,9 @@ constexpr UINT kFinishSetUpMessage = WM_APP + 5;
 constexpr UINT kCollapsePageHostMessage = WM_APP + 6;
 // The account lookups started, after the page host's other posted steps.
 constexpr UINT kStartAccountLookupsMessage = WM_APP + 7;
+// The GM chat window goes, posted by the close command: never under its
+// page's script or a modal loop of its page.
+constexpr UINT kDestroyGmChatMessage = WM_APP + 8;
 constexpr int kBossKeyId = 0;
 // The window timer that gives refresh and switching back when a server
 // switch's page never completes.
@@ -75,6 +78,10 @@ constexpr DWORD kServerSwitchDeadlineMs = 30000;
 // requests together, name resolution included.
 constexpr UINT_PTR kAccountLookupTimer = 2;
 constexpr DWORD kAccountLookupDeadlineMs = 10000;
+// While the GM chat page's own modal window (a script's alert, a file
+// dialog) is open, its destruction waits: this timer asks again.
+constexpr UINT_PTR kGmChatDestroyTimer = 3;
+constexpr DWORD kGmChatDestroyRetryMs = 100;
 
 class CGameDialog : public Dialog {
 public:
@@ -107,9 +114,19 @@ public:
     void ShowPlacementButtons();
     // Paints the title band's text rectangle at once (outside WM_PAINT).
     void DrawTitleText();
+    // A new title text: its box alone is painted again, at once (page
+    // script may rewrite it many times a second).
+    void RepaintTitle();
+    // One title button whose record changed (the GM button named): moved
+    // to the place its record gives, and it and what it uncovered painted
+    // again; the other buttons and the page stay as they are.
+    void PlaceTitleButton(CxSkinButton& button);
     CxSkinButton* FindButtonByType(int type) const;
     void HideGmChat();
     void ShowGmChat();
+    // Hides the GM chat window at once and destroys it from a posted
+    // message, once no modal window of its page is open.
+    void DestroyGmChatLater();
     // The GM chat page has a new message: the GM button flashes until the
     // chat window is opened.
     void StartGmFlash();
@@ -156,7 +173,9 @@ public:
     const std::string& ServerName() const { return serverName_; }
     CWebBrowserEx* Browser() const { return browser_.get(); }
     CWebPage& Page() { return page_; }
-    CGmChatWnd* GmChat() const { return gmChat_.get(); }
+    // Null from the close command on: a chat window on its way out (see
+    // DestroyGmChatLater) takes no more calls of its page.
+    CGmChatWnd* GmChat() const { return gmChatGoing_ ? nullptr : gmChat_.get(); }
     CSERVERLISTDLG* ServerList() const { return serverList_.get(); }
     UINT GmFlashTimer() const { return flashTimer_; }  // 0 when the GM button is steady
     CClientConfig& Config() const { return config_; }
@@ -219,6 +238,7 @@ private:
     // The title buttons and the logo, after the page host.
     void FinishSetUp();
     void CreateGmChat();
+    void DestroyGmChatWhenIdle();
     // When Alt+D belongs to another program, the hide button's tip says so.
     void TellBossKeyIsTaken();
     // The GM button's normal, pressed and hover pictures, cut once.
@@ -231,7 +251,8 @@ private:
 
     // Messages (game_frame_win.cpp, tray_and_boss_key_win.cpp).
     void OnPaint();
-    void PaintFrameAndTitleBand(HDC dc, const RECT& client);
+    // Paints what lies in `dirty` (client coordinates).
+    void PaintFrameAndTitleBand(HDC dc, const RECT& client, const RECT& dirty);
     LRESULT OnNcHitTest(LPARAM lParam);
     LRESULT OnNcDoubleClick(WPARAM hitCode, LPARAM lParam);
     void OnSizing(RECT* proposed);
@@ -323,6 +344,7 @@ private:
     UINT flashTimer_ = 0;  // the multimedia timer flashing the GM button, 0 when none
     bool flashPhase_ = false;
     UniqueGdiObject gmButtonPictures_[3];
+    bool gmChatGoing_ = false;  // hidden, its destruction posted
     // Last, so they go first: they reach back into this window.
     std::unique_ptr<CGmChatWnd> gmChat_;
     std::unique_ptr<CSERVERLISTDLG> serverList_;

@@ -20,7 +20,7 @@ void CGameDialog::OnPaint() {
         int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
         DrawIcon(dc, x, y, bigIcon_.Get());
     } else {
-        PaintFrameAndTitleBand(dc, client);
+        PaintFrameAndTitleBand(dc, client, paint.rcPaint);
     }
     EndPaint(Hwnd(), &paint);
     // The window is on the screen (its frame and title band, or, when it
@@ -32,25 +32,36 @@ void CGameDialog::OnPaint() {
     }
 }
 
-void CGameDialog::PaintFrameAndTitleBand(HDC dc, const RECT& client) {
+void CGameDialog::PaintFrameAndTitleBand(HDC dc, const RECT& client, const RECT& dirty) {
+    // Only what lies in the part to paint: a changed title or a moved
+    // button leaves a small part, and the frame's pieces span the screen.
+    auto touchesDirty = [&dirty](const RECT& r) {
+        RECT overlap;
+        return IntersectRect(&overlap, &r, &dirty) != FALSE;
+    };
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (!fullScreen_) {
         UniqueMemoryDc source(CreateCompatibleDC(dc));
         for (const PieceDestination& piece : FrameLayout(pieces_, client.right, client.bottom, maximised_)) {
             HBITMAP bitmap = static_cast<HBITMAP>(pieceBitmaps_[piece.piece].Get());
-            if (!bitmap) continue;
+            if (!bitmap || !touchesDirty(ToRect(piece.rect))) continue;
             SelectedObject selected(source.Get(), bitmap);
             StretchBlt(dc, piece.rect.left, piece.rect.top, piece.rect.Width(), piece.rect.Height(), source.Get(), 0,
                        0, pieces_.W(piece.piece), pieces_.H(piece.piece), SRCCOPY);
         }
-        for (const auto& button : buttons_)
-            RedrawWindow(button->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-        if (checkBox_) RedrawWindow(checkBox_, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        auto redrawIfDirty = [&](HWND child) {
+            RECT place;
+            GetWindowRect(child, &place);
+            MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&place), 2);
+            if (touchesDirty(place)) RedrawWindow(child, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        };
+        for (const auto& button : buttons_) redrawIfDirty(button->Hwnd());
+        if (checkBox_) redrawIfDirty(checkBox_);
 
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, titleColour_);
         SelectedObject font(dc, titleFont_.Get());
-        DrawTitleText();
+        if (touchesDirty(ToRect(titleRect_))) DrawTitleText();
         // The account name, right-aligned in the box that ends at the
         // server-list button's configured place.
         RECT account = ToRect(AccountNameRect(config_.Settings(), serverListButton_.x));
@@ -72,6 +83,33 @@ void CGameDialog::DrawTitleText() {
         DrawTextA(dc, titleText_.c_str(), -1, &title, DT_VCENTER | DT_NOPREFIX);
     }
     ReleaseDC(Hwnd(), dc);
+}
+
+void CGameDialog::RepaintTitle() {
+    // The title's box alone, as the window's painting leaves it.
+    if (fullScreen_ || !Hwnd() || !IsWindowVisible(Hwnd()) || IsIconic(Hwnd())) return;
+    DrawTitleText();
+    // Where the account name lies over the box, the window's own painting
+    // draws it over the title, as always.
+    RECT title = ToRect(titleRect_), account = ToRect(AccountNameRect(config_.Settings(), serverListButton_.x));
+    RECT overlap;
+    if (!accountName_.empty() && IntersectRect(&overlap, &title, &account)) {
+        InvalidateRect(Hwnd(), &overlap, FALSE);
+        UpdateWindow(Hwnd());
+    }
+}
+
+void CGameDialog::PlaceTitleButton(CxSkinButton& button) {
+    // Full screen shows the page alone; leaving it lays everything out.
+    if (fullScreen_) return;
+    const GameButtonItem& item = config_.GameButtons()[size_t(button.GetRecordIndex())];
+    LayoutPoint at = ButtonPosition(item, WindowRect().Width(), maximised_, pieces_);
+    // Moved, the button paints at its new place and the band where it was;
+    // a move to where it is changes nothing.
+    MoveWindow(button.Hwnd(), at.x, at.y, item.width, item.height, TRUE);
+    RedrawWindow(button.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    UpdateWindow(Hwnd());
+    UpdateWindow(button.Hwnd());
 }
 
 void CGameDialog::SetTitleText(const std::string& text) {

@@ -16,6 +16,30 @@ namespace {
 constexpr UINT kFlashIntervalMs = 500;
 constexpr UINT kFlashResolutionMs = 100;
 
+// A dialog of this thread owned by `owner` that shows: the window of a modal
+// loop running for it (an alert, a file dialog; the page's own dialogs are
+// of the system's dialog class). Shown, not enabled: a task-modal box of
+// the game window disables it for a while.
+struct OwnedDialogSearch {
+    HWND owner;
+    bool found = false;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedDialogSearch*>(param);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0)
+        search->found = true;
+    return !search->found;
+}
+
+bool HasOwnedDialog(HWND owner) {
+    OwnedDialogSearch search{owner};
+    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // On the timer's own thread: hand the tick to the window's thread.
 void CALLBACK PostFlashTick(UINT timerId, UINT, DWORD_PTR window, DWORD_PTR, DWORD_PTR) {
     PostMessageW(reinterpret_cast<HWND>(window), kGmFlashTickMessage, timerId, 0);
@@ -38,8 +62,32 @@ void CGameDialog::HideGmChat() {
     if (gmChat_) ShowWindow(gmChat_->Hwnd(), SW_HIDE);
 }
 
-void CGameDialog::ShowGmChat() {
+void CGameDialog::DestroyGmChatLater() {
     if (!gmChat_) return;
+    // The command may come from inside a modal loop of the chat page (the
+    // player clicks the game window's close button while the page shows an
+    // alert): destroying its window there would pull the page from under
+    // its running script.
+    ShowWindow(gmChat_->Hwnd(), SW_HIDE);
+    if (std::exchange(gmChatGoing_, true)) return;  // posted already
+    PostMessageW(Hwnd(), kDestroyGmChatMessage, 0, 0);
+}
+
+void CGameDialog::DestroyGmChatWhenIdle() {
+    if (!gmChat_) return;
+    // The page's modal windows are owned by the chat window and show while
+    // their loop runs; the posted message is dispatched by that loop too,
+    // so it waits until the window has gone.
+    if (HasOwnedDialog(gmChat_->Hwnd())) {
+        SetTimer(Hwnd(), kGmChatDestroyTimer, kGmChatDestroyRetryMs, nullptr);
+        return;
+    }
+    gmChat_.reset();
+    gmChatGoing_ = false;
+}
+
+void CGameDialog::ShowGmChat() {
+    if (!gmChat_ || gmChatGoing_) return;
     ShowWindow(gmChat_->Hwnd(), SW_SHOWNORMAL);
     gmChat_->SetLayeredAlpha(0, 255, LWA_ALPHA);
     SetForegroundWindow(gmChat_->Hwnd());

@@ -10,6 +10,7 @@
 #include "game/game_dialog_callback_win.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
+#include "game/script_commands.h"
 #include "game/shortcut_keys_win.h"
 #include "game/side_window_rules.h"
 #include "platform/text.h"
@@ -228,7 +229,7 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     // The script's first argument is the last element.
     const VARIANT& argument = params->rgvarg[params->cArgs - 1];
     if (argument.vt != VT_BSTR) return;
-    std::wstring name = argument.bstrVal ? std::wstring(argument.bstrVal, SysStringLen(argument.bstrVal)) : L"";
+    std::wstring name = BoundedScriptText(argument.bstrVal, SysStringLen(argument.bstrVal));
     std::string text = FieldText(name);
     // Sized for what is shown: a name cut to the field counts as cut.
     size_t shown = WideFromAnsi(text.c_str()).size();
@@ -249,5 +250,5 @@ void CGmChatWnd::OnGmPageCall(DISPID dispid, const DISPPARAMS* params) {
     item.width = named.width;
     // In full screen the button waits unseen; leaving full screen shows it.
     if (!owner_.IsFullScreen()) ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
-    owner_.Relayout();
+    owner_.PlaceTitleButton(*button);
 }

@@ -22,6 +22,11 @@ int CommandOf(const ScriptValue& value) {
 constexpr int kServiceButtonType = 12;
 }  // namespace
 
+std::wstring BoundedScriptText(const wchar_t* text, size_t length) {
+    if (!text) return {};
+    return std::wstring(text, std::min(length, kScriptTextLimit));
+}
+
 JsClientCall DecodeJsCallClient(const std::vector<ScriptValue>& arguments) {
     JsClientCall call;
     if (arguments.empty()) return call;

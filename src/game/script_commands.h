@@ -16,6 +16,15 @@ struct ScriptValue {
     std::wstring text;      // kString
 };
 
+// What of a script string the windows ever use: their text fields hold 255
+// bytes and a zero, and every character takes at least one byte, so a
+// longer text fits none (command 4 and 6 refuse it, a GM's name is cut).
+// Only this much is copied, before any conversion: a page passing a
+// gigabyte would otherwise make the copy throw inside the script engine's
+// call on the 32-bit build.
+constexpr size_t kScriptTextLimit = 256;
+std::wstring BoundedScriptText(const wchar_t* text, size_t length);
+
 enum JsCommand {
     kJsCloseNow = 1,      // end the game window, no confirmation, no restart
     kJsRestart = 2,       // start a new instance, then end

@@ -17,6 +17,7 @@
 #include "platform/com_types_win.h"
 #include "platform/message_box.h"
 #include "platform/program_caption_win.h"
+#include "platform/text.h"
 #include "res/resource.h"
 #include "skin/skin_button_win.h"
 #include "update/update_job_win.h"
@@ -46,15 +47,20 @@ bool SameObject(IUnknown* a, IUnknown* b) {
     return first && first.Get() == second.Get();
 }
 
-// The address of the document a frame's browser object shows now (before
-// the navigation it announces); empty when it tells none.
-std::string LocationOf(IDispatch* frame) {
+std::wstring WideOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+// The address of the document a browser object (the web area's own or a
+// frame's) shows now, before the navigation it announces; empty when it
+// tells none.
+std::wstring LocationOf(IDispatch* frame) {
     ComPtr<IWebBrowser2> browser;
     if (!frame || FAILED(frame->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return {};
     Bstr location;
     if (FAILED(browser->get_LocationURL(location.Put()))) return {};
-    return AnsiFromBstr(location.Get());
+    return WideOf(location.Get());
 }
+
+bool ShowsNothingYet(const std::wstring& location) { return location.empty() || location == L"about:blank"; }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -181,7 +187,8 @@ bool CLauncherStandardDlg::MakeButton(int number, const LinkItem& link) {
         !config.LoadSkinImage(PictureName(number, "o").c_str(), hover))
         return false;
     made.ApplySkin(normal.Detach(), pressed.Detach(), hover.Detach(), nullptr, nullptr, nullptr, 0, 0, 0);
-    made.SetLinkUrl(link.url);
+    // A button without a link opens nothing when clicked.
+    if (LauncherButtonOpensLink(link, config.Settings().linkSchemes)) made.SetLinkUrl(link.url);
     made.SetTag(BYTE(link.type));
     return true;
 }
@@ -227,26 +234,44 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
         *cancel = VARIANT_TRUE;
         return;
     }
-    std::string address = AnsiFromBstr(BstrOf(url));
+    std::wstring address = WideOf(BstrOf(url));
     // BeforeNavigate2 names the browser object that navigates: the web
     // area's control itself, or one of its frames. It does not say who
-    // asked: for the control itself, the document it leaves vouches (the
-    // address it last went to), unless the launcher itself asked.
+    // asked; what vouches is the document that browser object shows at this
+    // moment, never an address asked for earlier (one that answered 204 or
+    // was a download shows nothing), or the launcher's own request.
+    std::wstring location = LocationOf(frame);
     bool topLevel = !webAreas_.empty() && SameObject(frame, webAreas_.front()->GetControlUnknown());
     bool launchersOwn = false;
     if (topLevel) {
-        auto own = std::find(ownAddresses_.begin(), ownAddresses_.end(), address);
-        launchersOwn = own != ownAddresses_.end();
-        if (launchersOwn) ownAddresses_.erase(own);
+        // Asked for in the code page's bytes: the browser was given them as Navigate turned them.
+        auto own = std::find_if(ownAddresses_.begin(), ownAddresses_.end(),
+                                [&](const std::string& asked) { return WideFromAnsi(asked.c_str()) == address; });
+        if (own != ownAddresses_.end()) {
+            ownAddresses_.erase(own);
+            // Only before any page has been shown: later, a page could ask
+            // for the same address.
+            launchersOwn = ShowsNothingYet(location);
+        }
     }
-    if (!ReachesGamePage(address, Config().GameHeader())) {
-        if (topLevel) topDocument_ = address;
+    if (!ReachesGamePage(address, WideFromAnsi(Config().GameHeader()))) return;
+    // A catch nobody vouches for (an advert's frame, a site the player went
+    // on to) is no login leading to the game: it goes nowhere, and the
+    // launcher stays on its page.
+    if (!CatchIsVouchedFor(launchersOwn, location, DeploymentTrust(Config(), Config().Settings().loginHost))) {
+        *cancel = VARIANT_TRUE;
+        return;
+    }
+    // The game window opens the address from the code page's bytes: one
+    // they cannot carry unchanged would be another address, so it is not
+    // opened at all.
+    std::string bytes = AnsiFromWide(address);
+    if (WideFromAnsi(bytes.c_str()) != address) {
+        *cancel = VARIANT_TRUE;
         return;
     }
     decided_ = true;
-    bool trusted = CatchWidensTrust(launchersOwn, topLevel ? topDocument_ : LocationOf(frame),
-                                    DeploymentTrust(Config(), Config().Settings().loginHost));
-    if (context_.onGamePage) context_.onGamePage(address, trusted);
+    if (context_.onGamePage) context_.onGamePage(bytes);
     *cancel = VARIANT_TRUE;  // the game page opens in the game window, not here
     OnOK();
 }

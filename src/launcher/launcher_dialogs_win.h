@@ -26,10 +26,11 @@ struct LauncherContext {
     CClientConfig* config = nullptr;
     // Handed to the update check; null lets a finished update always hand over.
     std::shared_ptr<HandOverGate> updateGate;
-    // Called once, when the login heads for the game page: its address, and
-    // whether a trusted document led there (see CatchWidensTrust). The
-    // launcher closes right after.
-    std::function<void(const std::string& url, bool widensTrust)> onGamePage;
+    // Called once, when the login heads for the game page with an address
+    // the launcher vouches for (see CatchIsVouchedFor), in the ANSI code
+    // page, exactly the address the browser gave. The launcher closes
+    // right after.
+    std::function<void(const std::string& url)> onGamePage;
 };
 
 class CLauncherTranslucentDlg : public CTranslucentDialog {
@@ -86,8 +87,7 @@ private:
     COLORREF loginCenterColor_ = 0;
     bool decided_ = false;  // the game page was found: the launcher closes
     // The addresses the launcher itself sent the web area to, until their
-    // navigations start, and the address the web area last went to.
+    // navigations start (while the web area shows nothing but its blank page).
     std::vector<std::string> ownAddresses_;
-    std::string topDocument_;
     EventSink events_;  // of the first web area only
 };

@@ -1,16 +1,23 @@
 #include "launcher/launcher_rules.h"
 
+#include "game/script_commands.h"
+
 namespace {
 constexpr unsigned kEnter = 0x0D, kEscape = 0x1B, kF1 = 0x70, kF12 = 0x7B;
 }
 
-bool ReachesGamePage(const std::string& url, const std::string& gameHeader) {
-    return url.find(gameHeader) != std::string::npos;
+bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader) {
+    return url.find(gameHeader) != std::wstring::npos;
 }
 
-bool CatchWidensTrust(bool launchersOwnNavigation, const std::string& navigatingDocument,
-                      const ExternalTrust& trust) {
+bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
+                       const ExternalTrust& trust) {
     return launchersOwnNavigation || trust.Allows(navigatingDocument);
+}
+
+bool LauncherButtonOpensLink(const LinkItem& link, const std::vector<std::string>& linkSchemes) {
+    if (link.type != LinkItem::kUrlButton) return false;
+    return IsAcceptableServiceLink(link.url, ServiceLinkSchemes({}, linkSchemes));
 }
 
 ScreenRect LinkButtonRect(const LinkItem& link, int pictureWidth, int pictureHeight) {

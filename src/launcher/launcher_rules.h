@@ -1,24 +1,34 @@
 #pragma once
 // The launcher's decisions, free of the system.
 #include <string>
+#include <vector>
 
 #include "browser/external_trust.h"
 #include "config/config_records.h"
 #include "skin/layered_geometry.h"
 
-// The login has led to the game page: the address contains the configured
-// game-page text (byte for byte; an empty text is in every address).
-bool ReachesGamePage(const std::string& url, const std::string& gameHeader);
+// The login has led to the game page: the address, as the browser gives
+// it, contains the configured game-page text (character for character; an
+// empty text is in every address).
+bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader);
 
-// Whether the game address a navigation carried may be trusted by the game
-// window (its documents then get window.external): the launcher itself
-// navigated there (its start address), or the document that navigates is
-// already trusted: the frame's own document, or for the web area's own
-// browser the document it leaves (the login page leads there). Any other
-// navigation (an advert's frame, a site the player went on to) still ends
-// the login, but its game page gets no bridge.
-bool CatchWidensTrust(bool launchersOwnNavigation, const std::string& navigatingDocument,
-                      const ExternalTrust& trust);
+// Whether a caught game address is vouched for, so that the game window may
+// open it (and trust it: its documents get window.external): the launcher
+// itself navigated there (its start address), or the document that
+// navigates is trusted, decided on its location at that moment: the one
+// the browser shows, never an address merely asked for earlier (a 204, a
+// download, a navigation superseded at once). Any other catch (an advert's
+// frame, a site the player went on to) is cancelled, and the launcher stays.
+bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
+                       const ExternalTrust& trust);
+
+// Whether a launcher button opens its url through the shell when clicked:
+// only a link button (type 1), and only an address of a scheme the game
+// window's links take (http, https, a scheme of the deployer's
+// linkSchemes). The minimise and close buttons never do: their sample url
+// "_blank" would be opened relative to the working folder, where the
+// shell's search for a program of that name may find "_blank.exe".
+bool LauncherButtonOpensLink(const LinkItem& link, const std::vector<std::string>& linkSchemes);
 
 // Where a [link%d] element lies in the launcher's client area: a button at
 // the link's x and y with its normal picture's size, a web area with the

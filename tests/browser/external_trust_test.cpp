@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "config/client_config.h"
 
 namespace {
@@ -145,6 +147,48 @@ TEST(DeploymentTrust, TheDeployersOwnHostsAndNoOthers) {
         {"http://elsewhere.example/?x=gameheader", false},
     };
     for (const auto& [document, allowed] : cases) EXPECT_EQ(trust.Allows(document), allowed) << document;
+}
+
+// Addresses as the browser gives them, in UTF-16. A code page that lacks a
+// character turns it into "?", which would end the host early
+// ("www.game.localhost?.evil.example" reads as the login host): the
+// decision is made on the UTF-16 address, and anything but ASCII in its
+// scheme, user part or host is never trusted.
+TEST(ExternalTrust, DecidesOnTheUtf16AddressItself) {
+    ExternalTrust trust("game.localhost");
+    trust.TrustHostOf("http://game.example.com/play");
+    trust.TrustDomain("xn--fiqs8s.example");  // an international name, as a browser sends it
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"http://www.game.localhost/login", true},
+        {L"http://www.game.localhost/\u767b\u5f55?\u540d=\u2603#\u2603", true},  // only the path, query and fragment
+        {L"http://www.game.localhost\u2603.evil.example/ad", false},                 // a snowman in the host
+        {L"http://x.game.localhost\u00f1@evil.example/", false},                    // a user part
+        {L"http://www.game.localhost\U0001F600.evil.example/", false},              // an emoji in a label
+        {L"http://game.example.com\u3002evil.example/", false},                      // an ideographic full stop
+        {L"\uff48ttp://game.example.com/play", false},                              // a full-width scheme letter
+        {L"http://\u4e2d\u56fd.example/", false},                                  // not punycode: no
+        {L"http://www.xn--fiqs8s.example/", true},                                   // punycode: as listed
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(trust.Allows(std::wstring(cases[i].first)), cases[i].second) << "case " << i;
+    const wchar_t withZero[] = L"http://game.localhost\0.evil.example/";
+    EXPECT_FALSE(trust.Allows(std::wstring(withZero, std::size(withZero) - 1)));
+}
+
+TEST(ExternalTrust, AHostInAnotherScriptJoinsNothing) {
+    ExternalTrust trust("");
+    trust.TrustHostOf("http://\xd6\xd0\xb9\xfa.example/play");  // GBK bytes of a Chinese label
+    EXPECT_FALSE(trust.Allows("http://\xd6\xd0\xb9\xfa.example/play"));
+}
+
+TEST(HostAndPathContain, NotInTheQueryOrFragment) {
+    const std::wstring marker = L".game.localhost/login";
+    EXPECT_TRUE(HostAndPathContain(L"http://www.game.localhost/login?from=play", marker));
+    EXPECT_TRUE(HostAndPathContain(L"http://passport.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x?r=.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x#.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"http://ads.example/x#?.game.localhost/login", marker));
+    EXPECT_FALSE(HostAndPathContain(L"", marker));
 }
 
 TEST(IsHostName, TakesDnsNamesOnly) {

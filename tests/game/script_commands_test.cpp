@@ -143,4 +143,20 @@ TEST(TitleWithSuffix, JoinsWithAHyphenAndKeepsTheField) {
     EXPECT_EQ(TitleWithSuffix(title.c_str(), longer), title + "-" + std::string(249, 'a'));
 }
 
+// A page may pass any length: only what a 256-byte field could ever hold
+// is copied, so a text of a million characters costs no more than one of
+// 256, and a text that cannot fit stays one that cannot fit.
+TEST(BoundedScriptText, CopiesNoMoreThanAFieldCouldHold) {
+    std::wstring huge(1000000, L'6');
+    std::wstring bounded = BoundedScriptText(huge.c_str(), huge.size());
+    EXPECT_EQ(bounded.size(), kScriptTextLimit);
+    EXPECT_EQ(bounded, huge.substr(0, kScriptTextLimit));
+    EXPECT_GT(bounded.size(), 255u) << "still too long for a 255-byte text, as the whole was";
+    EXPECT_EQ(BoundedScriptText(L"S2", 2), L"S2");
+    EXPECT_EQ(BoundedScriptText(nullptr, 5), L"");
+    // The command is the first character: bounding never changes it.
+    JsClientCall call = DecodeJsCallClient({{ScriptValue::kString, 0, BoundedScriptText(huge.c_str(), huge.size())}});
+    EXPECT_EQ(call.command, 6);
+}
+
 }  // namespace

@@ -4,38 +4,71 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
-TEST(ReachesGamePage, IsAByteExactSubstringTest) {
-    EXPECT_TRUE(ReachesGamePage("http://g.localhost/gameheader.php?skey=7&x", "gameheader"));
-    EXPECT_FALSE(ReachesGamePage("http://g.localhost/GameHeader.php", "gameheader"));
-    EXPECT_FALSE(ReachesGamePage("http://g.localhost/login", "gameheader"));
-    EXPECT_TRUE(ReachesGamePage("about:blank", ""));  // an empty text is in every address
+TEST(ReachesGamePage, IsAnExactSubstringTest) {
+    EXPECT_TRUE(ReachesGamePage(L"http://g.localhost/gameheader.php?skey=7&x", L"gameheader"));
+    EXPECT_FALSE(ReachesGamePage(L"http://g.localhost/GameHeader.php", L"gameheader"));
+    EXPECT_FALSE(ReachesGamePage(L"http://g.localhost/login", L"gameheader"));
+    EXPECT_TRUE(ReachesGamePage(L"about:blank", L""));  // an empty text is in every address
 }
 
 // The login page's own navigation, or a frame of a trusted document, may
 // lead the game window's trust to the game address; any other frame not.
-TEST(CatchWidensTrust, TheLaunchersOwnNavigationOrATrustedDocumentOnly) {
+TEST(CatchIsVouchedFor, TheLaunchersOwnNavigationOrATrustedDocumentOnly) {
     ExternalTrust trust("game.localhost");
     trust.TrustHostOf("http://127.0.0.1:18080/login");
     struct Case {
         const char* name;
         bool launchersOwn;
-        const char* navigatingDocument;
+        const wchar_t* navigatingDocument;
         bool widens;
     } cases[] = {
-        {"the launcher's own start address", true, "about:blank", true},
-        {"the login page navigating its browser", false, "http://127.0.0.1:18080/login?next=1", true},
-        {"a site the player went on to, navigating the browser", false, "http://ads.example.net/", false},
-        {"a frame of the login host", false, "http://passport.game.localhost/sso", true},
-        {"a frame of the deployer's login page", false, "http://127.0.0.1:18080/login?frame=1", true},
-        {"an advert's frame", false, "http://ads.example.net/banner", false},
-        {"a frame that is a share of a trusted host", false, "file://game.localhost/share/x.html", false},
-        {"a blank frame", false, "about:blank", false},
-        {"a frame that tells no address", false, "", false},
+        {"the launcher's own start address", true, L"about:blank", true},
+        {"the login page navigating its browser", false, L"http://127.0.0.1:18080/login?next=1", true},
+        {"a site the player went on to, navigating the browser", false, L"http://ads.example.net/", false},
+        {"a frame of the login host", false, L"http://passport.game.localhost/sso", true},
+        {"a frame of the deployer's login page", false, L"http://127.0.0.1:18080/login?frame=1", true},
+        {"an advert's frame", false, L"http://ads.example.net/banner", false},
+        {"a frame that is a share of a trusted host", false, L"file://game.localhost/share/x.html", false},
+        {"a blank frame", false, L"about:blank", false},
+        {"a frame that tells no address", false, L"", false},
+        {"a host that a code page would cut short", false, L"http://www.game.localhost\u2603.evil.example/", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CatchWidensTrust(c.launchersOwn, c.navigatingDocument, trust), c.widens) << c.name;
+        EXPECT_EQ(CatchIsVouchedFor(c.launchersOwn, c.navigatingDocument, trust), c.widens) << c.name;
+}
+
+TEST(LauncherButtonOpensLink, OnlyLinkButtonsWithTheGameWindowsSchemes) {
+    auto button = [](int type, const char* url) {
+        LinkItem link;
+        link.type = type;
+        std::snprintf(link.url, sizeof link.url, "%s", url);
+        return link;
+    };
+    const std::vector<std::string> schemes = {"tencent"};
+    struct Case {
+        int type;
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {LinkItem::kUrlButton, "http://www.example.com/forum", true},
+        {LinkItem::kUrlButton, "HTTPS://www.example.com/pay?a=1;b=2", true},
+        {LinkItem::kUrlButton, "tencent://message/?uin=1", true},  // listed by the deployer
+        {LinkItem::kUrlButton, "_blank", false},                   // a program's name to the shell
+        {LinkItem::kUrlButton, "", false},
+        {LinkItem::kUrlButton, "file:///C:/Windows/notepad.exe", false},
+        {LinkItem::kUrlButton, "C:\\Windows\\notepad.exe", false},
+        {LinkItem::kUrlButton, "weixin://dl/chat", false},  // not listed
+        {LinkItem::kMinimiseButton, "http://www.example.com/", false},
+        {LinkItem::kMinimiseButton, "_blank", false},
+        {LinkItem::kCloseButton, "_blank", false},
+        {LinkItem::kCloseButton, "http://www.example.com/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LauncherButtonOpensLink(button(c.type, c.url), schemes), c.opens) << c.type << " " << c.url;
 }
 
 TEST(RevealsLoginPage, NotForTheBlankPageOrScriptAddresses) {

@@ -118,9 +118,11 @@ void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> arg
     ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
     CONNECTDATA connection;
     while (connections->Next(1, &connection, nullptr) == S_OK) {
+        // Wine's enumerator hands out the sinks without a reference of
+        // their own (measured: releasing it ended a counted sink while it
+        // was still connected), so only the sink's own one is released.
         ComPtr<IDispatch> sink;
         connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
-        connection.pUnk->Release();
         DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
         if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }

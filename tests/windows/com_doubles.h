@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Fires a browser event at every sink connected to the control, as the
@@ -35,16 +36,30 @@ private:
     std::vector<IID> identities_;
 };
 
-// A document that records the UI handler the controller installs.
+// A document that records the UI handler the controller installs, and
+// holds it as the engine's documents do: a reference of its own, taken by
+// SetUIHandler, given back when it is replaced, dropped or the document goes.
 class FakeCustomDoc : public ICustomDoc {
 public:
+    FakeCustomDoc() = default;
+    FakeCustomDoc(const FakeCustomDoc&) = delete;
+    FakeCustomDoc& operator=(const FakeCustomDoc&) = delete;
+    virtual ~FakeCustomDoc() { Drop(); }
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP SetUIHandler(IDocHostUIHandler* handler) override {
+        if (handler) handler->AddRef();
+        Drop();
         installed = handler;
         ++installations;
         return S_OK;
+    }
+    // Lets go of the handler; what the handler's Release answered, or -1
+    // when there was none.
+    long Drop() {
+        if (!installed) return -1;
+        return long(std::exchange(installed, nullptr)->Release());
     }
     IDocHostUIHandler* installed = nullptr;
     int installations = 0;

@@ -46,6 +46,10 @@ void CheckButton(CheckContext& check, int number, const LinkItem& link, const Pi
                                                 "): part of it is never seen");
     if (link.type == LinkItem::kUrlButton && HasNoAddress(link.url))
         check.Warn(Where(section, "url"), "no address: the link button opens nothing");
+    else if (link.type == LinkItem::kUrlButton &&
+             !LauncherButtonOpensLink(link, check.config.Settings().linkSchemes))
+        check.Warn(Where(section, "url"),
+                   "the link button opens only http, https or a scheme listed in linkSchemes: it opens nothing");
 }
 
 void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const Picture* background) {

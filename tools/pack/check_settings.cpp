@@ -1,6 +1,7 @@
 // Checks of the settings text on its own: numbers written as the program
 // reads them and in range, texts that fit their fields and are there when a
 // window needs them, counts and the sections they name.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <regex>
@@ -122,7 +123,11 @@ void CheckShortcutName(CheckContext& check) {
 void CheckTrustedHosts(CheckContext& check) {
     for (const std::string& host : check.config.Settings().trustedHosts) {
         std::string entry = "\"" + DisplayText(host) + "\"";
-        if (!IsHostName(host))
+        if (!IsHostName(host) && std::any_of(host.begin(), host.end(), [](unsigned char c) { return c >= 0x80; }))
+            check.Error(Where("global", "trustedHosts"),
+                        entry + " is not a host name: write an international name in its xn-- form, as browsers "
+                                "send it (the program never trusts a host in another script)");
+        else if (!IsHostName(host))
             check.Error(Where("global", "trustedHosts"),
                         entry + " is not a host name (letters, digits, hyphens and dots): it would trust nothing");
         else if (host.find('.') == std::string::npos)

@@ -64,6 +64,34 @@ TEST(DocumentMode, AbsentZeroOrOutOfRangeWritesNothing) {
     }
 }
 
+void SetEmulationValue(const std::wstring& executableName, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserReadsFrom, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, executableName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+// A deployment that drops documentMode gets the system's default again: the
+// value an earlier start wrote goes. One this program never writes stays,
+// and so does any value when the mode is out of range.
+TEST(DocumentMode, ZeroRemovesOnlyAValueThisProgramWrote) {
+    const std::wstring name = OwnFileName();
+    for (int earlier : {7, 9, 11}) {
+        ASSERT_TRUE(WriteDocumentMode(earlier));
+        EXPECT_TRUE(WriteDocumentMode(6) == false && EmulationValue(name) == DWORD(earlier * 1000)) << earlier;
+        EXPECT_TRUE(WriteDocumentMode(0)) << earlier;
+        EXPECT_FALSE(EmulationValue(name)) << earlier << ": removed";
+    }
+    for (DWORD foreign : {DWORD(10001), DWORD(8888), DWORD(12000)}) {
+        SetEmulationValue(name, foreign);
+        EXPECT_FALSE(WriteDocumentMode(0)) << foreign;
+        EXPECT_EQ(EmulationValue(name), foreign) << "not this program's: left alone";
+    }
+    ClearEmulationValue(name);
+}
+
 // --- The packaged program at start ------------------------------------------------------
 
 constexpr int kLauncherWebAreaId = 150;

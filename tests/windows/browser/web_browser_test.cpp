@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include "browser/login_host.h"
+#include "com_doubles.h"
+#include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
 #include "platform/dialog_win.h"
 #include "platform/event_sink_win.h"
@@ -204,6 +207,65 @@ TEST(BrowserHostLifetime, ALiveHostWithItsControllerCanBeDestroyed) {
         host.reset();  // closes the control before its controller goes
         EXPECT_FALSE(IsWindow(window));
     }
+}
+
+// NavigateComplete2 of `frame` at `url`, as the control fires it.
+void FireNavigateComplete(CWebBrowserEx& host, IDispatch* frame, const wchar_t* url) {
+    Bstr address(url);
+    VARIANT urlValue;
+    VariantInit(&urlValue);
+    urlValue.vt = VT_BSTR;
+    urlValue.bstrVal = address.Get();
+    VARIANT urlByRef, frameValue;
+    VariantInit(&urlByRef);
+    urlByRef.vt = VT_VARIANT | VT_BYREF;
+    urlByRef.pvarVal = &urlValue;
+    VariantInit(&frameValue);
+    frameValue.vt = VT_DISPATCH;
+    frameValue.pdispVal = frame;
+    FireBrowserEvent(host.GetControlUnknown(), DISPID_NAVIGATECOMPLETE2, {urlByRef, frameValue});
+}
+
+// The engine's documents hold the UI handler they were given and may let
+// go of it after the host has gone (the launcher's host goes while the
+// game runs on in the process), as late as OLE's shutdown. Until then the
+// handler still answers, as for a document without window.external, and
+// the documents' references are the last ones.
+TEST(BrowserHostLifetime, DocumentsKeepTheirHandlersPastTheHostAndOleShutdown) {
+    FakeCustomDoc trusted, untrusted;
+    ScriptDouble external;
+    {
+        Dialog owner(IDD_TEST_HOST, nullptr);
+        ASSERT_TRUE(owner.Create());
+        auto host = std::make_unique<CWebBrowserEx>();
+        RECT r{0, 0, 200, 100};
+        ASSERT_TRUE(host->Create("", kHostStyle, r, owner.Hwnd(), kHostId));
+        host->SetExternal(&external);
+        ASSERT_TRUE(host->AttachController(FALSE));
+        FakeFrame trustedFrame(&trusted), untrustedFrame(&untrusted);
+        FireNavigateComplete(*host, trustedFrame.Dispatch(), L"http://www." CLIENT_LOGIN_HOST_W L"/login");
+        FireNavigateComplete(*host, untrustedFrame.Dispatch(), L"http://ads.example.net/banner");
+        ASSERT_TRUE(trusted.installed && untrusted.installed);
+        ASSERT_NE(trusted.installed, untrusted.installed);
+        IDispatch* given = nullptr;
+        ASSERT_EQ(trusted.installed->GetExternal(&given), S_OK);
+        EXPECT_EQ(given, &external);
+        if (given) given->Release();
+        host.reset();
+    }
+    OleUninitialize();
+    for (FakeCustomDoc* document : {&trusted, &untrusted}) {
+        DOCHOSTUIINFO info{};
+        EXPECT_EQ(document->installed->GetHostInfo(&info), S_OK);
+        EXPECT_EQ(info.dwFlags, 0x0804000Du) << "the policy stays the same";
+        EXPECT_EQ(document->installed->ShowContextMenu(CONTEXT_MENU_DEFAULT, nullptr, nullptr, nullptr), S_OK);
+        IDispatch* after = reinterpret_cast<IDispatch*>(0x99);
+        EXPECT_EQ(document->installed->GetExternal(&after), S_OK);
+        EXPECT_EQ(after, nullptr) << "the owner has gone: no window.external";
+    }
+    EXPECT_EQ(trusted.Drop(), 0) << "the document's reference was the controller's last";
+    EXPECT_EQ(untrusted.Drop(), 0) << "and the restricted handler's";
+    OleInitialize(nullptr);  // for the tests that follow
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ HRESULT NavigateComplete(CWebUIController& controller, IDispatch* frame, const w
 }
 
 TEST(WebUIController, InterfaceIdentities) {
-    CWebUIController controller;
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     void* unknown = nullptr;
     void* handler = nullptr;
     void* events = nullptr;
@@ -48,14 +49,13 @@ TEST(WebUIController, InterfaceIdentities) {
     void* other = &controller;
     EXPECT_EQ(controller.QueryInterface(IID_IOleObject, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
-    // A plain counter (4 taken above) that never ends the object's life.
-    for (int i = 0; i < 10; ++i) controller.Release();
-    EXPECT_EQ(controller.AddRef(), ULONG(-5));
-    EXPECT_EQ(controller.GetExternal(reinterpret_cast<IDispatch**>(&other)), E_NOTIMPL);
+    // The owner's reference and the four taken above.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(controller.Release(), ULONG(4 - i));
 }
 
 TEST(WebUIController, HostFlagsHideBorderAndScrollBarsAlways) {
-    CWebUIController controller;
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     for (int step = 0; step < 3; ++step) {
         if (step == 1) controller.ClearBorderFlag();
         if (step == 2) controller.ClearScrollFlag();
@@ -71,11 +71,14 @@ TEST(WebUIController, HostFlagsHideBorderAndScrollBarsAlways) {
     EXPECT_EQ(controller.TranslateAccelerator(nullptr, nullptr, 0), E_NOTIMPL);
 }
 
-TEST(WebUIController, GetExternalWithoutAnObjectIsNotImplemented) {
-    CWebUIController controller;
+// No object is an answer too: "not implemented" would let the engine give
+// the page its own default window.external.
+TEST(WebUIController, GetExternalWithoutAnObjectGivesNull) {
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     IDispatch* external = reinterpret_cast<IDispatch*>(0x99);
-    EXPECT_EQ(controller.GetExternal(&external), E_NOTIMPL);
-    EXPECT_EQ(external, reinterpret_cast<IDispatch*>(0x99));
+    EXPECT_EQ(controller.GetExternal(&external), S_OK);
+    EXPECT_EQ(external, nullptr);
     ScriptDouble bridge;
     controller.SetExternal(&bridge);
     EXPECT_EQ(controller.GetExternal(&external), S_OK);
@@ -83,7 +86,8 @@ TEST(WebUIController, GetExternalWithoutAnObjectIsNotImplemented) {
 }
 
 TEST(WebUIController, InvokeChecksItsArguments) {
-    CWebUIController controller;
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     EXPECT_EQ(controller.Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, 0, nullptr, nullptr, nullptr, nullptr),
               E_INVALIDARG);
     DISPPARAMS none{};
@@ -100,7 +104,8 @@ TEST(WebUIController, InvokeChecksItsArguments) {
 }
 
 TEST(WebUIController, EveryCompletedNavigationGetsTheHandler) {
-    CWebUIController controller;
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     FakeCustomDoc topDocument, frameDocument;
     FakeFrame top(&topDocument), frame(&frameDocument);
     EXPECT_EQ(NavigateComplete(controller, top.Dispatch(), L"http://game.example.com/play"), S_OK);
@@ -139,7 +144,8 @@ const TrustCase kTrust[] = {
 class ExternalTrustRule : public testing::TestWithParam<TrustCase> {};
 
 TEST_P(ExternalTrustRule, DecidesPerDocument) {
-    CWebUIController controller;
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
     ScriptDouble bridge;
     controller.SetExternal(&bridge);
     controller.TrustAddress("http://game.example.com/play");
@@ -147,13 +153,15 @@ TEST_P(ExternalTrustRule, DecidesPerDocument) {
     FakeFrame frame(&document);
     ASSERT_EQ(NavigateComplete(controller, frame.Dispatch(), GetParam().document), S_OK);
     ASSERT_NE(document.installed, nullptr);
-    IDispatch* external = nullptr;
+    IDispatch* external = reinterpret_cast<IDispatch*>(0x99);
     HRESULT result = document.installed->GetExternal(&external);
     if (GetParam().external) {
         EXPECT_EQ(result, S_OK) << GetParam().name;
         EXPECT_EQ(external, &bridge) << GetParam().name;
     } else {
-        EXPECT_EQ(result, E_NOTIMPL) << GetParam().name;
+        // Success with no object: the engine then gives the document no
+        // window.external of its own either.
+        EXPECT_EQ(result, S_OK) << GetParam().name;
         EXPECT_EQ(external, nullptr) << GetParam().name;
     }
 }
@@ -188,7 +196,8 @@ public:
 TEST(WebUIController, HandsOutTheExternalObjectWithAReferenceOfItsOwn) {
     CountedExternal external;
     {
-        CWebUIController controller;
+        ControllerReference owner;
+        CWebUIController& controller = *owner;
         controller.SetExternal(&external);
         EXPECT_EQ(external.references, 2) << "the controller holds it";
         IDispatch* given = nullptr;

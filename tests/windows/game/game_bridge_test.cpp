@@ -21,6 +21,7 @@
 #include "game/game_window_fixture.h"
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
+#include "game/title_band_pixels.h"
 #include "platform/shell_open_win.h"
 
 namespace {
@@ -107,6 +108,35 @@ TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
         // VT_INT counts as an integer.
         EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {IntArgument(6, VT_INT), TextArgument(L"S3")}), S_OK);
         EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S3");
+    })});
+}
+
+// A page may rewrite its title many times a second: each rewrite paints
+// the title's box alone, at once, and nothing else of the window, neither
+// the title buttons nor the page.
+TEST_F(GamePage, JsCallClientSixPaintsTheTitleBoxAloneAndAtOnce) {
+    const RECT titleBox = ToRect(TitleRect(config_->Settings()));
+    PlayModal(*dialog_, {WaitUntil([&] { return dialog_->IsSetUpDone(); }), Do([&] {
+        UpdateWindow(dialog_->Hwnd());
+        BandPixels before = CaptureClient(dialog_->Hwnd(), titleBox);
+        PaintCounter paints;
+        EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {TextArgument(L"6"), TextArgument(L"S2")}), S_OK);
+        // Read back before any message: the new title is on the screen already.
+        BandPixels after = CaptureClient(dialog_->Hwnd(), titleBox);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S2");
+        EXPECT_GT(Compare(before, after).count, 0) << "the box shows the new title at once";
+        BandPixels expected = DrawBand(titleBox, std::vector<COLORREF>(size_t(titleBox.bottom - titleBox.top), RGB(82, 7, 11)),
+                                       {BandText{titleBox, kTitleGbk + "-S2", DT_VCENTER, COLORREF(config_->Settings().titleColor),
+                                                 true, RGB(82, 7, 11)}});
+        BandDifference difference = Compare(after, expected);
+        EXPECT_EQ(difference.count, 0) << "differs at (" << difference.first.x << ", " << difference.first.y << ")";
+        // What the window's own messages would paint after it.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        EXPECT_EQ(paints.Of(dialog_->Hwnd()), 0) << "the window's frame is not painted again";
+        for (const auto& button : dialog_->Buttons())
+            EXPECT_EQ(paints.Of(button->Hwnd()), 0) << "title button " << int(button->GetTag());
+        EXPECT_EQ(paints.Of(Host()), 0) << "nor the page";
     })});
 }
 
@@ -266,7 +296,7 @@ IDispatch* ExternalOfADocumentAt(CWebBrowserEx& host, const wchar_t* address) {
         return nullptr;
     }
     IDispatch* external = nullptr;
-    if (document.installed->GetExternal(&external) != S_OK) return nullptr;
+    if (document.installed->GetExternal(&external) != S_OK || !external) return nullptr;
     external->Release();  // the page's reference; the window keeps its own
     return external;
 }
@@ -366,10 +396,18 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
     PlayModal(*dialog_, {Do([&] {
         dialog_->CallClientCallJs(7, "");
         EXPECT_TRUE(script_.calls.empty()) << "no document yet";
-        // A frame of another address: not attached.
-        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://ads.example.com/frame");
-        dialog_->CallClientCallJs(7, "");
-        EXPECT_TRUE(script_.calls.empty());
+        // A frame of another address, or one that carries the login marker
+        // only where anybody can write it, or on a host the window does
+        // not trust: not attached (it would take over the right clicks).
+        for (const wchar_t* other : {L"http://ads.example.com/frame", L"http://ads.example/x?r=.game.localhost/login",
+                                     L"http://ads.example/x#.game.localhost/login",
+                                     L"http://ads.example/.game.localhost/login",
+                                     L"http://www.game.localhost\u2603.evil.example/.game.localhost/login",
+                                     L"file://passport.game.localhost/login"}) {
+            FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
+            dialog_->CallClientCallJs(7, "");
+            EXPECT_TRUE(script_.calls.empty()) << other;
+        }
         AttachScriptDouble();
         dialog_->CallClientCallJs(7, "");
         ASSERT_EQ(script_.calls.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/com_ptr.h"
 #include "com_doubles.h"
@@ -89,6 +90,41 @@ INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps) {
     EXPECT_EQ(play.next, play.steps.size()) << "the window ended before every step had run";
     return result;
 }
+
+namespace {
+std::map<HWND, int> paints;  // by window, while a PaintCounter lives
+
+LRESULT CALLBACK CountSentPaint(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_PAINT) ++paints[sent->hwnd];
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CountTakenPaint(int code, WPARAM removed, LPARAM lParam) {
+    const auto* taken = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_PAINT) ++paints[taken->hwnd];
+    return CallNextHookEx(nullptr, code, removed, lParam);
+}
+}  // namespace
+
+PaintCounter::PaintCounter()
+    : sent_(SetWindowsHookExW(WH_CALLWNDPROC, &CountSentPaint, nullptr, GetCurrentThreadId())),
+      taken_(SetWindowsHookExW(WH_GETMESSAGE, &CountTakenPaint, nullptr, GetCurrentThreadId())) {
+    paints.clear();
+}
+
+PaintCounter::~PaintCounter() {
+    if (sent_) UnhookWindowsHookEx(sent_);
+    if (taken_) UnhookWindowsHookEx(taken_);
+    paints.clear();
+}
+
+int PaintCounter::Of(HWND window) const {
+    auto found = paints.find(window);
+    return found == paints.end() ? 0 : found->second;
+}
+
+void PaintCounter::Clear() { paints.clear(); }
 
 std::optional<MessageBoxSeen> FindMessageBox() {
     struct Search {

@@ -33,6 +33,22 @@ Step WaitUntil(std::function<bool()> condition, DWORD timeoutMs = 10000);
 // is ended, unless it ended itself. Returns DoModal's result.
 INT_PTR PlayModal(CGameDialog& dialog, std::vector<Step> steps);
 
+// Counts the WM_PAINT each window of the thread handles while it lives,
+// whether sent (UpdateWindow, RDW_UPDATENOW) or taken from the queue.
+class PaintCounter {
+public:
+    PaintCounter();
+    ~PaintCounter();
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    int Of(HWND window) const;
+    void Clear();
+
+private:
+    HHOOK sent_ = nullptr;
+    HHOOK taken_ = nullptr;
+};
+
 // The message box the thread shows now, if any.
 std::optional<MessageBoxSeen> FindMessageBox();
 

@@ -202,6 +202,30 @@ TEST_F(SideWindows, TheChatPageNamesTheGmOnTheButtonKeepingItsRightEdge) {
     })});
 }
 
+// A new name moves the GM button alone: it paints, the other title buttons
+// and the page do not.
+TEST_F(SideWindows, ANewGmNamePaintsTheGmButtonAndNothingElseOfTheBand) {
+    LoopbackServer server(404, "");
+    Make(server);
+    Play({Do([&] {
+        ASSERT_TRUE(Chat());
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM")}), S_OK);
+        UpdateWindow(dialog_->Hwnd());
+        RECT first = ChildRectOf(GmButton()->Hwnd());
+        PaintCounter paints;
+        EXPECT_EQ(CallAsScript(Chat()->Bridge(), L"getGsName", {TextArgument(L"GM\u5c0f\u7f8e\u4e8c\u53f7")}), S_OK);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        RECT moved = ChildRectOf(GmButton()->Hwnd());
+        EXPECT_NE(moved.left, first.left) << "wider, the right edge kept";
+        EXPECT_EQ(moved.right, first.right);
+        EXPECT_GE(paints.Of(GmButton()->Hwnd()), 1) << "the button shows its new name";
+        for (const auto& button : dialog_->Buttons())
+            if (button.get() != GmButton()) EXPECT_EQ(paints.Of(button->Hwnd()), 0) << "button " << int(button->GetTag());
+        EXPECT_EQ(paints.Of(dialog_->Browser()->Hwnd()), 0) << "the page stays";
+    })});
+}
+
 TEST_F(SideWindows, TheGamePagesBridgeReachesTheChatWindowToo) {
     LoopbackServer server(404, "");
     Make(server);
@@ -336,6 +360,74 @@ TEST_F(SideWindows, TheCloseButtonDeletesTheChatWindowEvenWhenTheCloseIsCancelle
                                                                             GmButton()->GetRecordIndex())].title));
               Command(kTitleButtonCommandBase + kGmChatButtonType);  // nothing to show
           })});
+}
+
+// A visible window of this thread owned by `owner` (a message box of its own).
+HWND WindowOwnedBy(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{owner};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window)) s->found = window;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The chat page may be inside a modal loop of its own (a script's alert, a
+// file dialog) when the player presses the game window's close button:
+// the chat window is hidden at once and destroyed only once that loop has
+// returned, never under the page's running script.
+TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoop) {
+    LoopbackServer server(404, "");
+    Make(server);
+    static HWND chatWindow;
+    static bool boxReturned;
+    chatWindow = nullptr;
+    boxReturned = false;
+    HWND chatBox = nullptr;
+    bool aliveUnderItsLoop = false, aliveAfterTheConfirmation = false;
+    Play({Do([&] {
+              ASSERT_TRUE(Chat());
+              chatWindow = Chat()->Hwnd();
+              // The page's alert: a modal loop owned by the chat window, run
+              // from a timer so that the steps go on inside it.
+              SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                  KillTimer(nullptr, timer);
+                  MessageBoxW(chatWindow, L"from the chat page", L"alert", MB_OK);
+                  boxReturned = true;
+              });
+          }),
+          WaitUntil([&] { return (chatBox = WindowOwnedBy(chatWindow)) != nullptr; }), Do([&] {
+              Command(kTitleButtonCommandBase + kCloseButtonType);
+          }),
+          WaitUntil([&] {
+              HWND confirmation = WindowOwnedBy(dialog_->Hwnd());
+              if (!confirmation) return false;
+              aliveUnderItsLoop = IsWindow(chatWindow) && !IsWindowVisible(chatWindow) && !Chat();
+              PostMessageW(confirmation, WM_COMMAND, IDCANCEL, 0);
+              return true;
+          }),
+          WaitUntil([&] { return !WindowOwnedBy(dialog_->Hwnd()); }), Do([&] {
+              DWORD start = GetTickCount();
+              while (GetTickCount() - start < 300) {  // several retries
+                  MSG message;
+                  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                  Sleep(10);
+              }
+              aliveAfterTheConfirmation = IsWindow(chatWindow) && !boxReturned;
+              PostMessageW(chatBox, WM_COMMAND, IDOK, 0);  // the alert is answered
+          }),
+          WaitUntil([&] { return boxReturned && !IsWindow(chatWindow); })});
+    EXPECT_TRUE(aliveUnderItsLoop) << "hidden and taking no calls, but not destroyed under the page's loop";
+    EXPECT_TRUE(aliveAfterTheConfirmation) << "still waiting for the page's loop";
+    EXPECT_TRUE(boxReturned);
+    EXPECT_FALSE(IsWindow(chatWindow)) << "destroyed once the loop had returned";
 }
 
 // --- The flashing GM button --------------------------------------------------------------

@@ -74,10 +74,9 @@ protected:
         LauncherContext context;
         context.config = &SamplePackageConfig();
         context.updateGate = std::make_shared<HandOverGate>();
-        context.onGamePage = [this](const std::string& url, bool widensTrust) {
+        context.onGamePage = [this](const std::string& url) {
             ++handOvers_;
             gameUrl_ = url;
-            gameUrlWidensTrust_ = widensTrust;
         };
         return context;
     }
@@ -94,7 +93,6 @@ protected:
         backgroundSize_ = {LONG(background->GetWidth()), LONG(background->GetHeight())};
         handOvers_ = 0;
         gameUrl_.clear();
-        gameUrlWidensTrust_ = false;
         launcher_ = std::make_unique<CLauncherTranslucentDlg>(Context(), background, startUrl.c_str(), nullptr);
         CLauncherTranslucentDlg* launcher = launcher_.get();
         // The elements are made once the pair has painted: wait for them.
@@ -127,7 +125,6 @@ protected:
     SIZE backgroundSize_{};
     int handOvers_ = 0;
     std::string gameUrl_;
-    bool gameUrlWidensTrust_ = false;
     UINT_PTR inspection_ = 0;
     std::unique_ptr<CLauncherTranslucentDlg> launcher_;
 };
@@ -161,12 +158,15 @@ TEST_F(LauncherWindow, TakesTheBackgroundsSizeAndPlacesTheButtonsOfTheLinks) {
     });
 }
 
-TEST_F(LauncherWindow, ButtonsCarryTheirLinksAndBlankWithoutOne) {
+// The minimise and close buttons carry no link, whatever their url: the
+// sample's "_blank", given to the shell, would be looked for as a program
+// in the working folder.
+TEST_F(LauncherWindow, OnlyTheLinkButtonCarriesItsLink) {
     Run("", [&](CLauncherStandardDlg& controls) {
         // The sample: link1 close ("_blank"), link2 minimise (no url), link3 the site.
         ASSERT_GE(controls.Buttons().size(), 3u);
-        EXPECT_EQ(controls.Buttons()[0]->GetLinkUrl(), "_blank");
-        EXPECT_EQ(controls.Buttons()[1]->GetLinkUrl(), "_blank");
+        EXPECT_EQ(controls.Buttons()[0]->GetLinkUrl(), "");
+        EXPECT_EQ(controls.Buttons()[1]->GetLinkUrl(), "");
         EXPECT_EQ(controls.Buttons()[2]->GetLinkUrl(), "http://127.0.0.1:1/");  // the test packages point away from the demo
         Close(controls);
     });
@@ -191,7 +191,7 @@ TEST_F(LauncherWindow, AClickOpensTheButtonsLinkAndMinimiseMinimisesBoth) {
         Close(controls);
     });
     SetShellOpener(previous);
-    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(opened.size(), 1u) << "the minimise button opens nothing";
     EXPECT_EQ(opened[0], "http://127.0.0.1:1/");
     EXPECT_TRUE(minimised);
 }
@@ -359,8 +359,8 @@ private:
 };
 
 // BeforeNavigate2 of `frame` (the web area's own browser, or a frame's).
-VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const std::string& url) {
-    Bstr address = Bstr::FromAnsi(url.c_str());
+VARIANT_BOOL FireBeforeNavigateOfWide(CWebBrowserEx& area, IDispatch* frame, const std::wstring& url) {
+    Bstr address(url.c_str());
     VARIANT urlValue;
     VariantInit(&urlValue);
     urlValue.vt = VT_BSTR;
@@ -378,10 +378,14 @@ VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const s
     return cancel;
 }
 
-// A game address caught from the login page itself, or from a frame whose
-// own document is trusted, may widen the game window's trust; one caught
-// from any other frame (an advert) still ends the login, untrusted.
-TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) {
+VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const std::string& url) {
+    return FireBeforeNavigateOfWide(area, frame, std::wstring(url.begin(), url.end()));
+}
+
+// A game address caught from a frame whose own document is trusted opens
+// the game window; one caught from any other frame (an advert) is
+// cancelled, and the launcher stays on its page.
+TEST_F(LauncherWindow, OnlyATrustedFrameVouchesForTheGameAddress) {
     std::string loginPage;
     for (const LinkItem& link : SamplePackageConfig().Links())
         if (link.type == LinkItem::kWebArea) loginPage = link.url;
@@ -389,33 +393,141 @@ TEST_F(LauncherWindow, OnlyTheLoginPageOrATrustedFrameVouchesForTheGameAddress) 
     const std::string game = std::string("http://elsewhere.example/play?x=") + SamplePackageConfig().GameHeader();
     struct Case {
         const char* name;
-        std::wstring frameLocation;  // empty: the web area's own browser
-        bool widens;
-        std::string browserWentTo = "";  // first, the web area's own browser goes there
+        std::wstring frameLocation;
+        bool opens;
     } cases[] = {
-        {"the login page's own navigation", L"", true},
-        {"a site the player went on to", L"", false, "http://ads.example.net/"},
         {"a frame of the login host", L"http://passport." CLIENT_LOGIN_HOST_W L"/sso", true},
         {"a frame of the deployer's login page", std::wstring(loginPage.begin(), loginPage.end()), true},
         {"an advert's frame", L"http://ads.example.net/banner?id=7", false},
         {"a share named after the login host", L"file://" CLIENT_LOGIN_HOST_W L"/share/frame.html", false},
         {"a blank frame", L"about:blank", false},
+        {"a frame whose host a code page would cut short", L"http://www." CLIENT_LOGIN_HOST_W L"\u2603.evil.example/ad",
+         false},
     };
     for (const Case& c : cases) {
         VARIANT_BOOL cancelled = VARIANT_FALSE;
+        bool stayed = false;
         Run("", [&](CLauncherStandardDlg& controls) {
+            LocatedFrame frame(c.frameLocation);
+            cancelled = FireBeforeNavigateOf(*controls.WebAreas()[0], frame.Dispatch(), game);
+            // One that handed over closes by itself; one that did not must still be open.
+            if (handOvers_ == 0) {
+                stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
+                Close(controls);
+            }
+        });
+        EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name << ": the game page is never opened in the launcher";
+        EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(gameUrl_, c.opens ? game : "") << c.name;
+        EXPECT_EQ(stayed, !c.opens) << c.name << ": an untrusted catch leaves the launcher on its page";
+    }
+}
+
+// The location of the web area's own browser, once it is `expected`.
+bool WaitForLocation(CWebBrowserEx& area, const std::wstring& expected) {
+    ComPtr<IWebBrowser2> browser;
+    area.GetControlUnknown()->QueryInterface(IID_IWebBrowser2, browser.PutVoid());
+    for (int i = 0; i < 200; ++i) {
+        Bstr location;
+        if (browser && SUCCEEDED(browser->get_LocationURL(location.Put())) && location.Get() &&
+            expected == location.Get())
+            return true;
+        PumpMessages(50);
+    }
+    return false;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The web area's own browser heading for the game address: the document it
+// shows at that moment vouches, never an address merely asked for before.
+// A site the player went on to may ask for a page of the login host (one
+// that answers 204, a download, one superseded at once) and then for the
+// game address: the login host's page was never shown, so nothing vouches.
+TEST_F(LauncherWindow, TheDocumentShownVouchesNeverAnAddressAskedFor) {
+    LoopbackServer login(200, "<html>login</html>");
+    const std::string gameHeader = SamplePackageConfig().GameHeader();
+    const std::string game = "http://evil.example/play?x=" + gameHeader;
+    const std::string trustedAsked = "http://www." CLIENT_LOGIN_HOST "/login?from=ad";
+    // Not trusted: no host of the deployment, though it answers.
+    const std::string advert = "http://ads.example.invalid/landing";
+    struct Case {
+        const char* name;
+        std::string start;            // the launcher's own start address
+        std::string shown;            // what its browser shows once that has run
+        std::vector<std::string> asked;  // then asked for (announced, never shown)
+        bool opens;
+    } cases[] = {
+        {"the login page shown, leading to the game page", login.Address("/login"), login.Address("/login"), {}, true},
+        {"a site the player went on to, then the login host asked for", advert, advert, {trustedAsked}, false},
+        {"a site, the login host asked for twice and a second site", advert, advert,
+         {trustedAsked, "http://elsewhere.example/", trustedAsked}, false},
+    };
+    for (const Case& c : cases) {
+        VARIANT_BOOL cancelled = VARIANT_FALSE;
+        bool stayed = false, shown = false;
+        Run(c.start, [&](CLauncherStandardDlg& controls) {
             CWebBrowserEx& area = *controls.WebAreas()[0];
+            shown = WaitForLocation(area, Wide(c.shown));
             ComPtr<IDispatch> own;
             area.GetControlUnknown()->QueryInterface(IID_IDispatch, own.PutVoid());
+            for (const std::string& asked : c.asked) FireBeforeNavigateOf(area, own.Get(), asked);
+            cancelled = FireBeforeNavigateOf(area, own.Get(), game);
+            // One that handed over closes by itself; one that did not must still be open.
+            if (handOvers_ == 0) {
+                stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
+                Close(controls);
+            }
+        });
+        EXPECT_TRUE(shown) << c.name << ": the web area never showed " << c.shown;
+        EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
+        EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(stayed, !c.opens) << c.name;
+    }
+}
+
+// The address decides as the browser gives it, in UTF-16: a host that the
+// code page would cut short at a "?" is not the login host, and a caught
+// game address the code page cannot carry unchanged is not opened as
+// another address.
+TEST_F(LauncherWindow, DecidesOnTheUtf16AddressAndOpensOnlyWhatItCanKeepExactly) {
+    LoopbackServer login(200, "<html>login</html>");
+    const std::string gameHeader = SamplePackageConfig().GameHeader();
+    const std::wstring header = Wide(gameHeader);
+    struct Case {
+        const char* name;
+        std::wstring frameLocation;
+        std::wstring game;
+        bool opens;
+    } cases[] = {
+        {"a host with a snowman after the login host's name",
+         L"http://www." CLIENT_LOGIN_HOST_W L"\u2603.evil.example/ad", L"http://evil.example/play?x=" + header, false},
+        {"a user part that is not ASCII", L"http://x." CLIENT_LOGIN_HOST_W L"\u00f1@evil.example/",
+         L"http://evil.example/play?x=" + header, false},
+        {"a trusted frame, a game address the code page lacks a character of",
+         L"http://passport." CLIENT_LOGIN_HOST_W L"/sso", L"http://www." CLIENT_LOGIN_HOST_W L"/play?n=\u2603&x=" + header,
+         false},
+        {"a trusted frame, a plain game address", L"http://passport." CLIENT_LOGIN_HOST_W L"/sso",
+         L"http://www." CLIENT_LOGIN_HOST_W L"/play?x=" + header, true},
+    };
+    for (const Case& c : cases) {
+        VARIANT_BOOL cancelled = VARIANT_FALSE;
+        bool stayed = false;
+        Run("", [&](CLauncherStandardDlg& controls) {
             LocatedFrame frame(c.frameLocation);
-            if (!c.browserWentTo.empty()) FireBeforeNavigateOf(area, own.Get(), c.browserWentTo);
-            cancelled = FireBeforeNavigateOf(area, c.frameLocation.empty() ? own.Get() : frame.Dispatch(), game);
+            cancelled = FireBeforeNavigateOfWide(*controls.WebAreas()[0], frame.Dispatch(), c.game);
+            // One that handed over closes by itself; one that did not must still be open.
+            if (handOvers_ == 0) {
+                stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
+                Close(controls);
+            }
         });
         EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
-        EXPECT_EQ(handOvers_, 1) << c.name;
-        EXPECT_EQ(gameUrl_, game) << c.name << ": the game window opens there in any case";
-        EXPECT_EQ(gameUrlWidensTrust_, c.widens) << c.name;
-        EXPECT_FALSE(launcher_->Hwnd()) << c.name << ": the launcher has closed";
+        EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(Wide(gameUrl_), c.game) << c.name << ": the address kept exactly";
+        }
+        EXPECT_EQ(stayed, !c.opens) << c.name;
     }
 }
 
