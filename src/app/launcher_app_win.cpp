@@ -34,7 +34,7 @@
 #include "platform/worker_thread_win.h"
 #include "res/resource.h"
 #include "skin/translucent_dialog_win.h"
-#include "update/update_rules.h"
+#include "update/hand_over_leftovers_win.h"
 
 LauncherApp theApp;
 
@@ -72,24 +72,6 @@ private:
 };
 
 namespace {
-
-// "Launcher_back_up.exe" and "Launcher_update.bat" are what a finished
-// self-update leaves in the working directory. The backup keeps the old
-// executable's attributes: a read-only one must lose that first, or it
-// would stay and make the next hand-over's renames fail.
-void RemoveUpdateLeftovers() {
-    wchar_t directory[MAX_PATH] = {};
-    // An unreadable directory would make the names relative to the drive's root.
-    DWORD length = GetCurrentDirectoryW(MAX_PATH, directory);
-    if (length == 0 || length >= MAX_PATH) return;
-    for (const char* name : {kBackupName, kBatchName}) {
-        std::wstring path = std::wstring(directory) + L"\\" + WideFromUtf8(name);
-        DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        DeleteFileW(path.c_str());
-    }
-}
 
 // A shortcut on the desktop, named after the title, unless one already
 // points at this executable or the program runs from the desktop itself.
@@ -141,8 +123,10 @@ BOOL LauncherApp::InitInstance() {
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
 
-    RemoveUpdateLeftovers();
     if (!LoadConfiguration()) return FALSE;
+    // What a hand-over left goes before anything of the update runs; a run
+    // that follows a hand-over, or starts during one, makes no update attempt.
+    updateThisRun_ = !CleanHandOverLeftovers(config_.Settings().exeUrl).skipUpdate;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // The launcher's background decodes beside its window's set-up; the
     // game window decodes its own small pictures (a thread for them would
@@ -174,6 +158,7 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     LauncherContext context;
     context.config = &config_;
     context.updateGate = updateGate_;
+    context.checkForUpdate = updateThisRun_;
     context.onGamePage = [this](const std::string& url, bool widensTrust) { SetGameUrl(url.c_str(), widensTrust); };
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);
     background_ = nullptr;

@@ -80,6 +80,7 @@ private:
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;
     bool gameUrlWidensTrust_ = false;
+    bool updateThisRun_ = true;  // false after (or during) a hand-over
     std::shared_ptr<HandOverGate> updateGate_ = std::make_shared<HandOverGate>();
 };
 
