@@ -272,7 +272,6 @@ UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, cons
     std::optional<std::string> batch = BatchBytes(ownPath, downloadPath);
     if (!batch || HandOverImpossible(ownPath, downloadPath)) return kUpdateExecutableRefused;
     if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
-    if (job.beforeBatch) job.beforeBatch();
 
     // The download is still marked: a process that ends from here until
     // the batch has started leaves at most the batch file, which the next

@@ -36,9 +36,6 @@ struct UpdateJob {
     // Runs on the update thread between the download and its checks (tests
     // end the process there).
     std::function<void()> beforeChecks;
-    // Runs on the update thread once the download has passed its checks,
-    // before the batch is written (tests end the process there).
-    std::function<void()> beforeBatch;
 };
 
 // Runs UpdateThreadProc(job) on a new thread, which deletes the job when it

@@ -300,6 +300,94 @@ TEST(HandOverFaults, ARefusedInterpreterLeavesTheProgramRunningAndNothingBehind)
     ExpectTheNextStartsUpdate(installed, server);
 }
 
+// --- A read-only folder -------------------------------------------------------------
+
+// The program cannot write even the version file where it runs: the check
+// ends at once, nothing is fetched, and the program runs on (no loop of
+// restarts). Where it can write, the same program updates.
+TEST(HandOverFaults, AReadOnlyFolderRunsOnWithoutALoop) {
+    char variable[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("READ_ONLY_FOLDER", variable, MAX_PATH))
+        GTEST_SKIP() << "run by ctest, with its read-only folder";
+    std::string root = variable;
+    std::replace(root.begin(), root.end(), '/', '\\');
+    std::wstring folder(root.begin(), root.end());
+    if (!FileExists(folder + L"\\.read-only-view"))
+        GTEST_SKIP() << "this machine does not allow a read-only view (" << ReadWholeFile(folder + L"\\.cannot-mount")
+                     << ")";
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed writable{folder + L"\\writable", folder + L"\\writable\\Launcher.exe"};
+    Installed readOnly{folder + L"\\read-only", folder + L"\\read-only\\Launcher.exe"};
+    ASSERT_TRUE(CopyFileW(PackagePath(L"update-1.0-a.exe").c_str(), writable.exe.c_str(), FALSE));
+    std::wstring probe = readOnly.folder + L"\\probe";
+    ASSERT_EQ(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE)
+        << "the view refuses writing";
+
+    std::cout << "read-only folder, before: " << Listing(readOnly.folder) << "\n";
+    {
+        ChildProcess launcher(readOnly.exe, readOnly.folder);
+        ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+        Sleep(5000);  // a download and a hand-over would have come by now
+        EXPECT_TRUE(launcher.Running()) << "the program runs on";
+        EXPECT_EQ(server.Requests(), 0) << "nothing is fetched into a folder that refuses it";
+        EndProcess(launcher.Id());
+    }
+    std::cout << "read-only folder, after: " << Listing(readOnly.folder) << "\n";
+    EXPECT_TRUE(HoldsOnlyTheProgram(writable.folder)) << Listing(writable.folder);
+    EXPECT_TRUE(ReadWholeFile(writable.exe) == OldVersion());
+    // The fault gone: the same folder, writable.
+    ExpectTheNextStartsUpdate(writable, server);
+}
+
+// --- A process ended between two steps --------------------------------------------
+
+// The program is ended from outside the moment its download is whole: in
+// its checks, between them and the batch, or just after. Whatever it left,
+// Launcher.exe is whole, and the next starts clean up and update.
+TEST(HandOverFaults, AProgramEndedOnceItsDownloadIsWholeLeavesARunnableProgram) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"hand-over ended between steps");
+    FolderWatch watch(installed.folder);
+    {
+        ChildProcess launcher(installed.exe, installed.folder);
+        ASSERT_TRUE(Eventually(
+            [&] {
+                for (const std::wstring& name : FilesIn(installed.folder)) {
+                    WIN32_FILE_ATTRIBUTE_DATA data;
+                    if (IsOwnDownloadName(Utf8FromWide(name), "Launcher.exe") &&
+                        GetFileAttributesExW((installed.folder + L"\\" + name).c_str(), GetFileExInfoStandard,
+                                             &data) &&
+                        data.nFileSizeLow == NewVersion().size())
+                        return true;
+                }
+                return !launcher.Running();
+            },
+            60000));
+        EndProcess(launcher.Id());
+    }
+    Sleep(3000);  // a batch that did start is through its first steps
+    std::cout << "ended between steps, left: " << Listing(installed.folder) << "\n";
+    std::string exe = ReadWholeFile(installed.exe);
+    EXPECT_TRUE(exe == OldVersion() || exe == NewVersion()) << "a whole Launcher.exe";
+    // Whatever the batch started runs on; the player's next start comes a
+    // minute later or more.
+    if (DWORD started = FindProcessOf(installed.exe)) EndProcess(started);
+    std::wstring batch = installed.folder + L"\\Launcher_update.bat";
+    if (FileExists(batch)) SetWrittenMinutesAgo(batch, 10);
+    {
+        ChildProcess start(installed.exe, installed.folder);
+        ASSERT_TRUE(start.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+        EXPECT_TRUE(Eventually([&] { return HoldsOnlyTheProgram(installed.folder); }, 10000))
+            << Listing(installed.folder);
+        EndProcess(start.Id());
+    }
+    watch.Stop();
+    EXPECT_FALSE(watch.ExecutableMissedOnce());
+    ExpectTheNextStartsUpdate(installed, server);
+}
+
 // --- A second instance during the batch's wait -------------------------------------
 
 // The player starts the program again while the batch waits: that start
