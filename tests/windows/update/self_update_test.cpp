@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     , RefusedUpdates,
     testing::Values(Refusal{"signed by another certificate", L"update-1.0-a.exe", L"update-2.0-b.exe", false},
                     Refusal{"unsigned download", L"update-1.0-a.exe", L"update-2.0-unsigned.exe", false},
+                    Refusal{"another game s package", L"update-1.0-a.exe", L"update-2.0-other-game-a.exe", false},
+                    Refusal{"built for another machine", L"update-1.0-a.exe", L"update-2.0-other-machine-a.exe", false},
                     Refusal{"unsigned running program", L"update-1.0-unsigned.exe", L"update-2.0-a.exe", false},
                     Refusal{"working directory elsewhere", L"update-1.0-a.exe", L"update-2.0-a.exe", true}),
     [](const testing::TestParamInfo<Refusal>& info) {
