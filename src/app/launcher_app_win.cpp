@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -76,16 +77,17 @@ namespace {
 // A shortcut on the desktop, named after the title, unless one already
 // points at this executable or the program runs from the desktop itself.
 void EnsureDesktopLink(const char* title) {
-    char desktop[MAX_PATH] = {};
-    char current[MAX_PATH] = {};
+    wchar_t desktop[MAX_PATH] = {};
+    wchar_t current[MAX_PATH] = {};
     // Without both folders there is nothing sound to compare or write into.
-    if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE) || !desktop[0]) return;
-    DWORD length = GetCurrentDirectoryA(sizeof current, current);
-    if (length == 0 || length >= sizeof current) return;
-    if (std::strcmp(desktop, current) == 0) return;
+    if (!SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE) || !desktop[0]) return;
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+    if (length == 0 || length >= MAX_PATH) return;
+    if (std::wcscmp(desktop, current) == 0) return;
 
-    char executable[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, executable, sizeof executable);
+    wchar_t executable[MAX_PATH] = {};
+    length = GetModuleFileNameW(nullptr, executable, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
     if (FindDesktopLink(executable, desktop)) return;
     // Named after the title, made safe: it stays in the desktop folder.
     CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
@@ -123,10 +125,14 @@ BOOL LauncherApp::InitInstance() {
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
 
+    // What a hand-over left goes before anything else, also when the
+    // package then turns out broken; the downloads, which the settings
+    // name, once they are read. A run that follows a hand-over, or starts
+    // during one, makes no update attempt.
+    LeftoverPlan leftovers = CleanHandOverLeftovers("");
     if (!LoadConfiguration()) return FALSE;
-    // What a hand-over left goes before anything of the update runs; a run
-    // that follows a hand-over, or starts during one, makes no update attempt.
-    updateThisRun_ = !CleanHandOverLeftovers(config_.Settings().exeUrl).skipUpdate;
+    if (!leftovers.handOverUnderWay) CleanHandOverLeftovers(config_.Settings().exeUrl);
+    updateThisRun_ = !leftovers.skipUpdate;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // The launcher's background decodes beside its window's set-up; the
     // game window decodes its own small pictures (a thread for them would

@@ -171,10 +171,10 @@ LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::s
         plan.handOverUnderWay = true;
         return plan;
     }
-    // The name the backup goes back to: the executable's, unless the
-    // player started the backup itself; then the name the deployer
-    // publishes the program under.
-    std::string restoreName = SameFileName(ownName, kBackupName) ? downloadName : ownName;
+    // An earlier hand-over renamed the program away and could not put the
+    // download in its place; the player found the backup and started it.
+    // It goes back under the name the deployer publishes the program under.
+    std::string restoreName = SameFileName(ownName, kBackupName) ? downloadName : std::string();
     bool executableThere = false;
     for (const FolderEntry& entry : entries) executableThere = executableThere || SameFileName(entry.name, restoreName);
     bool restore = !restoreName.empty() && !executableThere && find(kBackupName);

@@ -137,8 +137,9 @@ struct LeftoverPlan {
     // is there): this run makes no update attempt, so that no two runs in a
     // row hand over without one that got through.
     bool skipUpdate = false;
-    // The executable is missing and the backup is there: the backup is put
-    // back under this name first (and so not removed).
+    // The running program is the backup itself and the program's name is
+    // free: the backup is put back under the exeUrl's file name (and so
+    // not removed).
     std::optional<std::string> restoreAs;
     // Removed: only the fixed names above and the program's own downloads.
     std::vector<std::string> remove;

@@ -240,21 +240,22 @@ TEST(PlanLeftovers, DecidesWhetherThisRunMayUpdate) {
 
 TEST(PlanLeftovers, PutsAMissingExecutableBackFromTheBackup) {
     // An earlier version's batch renamed the program away and could not
-    // move the download in; the player started the backup, or a copy of
-    // the program elsewhere runs in this folder.
+    // move the download in; the player started the backup.
     LeftoverPlan started = PlanLeftovers(
         {{"Launcher_back_up.exe", 900000}, {"Launcher_update.bat", 900000}, {"77Launcher.exe", 0}},
         "Launcher_back_up.exe", "Launcher.exe");
     EXPECT_EQ(started.restoreAs, std::optional<std::string>("Launcher.exe"));
     EXPECT_EQ(Sorted(started.remove), Sorted({"Launcher_update.bat", "77Launcher.exe"}));
 
-    LeftoverPlan other = PlanLeftovers({{"Launcher_back_up.exe", 0}}, "Game.exe", "Launcher.exe");
-    EXPECT_EQ(other.restoreAs, std::optional<std::string>("Game.exe"));
-    EXPECT_TRUE(other.remove.empty()) << "the backup is put back, not removed";
+    // A program elsewhere whose working folder holds a backup: that backup
+    // is no program of this folder's, and goes.
+    LeftoverPlan other = PlanLeftovers({{"Launcher_back_up.exe", 0}}, "Launcher.exe", "Launcher.exe");
+    EXPECT_FALSE(other.restoreAs);
+    EXPECT_EQ(other.remove, std::vector<std::string>{"Launcher_back_up.exe"});
 
-    LeftoverPlan present = PlanLeftovers({{"Launcher.exe", 0}, {"Launcher_back_up.exe", 0}}, "Launcher.exe", "x");
-    EXPECT_FALSE(present.restoreAs);
-    EXPECT_EQ(present.remove, std::vector<std::string>{"Launcher_back_up.exe"});
+    LeftoverPlan taken = PlanLeftovers({{"Launcher_back_up.exe", 0}, {"launcher.EXE", 0}}, "Launcher_back_up.exe",
+                                       "Launcher.exe");
+    EXPECT_FALSE(taken.restoreAs) << "the name is taken";
 }
 
 TEST(VersionLine, ReadsTheVersionAsTheDeployerWroteIt) {
