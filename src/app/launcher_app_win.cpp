@@ -36,6 +36,7 @@
 #include "res/resource.h"
 #include "skin/translucent_dialog_win.h"
 #include "update/hand_over_leftovers_win.h"
+#include "update/update_job_win.h"
 
 LauncherApp theApp;
 
@@ -133,6 +134,9 @@ BOOL LauncherApp::InitInstance() {
     if (!LoadConfiguration()) return FALSE;
     if (!leftovers.handOverUnderWay) CleanHandOverLeftovers(config_.Settings().exeUrl);
     updateThisRun_ = !leftovers.skipUpdate;
+    // An update kept from an earlier run is handed over before any window
+    // shows (the process ends there); a refused one is gone.
+    if (updateThisRun_) HandOverStaged(*MakeUpdateJob());
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // The launcher's background decodes beside its window's set-up; the
     // game window decodes its own small pictures (a thread for them would
@@ -145,9 +149,22 @@ BOOL LauncherApp::InitInstance() {
 
     // firstUrl is the deployer's own address, trusted as such.
     bool urlWidensTrust = false;
+    if (phase.window == StartPhase::kGame && updateThisRun_) {
+        // The game window opens at once: whatever the check downloads is
+        // kept for the next start, never handed over now.
+        updateGate_->CloseForTheGame();
+        UpdateJob* job = MakeUpdateJob().release();
+        if (!StartUpdateThread(job)) delete job;
+    }
     if (phase.window == StartPhase::kLauncher) {
         RunLauncherWindow(phase.url);
-        if (gameUrl_.empty()) return FALSE;  // closed without reaching the game
+        if (gameUrl_.empty()) {
+            // The player closed the launcher: the program ends. An update
+            // that completes meanwhile is kept for the next start rather
+            // than reopening the program the player has just closed.
+            while (!updateGate_->CloseForTheGame()) Sleep(10);
+            return FALSE;
+        }
         // An update that finishes from now on waits for the next start.
         // While a hand-over is under way the process is about to end; if
         // the hand-over fails instead, the gate opens again.
@@ -157,6 +174,15 @@ BOOL LauncherApp::InitInstance() {
     }
     RunGameWindow(phase.url, urlWidensTrust);
     return FALSE;
+}
+
+std::unique_ptr<UpdateJob> LauncherApp::MakeUpdateJob() const {
+    const GlobalSettings& settings = config_.Settings();
+    auto job = std::make_unique<UpdateJob>(nullptr, settings.version, settings.server, settings.port,
+                                           settings.versionUrl, settings.exeUrl);
+    job->gkey = settings.gkey;
+    job->gate = updateGate_;
+    return job;
 }
 
 void LauncherApp::RunLauncherWindow(const std::string& startUrl) {

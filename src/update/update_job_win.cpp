@@ -196,7 +196,6 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     // No download that could not be handed over, and none once the game runs.
     if (std::optional<UpdateStatus> impossible = HandOverImpossible(job.executablePath, *exePath))
         return *impossible;
-    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
 
     HttpDownload executable;
     executable.SetTarget(exeAddress, *exePath, kMostExecutableBytes, true, kExecutableDownloadDeadlineMs);
@@ -254,6 +253,30 @@ bool HttpDownload::Download() {
     return true;
 }
 
+UpdateStatus Stage(const std::string& downloadPath, UniqueFile download) {
+    std::string staged = FolderOf(downloadPath) + "\\" + kStagedName;
+    // Kept only once it has its fixed name: until then the mark holds, and
+    // a process that ends in between leaves nothing.
+    if (!download || !MarkForDeletion(download.Get(), false)) return kUpdateExecutableRefused;
+    download.Reset();
+    if (!MoveFileExW(Wide(downloadPath).c_str(), Wide(staged).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(Wide(downloadPath).c_str());
+        return kUpdateExecutableRefused;
+    }
+    return kUpdateStaged;
+}
+
+UpdateStatus HandOverStaged(const UpdateJob& job) {
+    std::string staged = job.workingDirectory + "\\" + kStagedName;
+    // Opened as a download is kept: marked, so that a refused one goes
+    // with the handle. Nobody else may write it while it is checked.
+    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return kUpdateNotNewer;  // nothing staged (or held: a later start)
+    if (!MarkForDeletion(file.Get(), true)) return kUpdateExecutableRefused;
+    return HandOver(staged, std::move(file), job);
+}
+
 bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, HANDLE download) {
     if (SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath)) &&
         SignedBySameCertificate(downloadPath, ownPath, download))
@@ -271,7 +294,7 @@ UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, cons
     if (!IsRunnableNewerPackage(download.Get(), job)) return kUpdateExecutableRefused;
     std::optional<std::string> batch = BatchBytes(ownPath, downloadPath);
     if (!batch || HandOverImpossible(ownPath, downloadPath)) return kUpdateExecutableRefused;
-    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
+    if (job.gate && job.gate->IsClosedForTheGame()) return Stage(downloadPath, std::move(download));
 
     // The download is still marked: a process that ends from here until
     // the batch has started leaves at most the batch file, which the next
@@ -286,7 +309,7 @@ UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, cons
     // The last moment the player may still reach the game instead.
     if (job.gate && !job.gate->BeginHandOver()) {
         DeleteFileW(Wide(batchPath).c_str());
-        return kUpdateExecutableRefused;
+        return Stage(downloadPath, std::move(download));
     }
     if (!MarkForDeletion(download.Get(), false)) return giveUp(kUpdateExecutableRefused);
     download.Reset();

@@ -104,4 +104,15 @@ bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath,
 // hidden and ends the process. Returns only on failure, with the download
 // deleted: 10011 when it is refused, 10013 when the batch cannot be
 // written or started.
+// Once the gate is closed (the player in the game, or the program ending),
+// a download that passed the checks is staged instead (kUpdateStaged).
 UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, const UpdateJob& job);
+
+// Keeps a checked download, still marked, under kStagedName beside it.
+UpdateStatus Stage(const std::string& downloadPath, UniqueFile download);
+
+// At start, before any window: the staged download, if there is one in the
+// working directory, checked again (signer, machine, game, version) and
+// handed over; a refused one is deleted. Returns only when there was none
+// (kUpdateNotNewer) or it was refused (its status).
+UpdateStatus HandOverStaged(const UpdateJob& job);

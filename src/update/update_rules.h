@@ -16,6 +16,9 @@ enum UpdateStatus : unsigned {
     kUpdateVersionUnreadable = 10010,
     kUpdateExecutableRefused = 10011,  // not downloaded, or it failed the hand-over's checks
     kUpdateBatchNotWritten = 10013,
+    // Checked and kept under kStagedName: the game window was open (or the
+    // player had closed the launcher); the next start hands over to it.
+    kUpdateStaged = 10014,
 };
 
 // The names a hand-over leaves in the working directory; the next start removes them.
@@ -28,6 +31,10 @@ inline constexpr char kTakenDownloadName[] = "Launcher_update.new";
 // Written by the batch as its last step, just before it starts the program:
 // the hand-over is over, completed or given up.
 inline constexpr char kHandOverEndName[] = "Launcher_update.end";
+// A download checked while a hand-over could not happen (the player in the
+// game, or the program ending), kept beside the executable for the next
+// start, which checks it again and hands over before any window shows.
+inline constexpr char kStagedName[] = "Launcher_staged.exe";
 
 // "http://" (unless the server already starts with it, in any case), the
 // server, ":", the port, the path. Empty for an empty server.
@@ -117,6 +124,7 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
 // Windows file names compare without regard to (ASCII) letter case.
 bool SameFileName(const std::string& a, const std::string& b);
 // One of the fixed names above: a program of that name could not hand over.
+// (The staged download is none of them: it waits for a later start.)
 bool IsHandOverName(const std::string& name);
 // `name` is a download of the program's own naming: decimal digits (the
 // tick count), then `downloadName` (the exeUrl's file name, not empty).
