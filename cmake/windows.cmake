@@ -69,6 +69,7 @@ add_library(client_win STATIC
   src/skin/layered_api_win.cpp
   src/skin/skin_button_win.cpp
   src/skin/translucent_dialog_win.cpp
+  src/update/hand_over_leftovers_win.cpp
   src/update/update_job_win.cpp)
 target_link_libraries(client_win PUBLIC client_core
   gdiplus ole32 oleaut32 uuid shell32 comctl32 wininet wintrust crypt32 ws2_32 user32 gdi32)

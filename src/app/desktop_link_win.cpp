@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/shortcut_name.h"
@@ -29,55 +29,55 @@ constexpr int kMostEntriesSearched = 1000;
 
 }  // namespace
 
-bool ResolveLinkTarget(const char* linkFile, char* target, size_t targetSize) {
-    ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())))
+bool ResolveLinkTarget(const wchar_t* linkFile, wchar_t* target, size_t targetSize) {
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return false;
     ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile);
     if (!file) return false;
-    HRESULT result = file->Load(WideFromAnsi(linkFile).c_str(), STGM_READ);
+    HRESULT result = file->Load(linkFile, STGM_READ);
     if (SUCCEEDED(result)) {
-        WIN32_FIND_DATAA found{};
+        WIN32_FIND_DATAW found{};
         result = link->GetPath(target, int(targetSize), &found, 0);
     }
     return SUCCEEDED(result);
 }
 
-bool FindDesktopLink(const char* executable, const char* desktop) {
+bool FindDesktopLink(const wchar_t* executable, const wchar_t* desktop) {
     if (!executable || !desktop) return false;
     ComScope com;
-    std::string folder = std::string(desktop) + "\\";
-    WIN32_FIND_DATAA entry{};
-    FindHandle search(FindFirstFileA((folder + "*.lnk").c_str(), &entry));
+    std::wstring folder = std::wstring(desktop) + L"\\";
+    WIN32_FIND_DATAW entry{};
+    FindHandle search(FindFirstFileW((folder + L"*.lnk").c_str(), &entry));
     if (search.Get() == INVALID_HANDLE_VALUE) return false;
     int examined = 0;
     do {
-        char target[MAX_PATH] = {};
+        wchar_t target[MAX_PATH] = {};
         // GetPath answers S_FALSE with an empty path for a link to nothing.
-        if (ResolveLinkTarget((folder + entry.cFileName).c_str(), target, sizeof target) &&
-            std::strcmp(target, executable) == 0)
+        if (ResolveLinkTarget((folder + entry.cFileName).c_str(), target, MAX_PATH) &&
+            std::wcscmp(target, executable) == 0)
             return true;
-    } while (++examined < kMostEntriesSearched && FindNextFileA(search.Get(), &entry));
+    } while (++examined < kMostEntriesSearched && FindNextFileW(search.Get(), &entry));
     return false;
 }
 
-void CreateDesktopLink(const char* target, const wchar_t* linkFile, const char* icon) {
+void CreateDesktopLink(const wchar_t* target, const wchar_t* linkFile, const wchar_t* icon) {
     ComScope com;
     if (!com.Ok()) return;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())))
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return;
     link->SetPath(target);
+    std::wstring folder = target;
+    folder.resize(folder.rfind(L'\\') == std::wstring::npos ? 0 : folder.rfind(L'\\'));
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';  // a drive's root: "C:" alone is its current folder
+    if (!folder.empty()) link->SetWorkingDirectory(folder.c_str());
     if (icon) link->SetIconLocation(icon, 0);
     if (ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile)) file->Save(linkFile, FALSE);
 }
 
-void CreateDesktopLink(const char* target, const char* linkFile, const char* icon) {
-    CreateDesktopLink(target, WideFromAnsi(linkFile).c_str(), icon);
-}
-
-std::wstring DesktopLinkPath(const char* desktop, const char* title) {
+std::wstring DesktopLinkPath(const wchar_t* desktop, const char* title) {
     std::wstring wideTitle = WideFromAnsi(title);
     std::u16string name = ShortcutFileName(std::u16string(wideTitle.begin(), wideTitle.end()));
-    return WideFromAnsi(desktop) + L"\\" + std::wstring(name.begin(), name.end()) + L".lnk";
+    return std::wstring(desktop) + L"\\" + std::wstring(name.begin(), name.end()) + L".lnk";
 }

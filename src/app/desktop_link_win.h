@@ -1,21 +1,25 @@
 #pragma once
 // The desktop shortcut to the running executable. Every failure is silent.
+// Paths are wide: a program whose folder the ANSI code page cannot spell
+// still gets a shortcut that finds it.
 #include <cstddef>
 #include <string>
 
 // True when a ".lnk" file in `desktop` (the first 1000 entries, no
-// subfolders) points at `executable`, compared byte for byte.
-bool FindDesktopLink(const char* executable, const char* desktop);
+// subfolders) points at `executable`, compared character for character.
+bool FindDesktopLink(const wchar_t* executable, const wchar_t* desktop);
 
 // Reads the target path of the shortcut `linkFile` into `target`.
-bool ResolveLinkTarget(const char* linkFile, char* target, size_t targetSize);
+bool ResolveLinkTarget(const wchar_t* linkFile, wchar_t* target, size_t targetSize);
 
 // Writes the shortcut `linkFile` to `target`, overwriting a file of that
-// name; `icon` may be null (the shell then shows the target's own icon).
-void CreateDesktopLink(const char* target, const char* linkFile, const char* icon);
-void CreateDesktopLink(const char* target, const wchar_t* linkFile, const char* icon);
+// name, with the target's folder as its working folder (the program's
+// self-update works in its own folder); `icon` may be null (the shell then
+// shows the target's own icon).
+void CreateDesktopLink(const wchar_t* target, const wchar_t* linkFile, const wchar_t* icon);
 
-// Where the shortcut named after `title` lies: in `desktop` itself, under
-// the title made safe as a file name (ShortcutFileName), with ".lnk". A
-// title such as "..\Start Menu\x" names no other folder.
-std::wstring DesktopLinkPath(const char* desktop, const char* title);
+// Where the shortcut named after `title` (settings text, ANSI code page)
+// lies: in `desktop` itself, under the title made safe as a file name
+// (ShortcutFileName), with ".lnk". A title such as "..\Start Menu\x" names
+// no other folder.
+std::wstring DesktopLinkPath(const wchar_t* desktop, const char* title);

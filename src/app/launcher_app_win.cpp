@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@
 #include "platform/worker_thread_win.h"
 #include "res/resource.h"
 #include "skin/translucent_dialog_win.h"
-#include "update/update_rules.h"
+#include "update/hand_over_leftovers_win.h"
+#include "update/update_job_win.h"
 
 LauncherApp theApp;
 
@@ -73,37 +75,20 @@ private:
 
 namespace {
 
-// "Launcher_back_up.exe" and "Launcher_update.bat" are what a finished
-// self-update leaves in the working directory. The backup keeps the old
-// executable's attributes: a read-only one must lose that first, or it
-// would stay and make the next hand-over's renames fail.
-void RemoveUpdateLeftovers() {
-    wchar_t directory[MAX_PATH] = {};
-    // An unreadable directory would make the names relative to the drive's root.
-    DWORD length = GetCurrentDirectoryW(MAX_PATH, directory);
-    if (length == 0 || length >= MAX_PATH) return;
-    for (const char* name : {kBackupName, kBatchName}) {
-        std::wstring path = std::wstring(directory) + L"\\" + WideFromUtf8(name);
-        DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        DeleteFileW(path.c_str());
-    }
-}
-
 // A shortcut on the desktop, named after the title, unless one already
 // points at this executable or the program runs from the desktop itself.
 void EnsureDesktopLink(const char* title) {
-    char desktop[MAX_PATH] = {};
-    char current[MAX_PATH] = {};
+    wchar_t desktop[MAX_PATH] = {};
+    wchar_t current[MAX_PATH] = {};
     // Without both folders there is nothing sound to compare or write into.
-    if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE) || !desktop[0]) return;
-    DWORD length = GetCurrentDirectoryA(sizeof current, current);
-    if (length == 0 || length >= sizeof current) return;
-    if (std::strcmp(desktop, current) == 0) return;
+    if (!SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE) || !desktop[0]) return;
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+    if (length == 0 || length >= MAX_PATH) return;
+    if (std::wcscmp(desktop, current) == 0) return;
 
-    char executable[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, executable, sizeof executable);
+    wchar_t executable[MAX_PATH] = {};
+    length = GetModuleFileNameW(nullptr, executable, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
     if (FindDesktopLink(executable, desktop)) return;
     // Named after the title, made safe: it stays in the desktop folder.
     CreateDesktopLink(executable, DesktopLinkPath(desktop, title).c_str(), nullptr);
@@ -141,8 +126,17 @@ BOOL LauncherApp::InitInstance() {
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
 
-    RemoveUpdateLeftovers();
+    // What a hand-over left goes before anything else, also when the
+    // package then turns out broken; the downloads, which the settings
+    // name, once they are read. A run that follows a hand-over, or starts
+    // during one, makes no update attempt.
+    LeftoverPlan leftovers = CleanHandOverLeftovers("");
     if (!LoadConfiguration()) return FALSE;
+    if (!leftovers.handOverUnderWay) CleanHandOverLeftovers(config_.Settings().exeUrl);
+    updateThisRun_ = !leftovers.skipUpdate;
+    // An update kept from an earlier run is handed over before any window
+    // shows (the process ends there); a refused one is gone.
+    if (updateThisRun_) HandOverStaged(*MakeUpdateJob());
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // The launcher's background decodes beside its window's set-up; the
     // game window decodes its own small pictures (a thread for them would
@@ -155,9 +149,22 @@ BOOL LauncherApp::InitInstance() {
 
     // firstUrl is the deployer's own address, trusted as such.
     bool urlWidensTrust = false;
+    if (phase.window == StartPhase::kGame && updateThisRun_) {
+        // The game window opens at once: whatever the check downloads is
+        // kept for the next start, never handed over now.
+        updateGate_->CloseForTheGame();
+        UpdateJob* job = MakeUpdateJob().release();
+        if (!StartUpdateThread(job)) delete job;
+    }
     if (phase.window == StartPhase::kLauncher) {
         RunLauncherWindow(phase.url);
-        if (gameUrl_.empty()) return FALSE;  // closed without reaching the game
+        if (gameUrl_.empty()) {
+            // The player closed the launcher: the program ends. An update
+            // that completes meanwhile is kept for the next start rather
+            // than reopening the program the player has just closed.
+            while (!updateGate_->CloseForTheGame()) Sleep(10);
+            return FALSE;
+        }
         // An update that finishes from now on waits for the next start.
         // While a hand-over is under way the process is about to end; if
         // the hand-over fails instead, the gate opens again.
@@ -169,11 +176,21 @@ BOOL LauncherApp::InitInstance() {
     return FALSE;
 }
 
+std::unique_ptr<UpdateJob> LauncherApp::MakeUpdateJob() const {
+    const GlobalSettings& settings = config_.Settings();
+    auto job = std::make_unique<UpdateJob>(nullptr, settings.version, settings.server, settings.port,
+                                           settings.versionUrl, settings.exeUrl);
+    job->gkey = settings.gkey;
+    job->gate = updateGate_;
+    return job;
+}
+
 void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
     // The window owns the background from here on.
     LauncherContext context;
     context.config = &config_;
     context.updateGate = updateGate_;
+    context.checkForUpdate = updateThisRun_;
     // The launcher hands over only an address it vouches for.
     context.onGamePage = [this](const std::string& url) { SetGameUrl(url.c_str(), true); };
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(std::move(context), background_, startUrl.c_str(), nullptr);

@@ -19,6 +19,7 @@ class Bitmap;
 class CGameDialog;
 class WorkBesideTheWindow;
 class CLauncherTranslucentDlg;
+struct UpdateJob;
 
 class LauncherApp {
 public:
@@ -64,6 +65,8 @@ private:
     // Runs the launcher until it closes; a login that reached the game page
     // has left its address with SetGameUrl.
     void RunLauncherWindow(const std::string& startUrl);
+    // The update check of this run's settings, reporting to no window.
+    std::unique_ptr<UpdateJob> MakeUpdateJob() const;
     void RunGameWindow(const std::string& url, bool urlWidensTrust);
 
     ULONG_PTR gdiplusToken_ = 0;
@@ -80,6 +83,7 @@ private:
     CLauncherTranslucentDlg* launcherDialog_ = nullptr;
     std::string gameUrl_;
     bool gameUrlWidensTrust_ = false;
+    bool updateThisRun_ = true;  // false after (or during) a hand-over
     std::shared_ptr<HandOverGate> updateGate_ = std::make_shared<HandOverGate>();
 };
 

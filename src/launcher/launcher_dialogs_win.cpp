@@ -139,11 +139,14 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     const GlobalSettings& settings = Config().Settings();
 
     // The update check runs beside the launcher; the job belongs to its thread.
-    auto* job = new (std::nothrow)
-        UpdateJob(Hwnd(), settings.version, settings.server, settings.port, settings.versionUrl, settings.exeUrl);
-    if (!job) return FALSE;
-    job->gate = context_.updateGate;
-    if (!StartUpdateThread(job)) delete job;
+    if (context_.checkForUpdate) {
+        auto* job = new (std::nothrow)
+            UpdateJob(Hwnd(), settings.version, settings.server, settings.port, settings.versionUrl, settings.exeUrl);
+        if (!job) return FALSE;
+        job->gkey = settings.gkey;
+        job->gate = context_.updateGate;
+        if (!StartUpdateThread(job)) delete job;
+    }
 
     auto* partner = GetPartner();
     if (!partner) return FALSE;

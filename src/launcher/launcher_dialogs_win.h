@@ -26,6 +26,8 @@ struct LauncherContext {
     CClientConfig* config = nullptr;
     // Handed to the update check; null lets a finished update always hand over.
     std::shared_ptr<HandOverGate> updateGate;
+    // False for a run that follows a hand-over: no update check at all.
+    bool checkForUpdate = true;
     // Called once, when the login heads for the game page with an address
     // the launcher vouches for (see CatchIsVouchedFor), in the ANSI code
     // page, exactly the address the browser gave. The launcher closes

@@ -60,18 +60,24 @@ std::optional<UpdateStatus> HandOverImpossible(const std::string& ownPath, const
     // must lie in the same folder, or the new version would land beside
     // the old one and the player's shortcut would point at nothing.
     if (!SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath))) return kUpdateExecutableRefused;
-    // A backup the start could not remove makes the batch's renames fail:
-    // it would start the old version again, which would update again.
-    if (Exists(FolderOf(ownPath) + "\\" + kBackupName)) return kUpdateExecutableRefused;
+    // A program under one of the hand-over's own names would be replaced
+    // by, or restored over, itself.
+    if (IsHandOverName(FileNameOf(ownPath))) return kUpdateExecutableRefused;
+    // A file of an earlier hand-over that the start could not remove (held
+    // by another program) would be taken for this one's: the batch would
+    // keep a stale backup or move a stale download into place.
+    for (const char* name : {kBackupName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
+        if (Exists(FolderOf(ownPath) + "\\" + name)) return kUpdateExecutableRefused;
     if (!BatchBytes(ownPath, downloadPath)) return kUpdateExecutableRefused;
     return std::nullopt;
 }
 
-// The start of a file: the version's first line is all that matters.
+// The start of a file: the version's first line is all that matters (after
+// a mark, blank lines, or in UTF-16 it lies further in).
 std::string ReadFileStart(const std::string& path, bool& opened) {
     UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     opened = bool(file);
-    char start[128] = {};
+    char start[1024] = {};
     DWORD read = 0;
     if (opened && !ReadFile(file.Get(), start, sizeof start, &read, nullptr)) read = 0;
     return std::string(start, read);
@@ -90,15 +96,28 @@ std::optional<std::vector<uint8_t>> ReadWhole(HANDLE file) {
     return bytes;
 }
 
-// Only an executable packaged with a newer version than the running one:
-// anything else would hand over, start, and download the same again.
-bool CarriesNewerVersion(HANDLE file, const std::string& currentVersion) {
+// The machine this program was built for: a download for another one would
+// not start (an x86_64 program on a 32-bit system), and nothing would bring
+// the player's program back.
+constexpr uint16_t kOwnMachine =
+#ifdef _WIN64
+    0x8664;
+#else
+    0x14C;
+#endif
+
+// Only an executable this client can run, of this game, packaged with a
+// newer version than the running one: anything else would hand over,
+// start, and download the same again, or replace one game's client with
+// another's (a deployer may sign several games with one certificate).
+bool IsRunnableNewerPackage(HANDLE file, const UpdateJob& job) {
     std::optional<std::vector<uint8_t>> bytes = ReadWhole(file);
-    if (!bytes) return false;
+    if (!bytes || ExecutableMachine(bytes->data(), bytes->size()) != kOwnMachine) return false;
     size_t size = bytes->size();
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
-    std::optional<std::string> packaged = PackagedVersion({shared, shared->data()}, size);
-    return packaged && IsNewer(ParseVersion(*packaged), ParseVersion(currentVersion));
+    std::optional<PackagedIdentity> packaged = PackagedSettings({shared, shared->data()}, size);
+    return packaged && packaged->gkey == job.gkey &&
+           IsNewer(ParseVersion(packaged->version), ParseVersion(job.currentVersion));
 }
 
 bool WriteBatch(const std::string& path, const std::string& oemText) {
@@ -159,11 +178,14 @@ unsigned __stdcall UpdateThreadProc(void* parameter) {
 
 UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     if (job.workingDirectory.empty()) return kUpdateVersionUnavailable;
+    // An empty path would fetch the server's root, and name the file after the host.
+    if (job.versionUrl.empty()) return kUpdateVersionUnavailable;
+    if (job.exeUrl.empty()) return kUpdateExecutableRefused;
 
     std::string versionAddress = BuildServerUrl(job.server, job.port, job.versionUrl);
     std::string versionPath = DownloadPath(job.workingDirectory, tick, versionAddress).value_or("");
     HttpDownload versionFile;
-    versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes);
+    versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes, false, kVersionDownloadDeadlineMs);
     if (!versionFile.Download()) return kUpdateVersionUnavailable;
 
     if (std::optional<UpdateStatus> end = CheckVersionFile(versionPath, job.currentVersion)) return *end;
@@ -174,7 +196,6 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     // No download that could not be handed over, and none once the game runs.
     if (std::optional<UpdateStatus> impossible = HandOverImpossible(job.executablePath, *exePath))
         return *impossible;
-    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
 
     HttpDownload executable;
     executable.SetTarget(exeAddress, *exePath, kMostExecutableBytes, true, kExecutableDownloadDeadlineMs);
@@ -187,7 +208,7 @@ std::optional<UpdateStatus> CheckVersionFile(const std::string& path, const std:
     std::string text = ReadFileStart(path, opened);
     DeleteFileW(Wide(path).c_str());
     if (!opened) return kUpdateVersionUnreadable;
-    if (!IsNewer(ParseVersion(FirstLine(text)), ParseVersion(currentVersion))) return kUpdateNotNewer;
+    if (!IsNewer(ParseVersion(VersionLine(text)), ParseVersion(currentVersion))) return kUpdateNotNewer;
     return std::nullopt;
 }
 
@@ -209,7 +230,9 @@ bool HttpDownload::Download() {
     }
     bool written = true;
     HttpOptions options;
-    options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY;
+    // Nothing of it goes into the player's browser cache.
+    options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY |
+                    INTERNET_FLAG_NO_CACHE_WRITE;
     options.timeoutMs = kDownloadTimeoutMs;
     options.maxBody = mostBytes_;
     options.deadlineMs = deadlineMs_;
@@ -230,6 +253,30 @@ bool HttpDownload::Download() {
     return true;
 }
 
+UpdateStatus Stage(const std::string& downloadPath, UniqueFile download) {
+    std::string staged = FolderOf(downloadPath) + "\\" + kStagedName;
+    // Kept only once it has its fixed name: until then the mark holds, and
+    // a process that ends in between leaves nothing.
+    if (!download || !MarkForDeletion(download.Get(), false)) return kUpdateExecutableRefused;
+    download.Reset();
+    if (!MoveFileExW(Wide(downloadPath).c_str(), Wide(staged).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(Wide(downloadPath).c_str());
+        return kUpdateExecutableRefused;
+    }
+    return kUpdateStaged;
+}
+
+UpdateStatus HandOverStaged(const UpdateJob& job) {
+    std::string staged = job.workingDirectory + "\\" + kStagedName;
+    // Opened as a download is kept: marked, so that a refused one goes
+    // with the handle. Nobody else may write it while it is checked.
+    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return kUpdateNotNewer;  // nothing staged (or held: a later start)
+    if (!MarkForDeletion(file.Get(), true)) return kUpdateExecutableRefused;
+    return HandOver(staged, std::move(file), job);
+}
+
 bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, HANDLE download) {
     if (SameFolder(NormalFolderOf(downloadPath), NormalFolderOf(ownPath)) &&
         SignedBySameCertificate(downloadPath, ownPath, download))
@@ -244,27 +291,33 @@ UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, cons
     const std::string& ownPath = job.executablePath;
     if (job.beforeChecks) job.beforeChecks();
     if (!download || !AcceptDownload(downloadPath, ownPath, download.Get())) return kUpdateExecutableRefused;
-    if (!CarriesNewerVersion(download.Get(), job.currentVersion)) return kUpdateExecutableRefused;
+    if (!IsRunnableNewerPackage(download.Get(), job)) return kUpdateExecutableRefused;
     std::optional<std::string> batch = BatchBytes(ownPath, downloadPath);
     if (!batch || HandOverImpossible(ownPath, downloadPath)) return kUpdateExecutableRefused;
-    if (job.gate && job.gate->IsClosedForTheGame()) return kUpdateExecutableRefused;
+    if (job.gate && job.gate->IsClosedForTheGame()) return Stage(downloadPath, std::move(download));
 
-    // Checked: from here on the download is kept, also when the batch fails.
-    if (!MarkForDeletion(download.Get(), false)) return kUpdateExecutableRefused;
-    download.Reset();
+    // The download is still marked: a process that ends from here until
+    // the batch has started leaves at most the batch file, which the next
+    // start removes.
     std::string batchPath = FolderOf(downloadPath) + "\\" + kBatchName;
     if (!WriteBatch(batchPath, *batch)) return kUpdateBatchNotWritten;
+    auto giveUp = [&](UpdateStatus status) {
+        DeleteFileW(Wide(batchPath).c_str());
+        if (job.gate) job.gate->EndFailedHandOver();
+        return status;  // the download goes with its handle
+    };
     // The last moment the player may still reach the game instead.
     if (job.gate && !job.gate->BeginHandOver()) {
         DeleteFileW(Wide(batchPath).c_str());
-        DeleteFileW(Wide(downloadPath).c_str());
-        return kUpdateExecutableRefused;
+        return Stage(downloadPath, std::move(download));
     }
+    if (!MarkForDeletion(download.Get(), false)) return giveUp(kUpdateExecutableRefused);
+    download.Reset();
     if (!StartHidden(batchPath)) {
-        // Nothing would start the new version: keep running the old one.
-        DeleteFileW(Wide(batchPath).c_str());
-        if (job.gate) job.gate->EndFailedHandOver();
-        return kUpdateBatchNotWritten;
+        // Nothing would start the new version: the old one runs on, and a
+        // later start downloads afresh.
+        DeleteFileW(Wide(downloadPath).c_str());
+        return giveUp(kUpdateBatchNotWritten);
     }
     // End here, from this thread, with the windows still open: no static
     // destructor may run while the interface thread still uses the objects.

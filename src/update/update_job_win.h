@@ -24,6 +24,8 @@ struct UpdateJob {
     std::string exeUrl;
     std::string server;
     std::string currentVersion;
+    // The running program's game key: a download packaged for another game is refused.
+    std::string gkey;
     int port;
     std::string workingDirectory;  // UTF-8; empty when it could not be read
     std::string executablePath;    // UTF-8: the running program, which a hand-over replaces
@@ -47,6 +49,8 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick);
 
 // The executable download ends this long after it began, whatever the server does.
 inline constexpr unsigned long kExecutableDownloadDeadlineMs = 5 * 60 * 1000;
+// And the version text's, which is one short line.
+inline constexpr unsigned long kVersionDownloadDeadlineMs = 30 * 1000;
 
 // The downloaded version file read and deleted: the status the check ends
 // with (kUpdateVersionUnreadable when the file cannot be opened,
@@ -94,9 +98,21 @@ private:
 // With `download` given, the signature is read through that handle.
 bool AcceptDownload(const std::string& downloadPath, const std::string& ownPath, HANDLE download = nullptr);
 
-// Checks the kept download (signature, packaged version newer than
-// `currentVersion`, the gate), writes "Launcher_update.bat" beside it (in
-// the working directory), starts it hidden and ends the process. Returns
-// only on failure: 10011 when the download is refused (and deleted), 10013
-// when the batch cannot be written or started (the download stays).
+// Checks the kept download (signature, the machine it was built for, the
+// game key, packaged version newer than `currentVersion`, the gate), writes
+// "Launcher_update.bat" beside it (in the working directory), starts it
+// hidden and ends the process. Returns only on failure, with the download
+// deleted: 10011 when it is refused, 10013 when the batch cannot be
+// written or started.
+// Once the gate is closed (the player in the game, or the program ending),
+// a download that passed the checks is staged instead (kUpdateStaged).
 UpdateStatus HandOver(const std::string& downloadPath, UniqueFile download, const UpdateJob& job);
+
+// Keeps a checked download, still marked, under kStagedName beside it.
+UpdateStatus Stage(const std::string& downloadPath, UniqueFile download);
+
+// At start, before any window: the staged download, if there is one in the
+// working directory, checked again (signer, machine, game, version) and
+// handed over; a refused one is deleted. Returns only when there was none
+// (kUpdateNotNewer) or it was refused (its status).
+UpdateStatus HandOverStaged(const UpdateJob& job);

@@ -1,6 +1,7 @@
 #include "update/update_rules.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "config/client_config.h"
 
@@ -87,19 +88,148 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string HandOverBatch(const std::string& ownPath, const std::string& downloadPath) {
-    std::string batch = "@ping 127.0.0.1 -n 2 -w 1000 > nul \n";
-    batch += EscapedBatchLine("rename " + Quoted(ownPath) + " " + Quoted(kBackupName)) + "\n";
-    batch += EscapedBatchLine("rename  " + Quoted(downloadPath) + " " + Quoted(FileNameOf(ownPath))) + "\n";
+    const std::string folder = FolderOf(ownPath);
+    const std::string exe = Quoted(EscapedBatchLine(ownPath));
+    const std::string backup = Quoted(EscapedBatchLine(folder + "\\" + kBackupName));
+    const std::string backupPart = Quoted(EscapedBatchLine(folder + "\\" + kBackupPartName));
+    const std::string download = Quoted(EscapedBatchLine(downloadPath));
+    const std::string taken = Quoted(EscapedBatchLine(FolderOf(downloadPath) + "\\" + kTakenDownloadName));
+    const std::string end = Quoted(EscapedBatchLine(FolderOf(downloadPath) + "\\" + kHandOverEndName));
+    const std::string ownName = Quoted(EscapedBatchLine(FileNameOf(ownPath)));
+    std::string batch;
+    auto line = [&batch](const std::string& text) { batch += text + "\n"; };
+    line("@echo off");
+    line("set tries=0");
+    line(":try");
+    // About a second: the old process has ended by then, or a holder has let go.
+    line("ping 127.0.0.1 -n 2 -w 1000 > nul");
+    line("set /a tries=tries+1");
+    // A copy, not a rename: the executable stays under its name, and a
+    // program holding it open for reading lets it be copied.
+    line("if exist " + backup + " goto take");
+    line("copy /y " + exe + " " + backupPart + " > nul");
+    line("rename " + backupPart + " " + Quoted(kBackupName));
+    line("if not exist " + backup + " goto again");
+    line(":take");
+    // Renaming needs the download to be held by nobody; from then on the
+    // batch alone knows its new name.
+    line("if exist " + taken + " goto replace");
+    line("rename " + download + " " + Quoted(kTakenDownloadName));
+    line("if not exist " + taken + " goto again");
+    line(":replace");
+    line("attrib -r " + exe + " > nul");
+    line("move /y " + taken + " " + exe + " > nul");
+    line("if exist " + taken + " goto restore");
+    line("if exist " + exe + " goto started");
+    line(":restore");
+    // A move that removed the executable and then failed: the backup goes back.
+    line("if not exist " + exe + " rename " + backup + " " + ownName);
+    line(":again");
+    line("if %tries% lss " + std::to_string(kHandOverTries) + " goto try");
+    line(":started");
+    line("type nul > " + end);
     // "start" lets the interpreter end at once: waiting for the program it
-    // starts, it would hold the batch file open for the whole game, and the
-    // new version's start could not remove it.
-    batch += EscapedBatchLine("start \"\" " + Quoted(ownPath)) + "\n";
+    // starts, it would hold the batch file open for the whole game.
+    line("start \"\" " + exe);
     return batch;
 }
 
-std::optional<std::string> PackagedVersion(std::shared_ptr<const uint8_t> file, size_t size) {
+bool SameFileName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool IsHandOverName(const std::string& name) {
+    for (const char* fixed : {kBackupName, kBatchName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
+        if (SameFileName(name, fixed)) return true;
+    return false;
+}
+
+bool IsOwnDownloadName(const std::string& name, const std::string& downloadName) {
+    if (downloadName.empty() || name.size() <= downloadName.size()) return false;
+    size_t digits = name.size() - downloadName.size();
+    for (size_t i = 0; i < digits; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return SameFileName(name.substr(digits), downloadName);
+}
+
+LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::string& ownName,
+                           const std::string& downloadName) {
+    auto find = [&](const char* name) -> const FolderEntry* {
+        for (const FolderEntry& entry : entries)
+            if (SameFileName(entry.name, name)) return &entry;
+        return nullptr;
+    };
+    LeftoverPlan plan;
+    const FolderEntry* batch = find(kBatchName);
+    bool ended = find(kHandOverEndName) != nullptr;
+    plan.skipUpdate = batch || ended;
+    if (batch && !ended && batch->ageMs < kHandOverMostMs) {
+        plan.handOverUnderWay = true;
+        return plan;
+    }
+    // An earlier hand-over renamed the program away and could not put the
+    // download in its place; the player found the backup and started it.
+    // It goes back under the name the deployer publishes the program under.
+    std::string restoreName = SameFileName(ownName, kBackupName) ? downloadName : std::string();
+    bool executableThere = false;
+    for (const FolderEntry& entry : entries) executableThere = executableThere || SameFileName(entry.name, restoreName);
+    bool restore = !restoreName.empty() && !executableThere && find(kBackupName);
+    if (restore) plan.restoreAs = restoreName;
+    for (const FolderEntry& entry : entries) {
+        if (restore && SameFileName(entry.name, kBackupName)) continue;
+        if (SameFileName(entry.name, ownName)) continue;  // the running program, whatever its name
+        if (IsHandOverName(entry.name) || IsOwnDownloadName(entry.name, downloadName)) plan.remove.push_back(entry.name);
+    }
+    return plan;
+}
+
+std::string VersionLine(const std::string& text) {
+    std::string bytes = text;
+    // UTF-16 with its mark: the version is ASCII, so its low bytes are all there is.
+    bool little = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE;
+    bool big = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF;
+    if (little || big) {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            uint8_t low = uint8_t(bytes[little ? i : i + 1]), high = uint8_t(bytes[little ? i + 1 : i]);
+            narrow += high == 0 && low < 0x80 ? char(low) : '?';
+        }
+        bytes = narrow;
+    } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bytes.erase(0, 3);
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t lineEnd = bytes.find_first_of("\r\n", start);
+        std::string line = bytes.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        if (line.find_first_not_of(" \t") != std::string::npos || lineEnd == std::string::npos)
+            return FirstLine(bytes.substr(start));
+        start = lineEnd + 1;
+    }
+}
+
+std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size) {
+    auto word = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
+    if (!file || size < 0x40 || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
+    size_t header = size_t(word(0x3C)) | size_t(word(0x3E)) << 16;
+    if (header > size || size - header < 6) return std::nullopt;
+    if (std::memcmp(file + header, "PE\0\0", 4) != 0) return std::nullopt;
+    return word(header + 4);
+}
+
+std::optional<PackagedIdentity> PackagedSettings(std::shared_ptr<const uint8_t> file, size_t size) {
     CClientConfig config;
     if (!config.OpenArchiveBytes(std::move(file), size) || !config.LoadIni("config/cg.txt") || !config.ReadSettings())
         return std::nullopt;
-    return std::string(config.Settings().version);
+    return PackagedIdentity{config.Settings().version, config.Settings().gkey};
+}
+
+std::optional<std::string> PackagedVersion(std::shared_ptr<const uint8_t> file, size_t size) {
+    std::optional<PackagedIdentity> settings = PackagedSettings(std::move(file), size);
+    if (!settings) return std::nullopt;
+    return settings->version;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The statuses the update thread reports to the launcher (as message numbers).
 enum UpdateStatus : unsigned {
@@ -15,11 +16,25 @@ enum UpdateStatus : unsigned {
     kUpdateVersionUnreadable = 10010,
     kUpdateExecutableRefused = 10011,  // not downloaded, or it failed the hand-over's checks
     kUpdateBatchNotWritten = 10013,
+    // Checked and kept under kStagedName: the game window was open (or the
+    // player had closed the launcher); the next start hands over to it.
+    kUpdateStaged = 10014,
 };
 
 // The names a hand-over leaves in the working directory; the next start removes them.
 inline constexpr char kBackupName[] = "Launcher_back_up.exe";
 inline constexpr char kBatchName[] = "Launcher_update.bat";
+// The backup while it is being copied (renamed to kBackupName once whole).
+inline constexpr char kBackupPartName[] = "Launcher_back_up.part";
+// The download once the batch has taken it (nobody else holds it then).
+inline constexpr char kTakenDownloadName[] = "Launcher_update.new";
+// Written by the batch as its last step, just before it starts the program:
+// the hand-over is over, completed or given up.
+inline constexpr char kHandOverEndName[] = "Launcher_update.end";
+// A download checked while a hand-over could not happen (the player in the
+// game, or the program ending), kept beside the executable for the next
+// start, which checks it again and hands over before any window shows.
+inline constexpr char kStagedName[] = "Launcher_staged.exe";
 
 // "http://" (unless the server already starts with it, in any case), the
 // server, ":", the port, the path. Empty for an empty server.
@@ -71,16 +86,96 @@ std::string FileNameOf(const std::string& path);
 // The folder of a path: everything before its last backslash.
 std::string FolderOf(const std::string& path);
 
-// The four lines of the hand-over batch file, each ended by "\n" (the file
-// is written in text mode): wait a second, rename the running executable to
-// the backup name, rename the download to the executable's name, start it
-// (through "start", so the interpreter ends and closes the batch file).
-// Every backslash of lines 2 to 4 is doubled, and every "%" too: the
-// command interpreter would otherwise read it as the start of a variable.
-// UTF-8 text; the shell writes it in the interpreter's (OEM) code page.
+// How often the batch tries to put the download in place, a second apart,
+// before it gives up and starts the old version again.
+inline constexpr int kHandOverTries = 10;
+// A batch file younger than this without the end mark beside it may still
+// be running (its tries take about kHandOverTries seconds): a start then
+// leaves every file of the hand-over alone.
+inline constexpr uint64_t kHandOverMostMs = 60 * 1000;
+
+// The hand-over batch file, each line ended by "\n" (the file is written in
+// text mode). It either completes or leaves the old version in place, and
+// every step is checked by looking at the files, never at an exit status
+// (the interpreters differ there). A state diagram, by the files in the
+// folder (E the executable, B the backup, D the download, N the download
+// taken under kTakenDownloadName):
+//
+//   E old, D ──copy E to B.part, rename to B──▶ E old, B, D
+//        │ (E held: the copy still works)           │
+//        │                                  rename D to N (fails while D is held)
+//        │                                          ▼
+//        │                                   E old, B, N ──move N over E──▶ E new, B
+//        │                                          │ (fails while E is held;        │
+//        │                                          │  E gone but N still there:     │
+//        │                                          │  B renamed back to E)          │
+//        ▼                                          ▼                                ▼
+//   a second later, again; after kHandOverTries: the end mark, start E (old)   end mark, start E (new)
+//
+// E exists under its name in every state, so a batch ended after any line
+// (a power cut, the interpreter killed) leaves a runnable program; the
+// next start removes B, N, D, B.part and the batch (see PlanLeftovers).
+// Every path is quoted, with backslashes doubled (as the hand-over always
+// wrote them) and "%" doubled, which the interpreter would otherwise read as
+// the start of a variable. UTF-8 text; the shell writes it in the
+// interpreter's (OEM) code page.
 std::string HandOverBatch(const std::string& ownPath, const std::string& downloadPath);
+
+// Windows file names compare without regard to (ASCII) letter case.
+bool SameFileName(const std::string& a, const std::string& b);
+// One of the fixed names above: a program of that name could not hand over.
+// (The staged download is none of them: it waits for a later start.)
+bool IsHandOverName(const std::string& name);
+// `name` is a download of the program's own naming: decimal digits (the
+// tick count), then `downloadName` (the exeUrl's file name, not empty).
+bool IsOwnDownloadName(const std::string& name, const std::string& downloadName);
+
+// A file in the working folder at start, with the time since it was last written.
+struct FolderEntry {
+    std::string name;
+    uint64_t ageMs = 0;
+};
+
+// What a start does with what earlier hand-overs left in its working folder.
+struct LeftoverPlan {
+    // A batch may still be running (another instance started during its
+    // wait): nothing is touched, and this run makes no update attempt.
+    bool handOverUnderWay = false;
+    // A hand-over ran since the last clean start (the batch or its end mark
+    // is there): this run makes no update attempt, so that no two runs in a
+    // row hand over without one that got through.
+    bool skipUpdate = false;
+    // The running program is the backup itself and the program's name is
+    // free: the backup is put back under the exeUrl's file name (and so
+    // not removed).
+    std::optional<std::string> restoreAs;
+    // Removed: only the fixed names above and the program's own downloads.
+    std::vector<std::string> remove;
+};
+
+// `ownName` is the running executable's file name, `downloadName` the
+// exeUrl's file name (empty: no download counts as the program's own).
+LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::string& ownName,
+                           const std::string& downloadName);
+
+// The first line of a version text as the deployer wrote it: a UTF-8
+// byte-order mark dropped, UTF-16 (with its mark) read as such, blank
+// lines before the version skipped.
+std::string VersionLine(const std::string& text);
+
+// The machine field of a PE executable's file header (0x14C for i686,
+// 0x8664 for x86_64); nothing for a file that is no PE executable.
+std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size);
 
 // The version a downloaded executable was packaged with: its appended
 // archive's settings, read the way the program reads its own. Nothing when
 // the file carries no readable package.
 std::optional<std::string> PackagedVersion(std::shared_ptr<const uint8_t> file, size_t size);
+
+// The settings of a downloaded executable that decide whether this client
+// may run it: its packaged version and game key.
+struct PackagedIdentity {
+    std::string version;
+    std::string gkey;
+};
+std::optional<PackagedIdentity> PackagedSettings(std::shared_ptr<const uint8_t> file, size_t size);

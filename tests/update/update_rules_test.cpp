@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "fixtures/test_files.h"
 #include "update/hand_over_gate.h"
 
@@ -98,33 +101,200 @@ TEST(Paths, SplitAtTheLastBackslash) {
     }
 }
 
-TEST(HandOverBatch, HasTheFourLinesWithBackslashesDoubled) {
-    EXPECT_EQ(HandOverBatch("C:\\Games\\Launcher.exe", "C:\\Games\\123Launcher.exe"),
-              "@ping 127.0.0.1 -n 2 -w 1000 > nul \n"
-              "rename \"C:\\\\Games\\\\Launcher.exe\" \"Launcher_back_up.exe\"\n"
-              "rename  \"C:\\\\Games\\\\123Launcher.exe\" \"Launcher.exe\"\n"
-              "start \"\" \"C:\\\\Games\\\\Launcher.exe\"\n");
+// The batch's lines, for looking one up.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "every line ends in a line break";
+    return lines;
+}
+
+TEST(HandOverBatch, ChecksEveryStepAndStartsTheProgramAtTheEnd) {
+    std::vector<std::string> lines = Lines(HandOverBatch("C:\\Games\\Launcher.exe", "C:\\Games\\123Launcher.exe"));
+    const std::vector<std::string> expected = {
+        "@echo off",
+        "set tries=0",
+        ":try",
+        "ping 127.0.0.1 -n 2 -w 1000 > nul",
+        "set /a tries=tries+1",
+        "if exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto take",
+        "copy /y \"C:\\\\Games\\\\Launcher.exe\" \"C:\\\\Games\\\\Launcher_back_up.part\" > nul",
+        "rename \"C:\\\\Games\\\\Launcher_back_up.part\" \"Launcher_back_up.exe\"",
+        "if not exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto again",
+        ":take",
+        "if exist \"C:\\\\Games\\\\Launcher_update.new\" goto replace",
+        "rename \"C:\\\\Games\\\\123Launcher.exe\" \"Launcher_update.new\"",
+        "if not exist \"C:\\\\Games\\\\Launcher_update.new\" goto again",
+        ":replace",
+        "attrib -r \"C:\\\\Games\\\\Launcher.exe\" > nul",
+        "move /y \"C:\\\\Games\\\\Launcher_update.new\" \"C:\\\\Games\\\\Launcher.exe\" > nul",
+        "if exist \"C:\\\\Games\\\\Launcher_update.new\" goto restore",
+        "if exist \"C:\\\\Games\\\\Launcher.exe\" goto started",
+        ":restore",
+        "if not exist \"C:\\\\Games\\\\Launcher.exe\" rename \"C:\\\\Games\\\\Launcher_back_up.exe\" \"Launcher.exe\"",
+        ":again",
+        "if %tries% lss 10 goto try",
+        ":started",
+        "type nul > \"C:\\\\Games\\\\Launcher_update.end\"",
+        "start \"\" \"C:\\\\Games\\\\Launcher.exe\"",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(HandOverBatch, NeverRenamesTheExecutableAway) {
+    // Only a move over it replaces it; no line gives it another name.
+    for (const std::string& line : Lines(HandOverBatch("C:\\G\\Launcher.exe", "C:\\G\\1Launcher.exe")))
+        EXPECT_NE(line.rfind("rename \"C:\\\\G\\\\Launcher.exe\"", 0), 0u) << line;
 }
 
 TEST(HandOverBatch, QuotesBlanksAndDoublesShareBackslashes) {
     std::string batch = HandOverBatch("\\\\server\\My Games\\Star Game.exe", "\\\\server\\My Games\\9Star Game.exe");
-    EXPECT_NE(batch.find("rename \"\\\\\\\\server\\\\My Games\\\\Star Game.exe\" \"Launcher_back_up.exe\"\n"),
+    EXPECT_NE(batch.find("rename \"\\\\\\\\server\\\\My Games\\\\9Star Game.exe\" \"Launcher_update.new\"\n"),
               std::string::npos);
-    EXPECT_NE(batch.find("rename  \"\\\\\\\\server\\\\My Games\\\\9Star Game.exe\" \"Star Game.exe\"\n"),
+    EXPECT_NE(batch.find("rename \"\\\\\\\\server\\\\My Games\\\\Launcher_back_up.exe\" \"Star Game.exe\"\n"),
               std::string::npos);
     EXPECT_NE(batch.find("\nstart \"\" \"\\\\\\\\server\\\\My Games\\\\Star Game.exe\"\n"), std::string::npos);
 }
 
-TEST(HandOverBatch, DoublesPercentSignsSoTheInterpreterKeepsThem) {
+TEST(HandOverBatch, DoublesPercentSignsInPathsButNotInItsOwnVariable) {
     // "D:\游戏 100%\Launcher.exe": a single "%" would start a variable name
     // and swallow the text up to the next one.
     std::string folder = "D:\\\xE6\xB8\xB8\xE6\x88\x8F 100%";
     std::string batch = HandOverBatch(folder + "\\Launcher.exe", folder + "\\7Launcher.exe");
     std::string written = "D:\\\\\xE6\xB8\xB8\xE6\x88\x8F 100%%\\\\";
-    EXPECT_EQ(batch, "@ping 127.0.0.1 -n 2 -w 1000 > nul \n"
-                     "rename \"" + written + "Launcher.exe\" \"Launcher_back_up.exe\"\n"
-                     "rename  \"" + written + "7Launcher.exe\" \"Launcher.exe\"\n"
-                     "start \"\" \"" + written + "Launcher.exe\"\n");
+    EXPECT_NE(batch.find("\nstart \"\" \"" + written + "Launcher.exe\"\n"), std::string::npos) << batch;
+    EXPECT_NE(batch.find("\nrename \"" + written + "7Launcher.exe\" \"Launcher_update.new\"\n"), std::string::npos);
+    EXPECT_NE(batch.find("\nif %tries% lss 10 goto try\n"), std::string::npos);
+    EXPECT_EQ(batch.find("100%\\"), std::string::npos) << "no single % left in a path";
+}
+
+TEST(OwnDownloadName, IsDigitsThenTheExeUrlsFileName) {
+    struct Case {
+        const char* name;
+        const char* downloadName;
+        bool own;
+    } cases[] = {
+        {"2709152Launcher.exe", "Launcher.exe", true},
+        {"1launcher.EXE", "Launcher.exe", true},  // file names ignore letter case
+        {"Launcher.exe", "Launcher.exe", false},  // the program itself
+        {"x2709152Launcher.exe", "Launcher.exe", false},
+        {"27 Launcher.exe", "Launcher.exe", false},
+        {"2709152Launcher.exe.bak", "Launcher.exe", false},
+        {"2709152Other.exe", "Launcher.exe", false},
+        {"2709152", "", false},  // no exeUrl: no download is the program's
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsOwnDownloadName(c.name, c.downloadName), c.own) << c.name;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PlanLeftovers, RemovesExactlyTheProgramsOwnFiles) {
+    LeftoverPlan plan = PlanLeftovers({{"Launcher.exe", 0},
+                                       {"Launcher_back_up.exe", 900000},
+                                       {"launcher_update.bat", 900000},
+                                       {"Launcher_back_up.part", 0},
+                                       {"Launcher_update.new", 0},
+                                       {"2709152Launcher.exe", 0},
+                                       {"2709153Launcher.exe", 0},
+                                       {"save.dat", 0},
+                                       {"Launcher.exe.bak", 0},
+                                       {"12readme.txt", 0}},
+                                      "Launcher.exe", "Launcher.exe");
+    EXPECT_FALSE(plan.handOverUnderWay);
+    EXPECT_TRUE(plan.skipUpdate) << "a hand-over ran since the last clean start";
+    EXPECT_FALSE(plan.restoreAs);
+    EXPECT_EQ(Sorted(plan.remove), Sorted({"Launcher_back_up.exe", "launcher_update.bat", "Launcher_back_up.part",
+                                           "Launcher_update.new", "2709152Launcher.exe", "2709153Launcher.exe"}));
+}
+
+TEST(PlanLeftovers, DecidesWhetherThisRunMayUpdate) {
+    struct Case {
+        const char* name;
+        std::vector<FolderEntry> entries;
+        bool underWay;
+        bool skipUpdate;
+    } cases[] = {
+        {"a clean folder", {{"Launcher.exe", 0}}, false, false},
+        {"a download alone (the batch never ran)", {{"Launcher.exe", 0}, {"5Launcher.exe", 0}}, false, false},
+        {"a batch that ended", {{"Launcher.exe", 0}, {"Launcher_update.bat", 1000}, {"Launcher_update.end", 0}},
+         false, true},
+        {"a batch that may still run", {{"Launcher.exe", 0}, {"Launcher_update.bat", kHandOverMostMs - 1}}, true,
+         true},
+        {"a batch cut off long ago", {{"Launcher.exe", 0}, {"Launcher_update.bat", kHandOverMostMs}}, false, true},
+        {"an end mark alone", {{"Launcher.exe", 0}, {"Launcher_update.end", 0}}, false, true},
+    };
+    for (const Case& c : cases) {
+        LeftoverPlan plan = PlanLeftovers(c.entries, "Launcher.exe", "Launcher.exe");
+        EXPECT_EQ(plan.handOverUnderWay, c.underWay) << c.name;
+        EXPECT_EQ(plan.skipUpdate, c.skipUpdate) << c.name;
+        if (c.underWay) {
+            EXPECT_TRUE(plan.remove.empty()) << c.name << ": nothing is touched";
+        }
+    }
+}
+
+TEST(PlanLeftovers, PutsAMissingExecutableBackFromTheBackup) {
+    // An earlier version's batch renamed the program away and could not
+    // move the download in; the player started the backup.
+    LeftoverPlan started = PlanLeftovers(
+        {{"Launcher_back_up.exe", 900000}, {"Launcher_update.bat", 900000}, {"77Launcher.exe", 0}},
+        "Launcher_back_up.exe", "Launcher.exe");
+    EXPECT_EQ(started.restoreAs, std::optional<std::string>("Launcher.exe"));
+    EXPECT_EQ(Sorted(started.remove), Sorted({"Launcher_update.bat", "77Launcher.exe"}));
+
+    // A program elsewhere whose working folder holds a backup: that backup
+    // is no program of this folder's, and goes.
+    LeftoverPlan other = PlanLeftovers({{"Launcher_back_up.exe", 0}}, "Launcher.exe", "Launcher.exe");
+    EXPECT_FALSE(other.restoreAs);
+    EXPECT_EQ(other.remove, std::vector<std::string>{"Launcher_back_up.exe"});
+
+    LeftoverPlan taken = PlanLeftovers({{"Launcher_back_up.exe", 0}, {"launcher.EXE", 0}}, "Launcher_back_up.exe",
+                                       "Launcher.exe");
+    EXPECT_FALSE(taken.restoreAs) << "the name is taken";
+}
+
+TEST(VersionLine, ReadsTheVersionAsTheDeployerWroteIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"plain", "2.0\r\n", "2.0"},
+        {"UTF-8 mark", "\xEF\xBB\xBF" "2.0\r\n", "2.0"},
+        {"UTF-16 little-endian", std::string("\xFF\xFE" "2\0.\0" "1\0\r\0\n\0", 12), "2.1"},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0" "2\0.\0" "1", 8), "2.1"},
+        {"blank lines first", "\r\n  \n\r\n1.10\r\n", "1.10"},
+        {"mark and blank lines", "\xEF\xBB\xBF\n\n3.4", "3.4"},
+        {"nothing", "", ""},
+        {"blank lines only", "\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VersionLine(c.text), c.line) << c.name;
+    // 1.05 reads as minor 5: the same as 1.5, older than 1.10.
+    EXPECT_FALSE(IsNewer(ParseVersion(VersionLine("1.05")), ParseVersion("1.5")));
+    EXPECT_TRUE(IsNewer(ParseVersion(VersionLine("1.10")), ParseVersion("1.05")));
+}
+
+TEST(ExecutableMachine, ReadsThePeHeadersMachineField) {
+    std::vector<uint8_t> x64 = ReadBytes(FixturePath("hello-x86_64.exe"));
+    EXPECT_EQ(ExecutableMachine(x64.data(), x64.size()), std::optional<uint16_t>(0x8664));
+    std::vector<uint8_t> i686 = x64;
+    size_t header = size_t(i686[0x3C]) | size_t(i686[0x3D]) << 8;
+    i686[header + 4] = 0x4C;
+    i686[header + 5] = 0x01;
+    EXPECT_EQ(ExecutableMachine(i686.data(), i686.size()), std::optional<uint16_t>(0x14C));
+    // Not an executable, or headers beyond the file's end.
+    std::vector<uint8_t> zip = ReadBytes(FixturePath("infozip.zip"));
+    EXPECT_FALSE(ExecutableMachine(zip.data(), zip.size()));
+    EXPECT_FALSE(ExecutableMachine(x64.data(), header + 5));
+    std::vector<uint8_t> far = x64;
+    far[0x3F] = 0x7F;
+    EXPECT_FALSE(ExecutableMachine(far.data(), far.size()));
+    EXPECT_FALSE(ExecutableMachine(nullptr, 0));
 }
 
 TEST(PackagedVersion, ReadsTheSettingsBehindASignedImage) {

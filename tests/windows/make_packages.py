@@ -357,6 +357,52 @@ def make_update_packages(launcher, deployment, pack, out, port):
             subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
                             "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
 
+    # 2.0 signed like the program but not for it: another game's package
+    # (its gkey differs), and an executable whose headers name the other
+    # machine (i686 for this x86_64 client).
+    crt, key = certificates["a"]
+    folder = os.path.join(out, "deployment-2.0-other-game")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(out, "deployment-2.0"), folder)
+    settings = os.path.join(folder, "config", "cg.txt")
+    with open(settings, "rb") as f:
+        text = f.read()
+    with open(settings, "wb") as f:
+        f.write(set_global_keys(text, {"gkey": "another-game"}))
+    unsigned = os.path.join(out, "update-2.0-other-game-unsigned.exe")
+    subprocess.run([pack, launcher, folder, unsigned], check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(out, "update-2.0-unsigned.exe"), "rb") as f:
+        image = bytearray(f.read())
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    struct.pack_into("<H", image, header + 4, 0x14C)
+    other_machine = os.path.join(out, "update-2.0-other-machine-unsigned.exe")
+    with open(other_machine, "wb") as f:
+        f.write(image)
+    for name, source in (("other-game", unsigned), ("other-machine", other_machine)):
+        signed = os.path.join(out, f"update-2.0-{name}-a.exe")
+        if os.path.exists(signed):
+            os.remove(signed)
+        subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
+                        "-in", source, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+
+    # 1.0 of a deployment that opens the game window at once (firstUrl):
+    # its updates are kept for the next start.
+    folder = os.path.join(out, "deployment-1.0-first-url")
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(out, "deployment-1.0"), folder)
+    settings = os.path.join(folder, "config", "cg.txt")
+    with open(settings, "rb") as f:
+        text = f.read()
+    with open(settings, "wb") as f:
+        f.write(set_global_keys(text, {"firstUrl": "http://127.0.0.1:1/game/play?skey=7&lang=zh"}))
+    unsigned = os.path.join(out, "update-1.0-first-url-unsigned.exe")
+    subprocess.run([pack, launcher, folder, unsigned], check=True, stdout=subprocess.DEVNULL)
+    signed = os.path.join(out, "update-1.0-first-url-a.exe")
+    if os.path.exists(signed):
+        os.remove(signed)
+    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
+                    "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+
     # The program without any package, signed like the updates.
     crt, key = certificates["a"]
     plain = os.path.join(out, "plain-a.exe")

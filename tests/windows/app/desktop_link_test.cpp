@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/com_ptr.h"
+#include "platform/com_scope.h"
 #include "process_driver.h"
 
 namespace {
@@ -20,42 +23,76 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 class DesktopLinks : public testing::Test {
 protected:
     void SetUp() override {
-        desktop_ = Narrow(MakeScratchFolder(L"desktop links"));
-        programFolder_ = Narrow(MakeScratchFolder(L"Desktop Link Program"));
-        program_ = programFolder_ + "\\Launcher.exe";
-        TouchFile(std::wstring(program_.begin(), program_.end()));
+        desktop_ = MakeScratchFolder(L"desktop links");
+        programFolder_ = MakeScratchFolder(L"Desktop Link Program");
+        program_ = programFolder_ + L"\\Launcher.exe";
+        TouchFile(program_);
     }
-    std::string Link(const std::string& name) const { return desktop_ + "\\" + name; }
+    std::wstring Link(const std::wstring& name) const { return desktop_ + L"\\" + name; }
 
-    std::string desktop_, programFolder_, program_;
+    std::wstring desktop_, programFolder_, program_;
 };
 
 TEST_F(DesktopLinks, OnlyATargetEqualByteForByteCounts) {
-    std::string otherCase = programFolder_ + "\\LAUNCHER.EXE";
-    CreateDesktopLink(otherCase.c_str(), Link("other case.lnk").c_str(), nullptr);
-    char target[MAX_PATH] = {};
-    ASSERT_TRUE(ResolveLinkTarget(Link("other case.lnk").c_str(), target, sizeof target));
-    ASSERT_EQ(std::string(target), otherCase) << "the link keeps the case it was given";
+    std::wstring otherCase = programFolder_ + L"\\LAUNCHER.EXE";
+    CreateDesktopLink(otherCase.c_str(), Link(L"other case.lnk").c_str(), nullptr);
+    wchar_t target[MAX_PATH] = {};
+    ASSERT_TRUE(ResolveLinkTarget(Link(L"other case.lnk").c_str(), target, MAX_PATH));
+    ASSERT_EQ(std::wstring(target), otherCase) << "the link keeps the case it was given";
     EXPECT_FALSE(FindDesktopLink(program_.c_str(), desktop_.c_str())) << "a target differing in case";
 
-    CreateDesktopLink(program_.c_str(), Link("any name.lnk").c_str(), nullptr);
+    CreateDesktopLink(program_.c_str(), Link(L"any name.lnk").c_str(), nullptr);
     EXPECT_TRUE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
     EXPECT_FALSE(FindDesktopLink(nullptr, desktop_.c_str()));
     EXPECT_FALSE(FindDesktopLink(program_.c_str(), nullptr));
 }
 
+// The shortcut starts the program in its own folder, where the self-update
+// works, whatever the folder's characters: a folder of Chinese ones keeps
+// them in the target, the working folder and the comparison. One the ANSI
+// code page (936 here) cannot spell (Thai) keeps them in the working
+// folder; Wine's shell keeps a link's target as an item list of ANSI names
+// and reads it back with "?" in their place, so there the target is not
+// compared (Windows keeps the wide name beside it).
+TEST_F(DesktopLinks, StartsTheProgramInItsOwnFolderWhateverItsCharacters) {
+    ComScope com;
+    struct Case {
+        const wchar_t* folder;
+        bool ansiSpells;
+    } cases[] = {{L"Desktop Link Program", true}, {L"\u6E38\u620F \u00E9t\u00E9 100%", true}, {L"Games \u0E01\u0E02", false}};
+    for (const Case& c : cases) {
+        std::wstring folder = MakeScratchFolder(c.folder);
+        std::wstring program = folder + L"\\Launcher.exe";
+        TouchFile(program);
+        std::wstring link = Link(std::wstring(L"to ") + c.folder + L".lnk");
+        CreateDesktopLink(program.c_str(), link.c_str(), nullptr);
+        ComPtr<IShellLinkW> shellLink;
+        ASSERT_TRUE(SUCCEEDED(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.PutVoid())));
+        ComPtr<IPersistFile> file = shellLink.As<IPersistFile>(IID_IPersistFile);
+        ASSERT_TRUE(file && SUCCEEDED(file->Load(link.c_str(), STGM_READ)));
+        wchar_t target[MAX_PATH] = {}, working[MAX_PATH] = {};
+        ASSERT_TRUE(SUCCEEDED(shellLink->GetWorkingDirectory(working, MAX_PATH)));
+        EXPECT_EQ(std::wstring(working), folder) << "the program's own folder";
+        if (!c.ansiSpells) continue;
+        ASSERT_TRUE(SUCCEEDED(shellLink->GetPath(target, MAX_PATH, nullptr, 0)));
+        EXPECT_EQ(std::wstring(target), program);
+        EXPECT_TRUE(FindDesktopLink(program.c_str(), desktop_.c_str()));
+    }
+}
+
 // The search stops after 1000 entries, in the order the system lists them.
 TEST_F(DesktopLinks, OnlyTheFirstThousandEntriesAreExamined) {
-    std::string decoy = programFolder_ + "\\Other.exe";
-    CreateDesktopLink(decoy.c_str(), Link("decoy.lnk").c_str(), nullptr);
+    std::wstring decoy = programFolder_ + L"\\Other.exe";
+    CreateDesktopLink(decoy.c_str(), Link(L"decoy.lnk").c_str(), nullptr);
     for (int n = 0; n < 1000; ++n)
-        ASSERT_TRUE(CopyFileA(Link("decoy.lnk").c_str(), Link("decoy " + std::to_string(n) + ".lnk").c_str(), FALSE));
-    std::vector<std::string> listed;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(Link("*.lnk").c_str(), &entry);
+        ASSERT_TRUE(CopyFileW(Link(L"decoy.lnk").c_str(), Link(L"decoy " + std::to_wstring(n) + L".lnk").c_str(), FALSE));
+    std::vector<std::wstring> listed;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Link(L"*.lnk").c_str(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     do listed.push_back(entry.cFileName);
-    while (FindNextFileA(search, &entry));
+    while (FindNextFileW(search, &entry));
     FindClose(search);
     ASSERT_EQ(listed.size(), 1001u);
 
@@ -69,22 +106,16 @@ TEST_F(DesktopLinks, OnlyTheFirstThousandEntriesAreExamined) {
 }
 
 TEST_F(DesktopLinks, AnEmptyTitleNamesTheFileDotLnk) {
-    CreateDesktopLink(program_.c_str(), Link(".lnk").c_str(), nullptr);
-    EXPECT_TRUE(FileExists(std::wstring(desktop_.begin(), desktop_.end()) + L"\\.lnk"));
+    CreateDesktopLink(program_.c_str(), Link(L".lnk").c_str(), nullptr);
+    EXPECT_TRUE(FileExists(desktop_ + L"\\.lnk"));
     EXPECT_TRUE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
 }
 
 TEST_F(DesktopLinks, ATitleAFileNameCannotHoldWritesNothingAndFailsSilently) {
-    CreateDesktopLink(program_.c_str(), Link("a<b>|c?.lnk").c_str(), nullptr);
+    CreateDesktopLink(program_.c_str(), Link(L"a<b>|c?.lnk").c_str(), nullptr);
     EXPECT_FALSE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(Link("*").c_str(), &entry);
     int files = 0;
-    if (search != INVALID_HANDLE_VALUE) {
-        do files += (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
-        while (FindNextFileA(search, &entry));
-        FindClose(search);
-    }
+    for (const std::wstring& name : FilesIn(desktop_)) files += name.empty() ? 0 : 1;
     EXPECT_EQ(files, 0);
 }
 
@@ -122,19 +153,18 @@ TEST(ShortcutFileName, KeepsTheNameInTheFolderAndWritable) {
 // The program makes the shortcut's path with DesktopLinkPath: a title that
 // names other folders still writes into the desktop folder, and nowhere else.
 TEST_F(DesktopLinks, ATitleWithFoldersInItStaysOnTheDesktop) {
-    std::wstring desktop(desktop_.begin(), desktop_.end());
-    std::wstring startup = desktop + L"\\Startup";
+    std::wstring startup = desktop_ + L"\\Startup";
     ASSERT_TRUE(CreateDirectoryW(startup.c_str(), nullptr));
-    const std::string outside = "..\\" + Narrow(desktop.substr(desktop.rfind(L'\\') + 1)) + "\\Startup\\evil";
+    const std::string outside = "..\\" + Narrow(desktop_.substr(desktop_.rfind(L'\\') + 1)) + "\\Startup\\evil";
     for (const std::string& title : {std::string("Startup\\evil"), outside, std::string("CON")}) {
         std::wstring path = DesktopLinkPath(desktop_.c_str(), title.c_str());
-        ASSERT_EQ(path.rfind(L'\\'), desktop.size()) << title << ": a file of the desktop folder itself";
+        ASSERT_EQ(path.rfind(L'\\'), desktop_.size()) << title << ": a file of the desktop folder itself";
         CreateDesktopLink(program_.c_str(), path.c_str(), nullptr);
         EXPECT_TRUE(FileExists(path)) << title;
     }
     EXPECT_TRUE(FilesIn(startup).empty()) << "nothing in the folder the title names";
-    EXPECT_TRUE(FileExists(desktop + L"\\Startup_evil.lnk"));
-    EXPECT_TRUE(FileExists(desktop + L"\\_CON.lnk"));
+    EXPECT_TRUE(FileExists(desktop_ + L"\\Startup_evil.lnk"));
+    EXPECT_TRUE(FileExists(desktop_ + L"\\_CON.lnk"));
     EXPECT_TRUE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
 }
 

@@ -192,13 +192,28 @@ TEST(Startup, AnEmptyTitleNamesTheShortcutDotLnkAndAnUnfitOneASafeName) {
     }
 }
 
+// A file as a hand-over of some time ago left it: a batch written a moment
+// ago without its end mark may still be running, and a start leaves it be.
+void TouchLongAgo(const std::wstring& path) {
+    TouchFile(path);
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 10ull * 60 * 10000000;  // ten minutes
+    FILETIME then{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+    CloseHandle(file);
+}
+
 // Leftovers of an update go before the package is even read: a package
 // that stops at its first check has already removed them.
 TEST(Startup, RemovesUpdateLeftoversBeforeReadingThePackage) {
     std::wstring exe = Install(L"junk.exe", L"leftovers first");
     std::wstring folder = FolderOf(exe);
     TouchFile(folder + L"\\Launcher_back_up.exe");
-    TouchFile(folder + L"\\Launcher_update.bat");
+    TouchLongAgo(folder + L"\\Launcher_update.bat");
     ChildProcess launcher(exe, folder);
     auto box = launcher.WaitForMessageBox();
     ASSERT_TRUE(box);
@@ -242,7 +257,7 @@ TEST_F(GoodPackage, RemovesUpdateLeftoversFromTheWorkingDirectoryOnly) {
     std::wstring own = FolderOf(exe_);
     for (const std::wstring& folder : {working, own}) {
         TouchFile(folder + L"\\Launcher_back_up.exe");
-        TouchFile(folder + L"\\Launcher_update.bat");
+        TouchLongAgo(folder + L"\\Launcher_update.bat");
     }
     TouchFile(working + L"\\Launcher_other.bat");
     Run(working);

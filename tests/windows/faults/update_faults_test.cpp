@@ -65,6 +65,12 @@ const ServerCase kServers[] = {
            r.location = "file:///C:/windows/win.ini";
        })}},
      kUpdateVersionUnavailable},
+    // Read as the deployer meant: newer, so the executable is asked for
+    // (and is missing here), where a misread version would end as not newer.
+    {"version: UTF-8 mark and blank lines", {{"/version.txt", Whole("\xEF\xBB\xBF\r\n\r\n2.0\r\n")}},
+     kUpdateExecutableRefused},
+    {"version: UTF-16", {{"/version.txt", Whole(std::string("\xFF\xFE" "2\0.\0" "0\0\r\0\n\0", 12))}},
+     kUpdateExecutableRefused},
     {"executable: reset in the middle of the body",
      {{"/version.txt", Whole("2.0")},
       {"/Launcher.exe", Misbehaving([](LoopbackReply& r) { r.resetMidBody = true; }, std::string(200000, 'x'))}},
@@ -176,6 +182,26 @@ TEST(UpdateFaults, ARedirectToAnotherHostIsFollowedAndItsDownloadStillChecked) {
     EXPECT_EQ(Check(server.Port(), folder).status, kUpdateExecutableRefused) << "an unsigned download is refused";
     EXPECT_EQ(other.RequestPaths(), (std::vector<std::string>{"/v.txt", "/new.exe"}));
     EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// An empty path would fetch the server's root and name the file after the
+// host: the check ends at once with the path's status.
+TEST(UpdateFaults, AnEmptyVersionUrlOrExeUrlEndsTheCheckWithoutARequest) {
+    LoopbackServer server(200, "2.0");
+    struct Case {
+        const char* versionUrl;
+        const char* exeUrl;
+        UpdateStatus status;
+    } cases[] = {{"", "/Launcher.exe", kUpdateVersionUnavailable}, {"/version.txt", "", kUpdateExecutableRefused}};
+    for (const Case& c : cases) {
+        std::wstring folder = MakeScratchFolder(L"update empty path");
+        UpdateJob job(nullptr, "1.0", "127.0.0.1", server.Port(), c.versionUrl, c.exeUrl);
+        job.workingDirectory = Narrow(folder);
+        job.executablePath = Narrow(folder) + "\\Launcher.exe";
+        EXPECT_EQ(RunUpdate(job, kTick), c.status) << c.versionUrl << " " << c.exeUrl;
+        EXPECT_TRUE(FilesIn(folder).empty());
+    }
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST(UpdateFaults, NoServerListeningEndsAsAMissingVersionFile) {

@@ -33,6 +33,34 @@ TEST(ProcessPriority, IdleReturnsToNormalAndAPlayersOwnChoiceStays) {
     SetPriorityClass(self, NORMAL_PRIORITY_CLASS);
 }
 
+// The real program started at idle priority, as the hand-over batch starts
+// it: seen from outside, it runs at normal priority once it has started.
+// Wine drops the class given to CreateProcess, so the class is set on the
+// suspended process instead, where it sticks until the program changes it.
+TEST(ProcessPriority, TheProgramStartedAtIdleRunsAtNormal) {
+    std::wstring folder = MakeScratchFolder(L"idle start");
+    std::wstring exe = folder + L"\\Launcher.exe";
+    ASSERT_TRUE(CopyFileW(PackagePath(L"good.exe").c_str(), exe.c_str(), FALSE));
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, nullptr, folder.c_str(), &startup, &process));
+    ASSERT_TRUE(SetPriorityClass(process.hProcess, IDLE_PRIORITY_CLASS));
+    EXPECT_EQ(GetPriorityClass(process.hProcess), DWORD(IDLE_PRIORITY_CLASS)) << "the class sticks";
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    // The program leaves idle priority first thing; a launcher of its own
+    // shows a second or so later.
+    DWORD priority = 0;
+    for (int i = 0; i < 200 && (priority = GetPriorityClass(process.hProcess)) != NORMAL_PRIORITY_CLASS; ++i) Sleep(50);
+    EXPECT_EQ(priority, DWORD(NORMAL_PRIORITY_CLASS));
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hProcess);
+}
+
 // The tests run with the players' code pages (936 for ANSI and OEM).
 TEST(BatchCodePage, IsWhatTheInterpreterReadsBackOrNothing) {
     ASSERT_EQ(GetOEMCP(), 936u);

@@ -15,6 +15,7 @@
 
 #include "process_driver.h"
 #include "update/update_fixture.h"
+#include "update/update_rules.h"
 
 namespace {
 
@@ -44,23 +45,23 @@ TEST(SelfUpdate, ANewerVersionSignedAlikeReplacesTheRunningOne) {
     if (batch.empty()) batch = ReadWholeFile(batchPath);
     ASSERT_EQ(launcher.WaitForExit(1000), 0u) << "the hand-over ends the program";
 
-    std::string own = Doubled(Narrow(old.exe));
+    // The batch names the download (the folder, the tick count, the file
+    // name) where it takes it; the rest is the hand-over's own text.
     std::string folder = Doubled(Narrow(old.folder));
-    size_t third = batch.find("rename  ");
-    ASSERT_NE(third, std::string::npos) << batch;
-    EXPECT_EQ(batch.substr(0, third),
-              "@ping 127.0.0.1 -n 2 -w 1000 > nul \r\n"
-              "rename \"" + own + "\" \"Launcher_back_up.exe\"\r\n");
-    // Line 3 names the download: the folder, the tick count, the file name.
-    std::string prefix = "rename  \"" + folder + "\\\\";
-    std::string suffix = "Launcher.exe\" \"Launcher.exe\"\r\nstart \"\" \"" + own + "\"\r\n";
-    std::string rest = batch.substr(third);
-    ASSERT_GT(rest.size(), prefix.size() + suffix.size()) << rest;
-    EXPECT_EQ(rest.substr(0, prefix.size()), prefix) << rest;
-    EXPECT_EQ(rest.substr(rest.size() - suffix.size()), suffix) << rest;
-    std::string tick = rest.substr(prefix.size(), rest.size() - prefix.size() - suffix.size());
+    std::string take = "\r\nrename \"" + folder + "\\\\";
+    size_t nameEnd = batch.find("Launcher.exe\" \"Launcher_update.new\"\r\n");
+    ASSERT_NE(nameEnd, std::string::npos) << batch;
+    size_t at = batch.rfind(take, nameEnd);
+    ASSERT_NE(at, std::string::npos) << batch;
+    std::string tick = batch.substr(at + take.size(), nameEnd - at - take.size());
     EXPECT_FALSE(tick.empty());
     EXPECT_EQ(tick.find_first_not_of("0123456789"), std::string::npos) << tick;
+    std::string expected;
+    for (char c : HandOverBatch(Narrow(old.exe), Narrow(old.folder) + "\\" + tick + "Launcher.exe")) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(batch, expected) << "written in text mode";
 
     // The new version starts under the old name and cleans up after the batch.
     DWORD started = 0;
@@ -114,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     , RefusedUpdates,
     testing::Values(Refusal{"signed by another certificate", L"update-1.0-a.exe", L"update-2.0-b.exe", false},
                     Refusal{"unsigned download", L"update-1.0-a.exe", L"update-2.0-unsigned.exe", false},
+                    Refusal{"another game s package", L"update-1.0-a.exe", L"update-2.0-other-game-a.exe", false},
+                    Refusal{"built for another machine", L"update-1.0-a.exe", L"update-2.0-other-machine-a.exe", false},
                     Refusal{"unsigned running program", L"update-1.0-unsigned.exe", L"update-2.0-a.exe", false},
                     Refusal{"working directory elsewhere", L"update-1.0-a.exe", L"update-2.0-a.exe", true}),
     [](const testing::TestParamInfo<Refusal>& info) {
@@ -167,14 +170,12 @@ std::wstring WholeDownloadIn(const std::wstring& folder, size_t size, DWORD time
 // the program must still run, with the download, this long after.
 constexpr DWORD kHandOverSettledMs = 5000;
 
-// The download stays for a later try, the program runs on as it was, and
-// closes normally when asked.
-void ExpectRunsOnWithTheDownload(ChildProcess& launcher, const Installed& installed, const std::wstring& download) {
-    bool runsOn = true;
-    for (DWORD waited = 0; waited < kHandOverSettledMs && runsOn; waited += 50, Sleep(50))
-        runsOn = launcher.Running() && FileExists(download);
+// The download goes (a later start downloads afresh), the program runs on
+// as it was, and closes normally when asked.
+void ExpectRunsOnWithoutTheDownload(ChildProcess& launcher, const Installed& installed, const std::wstring& download) {
+    for (DWORD waited = 0; waited < kHandOverSettledMs && launcher.Running(); waited += 50) Sleep(50);
     EXPECT_TRUE(launcher.Running()) << "a failed hand-over leaves the program running";
-    EXPECT_TRUE(FileExists(download)) << "the download stays";
+    EXPECT_FALSE(FileExists(download)) << "the download goes";
     EXPECT_EQ(ReadWholeFile(installed.exe), ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
     HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }, 5000);
     ASSERT_TRUE(pair);
@@ -182,7 +183,7 @@ void ExpectRunsOnWithTheDownload(ChildProcess& launcher, const Installed& instal
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheDownloadAndTheProgram) {
+TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheProgramAndNoDownload) {
     std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
     PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
@@ -193,7 +194,7 @@ TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheDownloadAndTheProgram)
     ChildProcess launcher(installed.exe, installed.folder);
     std::wstring download = WholeDownloadIn(installed.folder, newer.size());
     ASSERT_FALSE(download.empty()) << "the program downloads the newer version";
-    ExpectRunsOnWithTheDownload(launcher, installed, download);
+    ExpectRunsOnWithoutTheDownload(launcher, installed, download);
     EXPECT_EQ(GetFileAttributesW(batch.c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY)) << "nothing was written there";
 }
 
@@ -225,7 +226,7 @@ TEST(FailedHandOver, ABatchThatCannotBeStartedGoesAndTheProgramRunsOn) {
         ChildProcess launcher(installed.exe, installed.folder);
         download = WholeDownloadIn(installed.folder, newer.size());
         ASSERT_FALSE(download.empty()) << "the program downloads the newer version";
-        ExpectRunsOnWithTheDownload(launcher, installed, download);
+        ExpectRunsOnWithoutTheDownload(launcher, installed, download);
     }
     EXPECT_FALSE(FileExists(installed.folder + L"\\Launcher_update.bat")) << "a batch nothing runs is removed";
 }

@@ -177,7 +177,25 @@ TEST(Backup, ThatCannotBeRemovedStopsTheDownload) {
 
 // --- An update that finishes during the game ----------------------------------------
 
-TEST(UpdateDuringTheGame, IsDeletedAndTheGameWindowStays) {
+// The next start, as the shortcut makes it, with a staged update beside the
+// program: it hands over before any window shows, the new version runs in
+// the old one's place, and nothing is left beside it.
+void ExpectTheStagedUpdateAppliedAtTheNextStart(const Installed& installed, LoopbackServer& server) {
+    int requests = server.Requests();
+    ChildProcess next(installed.exe, installed.folder);
+    ASSERT_EQ(next.WaitForExit(30000), std::optional<DWORD>(0)) << "the hand-over ends the start";
+    EXPECT_FALSE(next.ShowedAWindow()) << "handed over before any window";
+    DWORD started = 0;
+    ASSERT_TRUE(Eventually([&] { return (started = FindProcessOf(installed.exe)) != 0; }));
+    EXPECT_TRUE(ReadWholeFile(installed.exe) == ReadWholeFile(PackagePath(L"update-2.0-a.exe"))) << "2.0 is in place";
+    EXPECT_TRUE(Eventually([&] { return HoldsOnly(installed.folder, L"Launcher.exe"); }))
+        << HoldsOnly(installed.folder, L"Launcher.exe").message();
+    Sleep(1000);
+    EXPECT_EQ(server.Requests(), requests) << "nothing fetched again: the staged update was used";
+    EndProcess(started);
+}
+
+TEST(UpdateDuringTheGame, IsStagedAndHandedOverAtTheNextStart) {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto routes = UpdateRoutes(L"update-2.0-a.exe");
     routes["/Launcher.exe"].holdUntil = release;
@@ -193,12 +211,79 @@ TEST(UpdateDuringTheGame, IsDeletedAndTheGameWindowStays) {
     HWND game = launcher.WaitForWindow([](HWND w) { return GetDlgItem(w, 170) != nullptr; }, 10000);
     ASSERT_TRUE(game) << "the game window opened";
     SetEvent(release);
-    // The download completes, is refused and goes with its handle (a
+    // The download completes, is checked and kept under its fixed name (a
     // hand-over would have ended the process first).
-    EXPECT_TRUE(Eventually([&] { return SortedFilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe"}; }));
+    EXPECT_TRUE(Eventually([&] {
+        return SortedFilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe", L"Launcher_staged.exe"};
+    }));
     EXPECT_TRUE(launcher.Running()) << "the update did not end the game";
     EXPECT_TRUE(IsWindowVisible(game));
     EndProcess(launcher.Id());
+    CloseHandle(release);
+    ExpectTheStagedUpdateAppliedAtTheNextStart(installed, server);
+}
+
+// A deployment that never shows the launcher (firstUrl) checks for updates
+// too; what it downloads during the game is applied at the next start.
+TEST(UpdateDuringTheGame, AFirstUrlDeploymentUpdatesThroughTheStagedDownload) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-first-url-a.exe", L"first url update");
+    ChildProcess game(installed.exe, installed.folder);
+    ASSERT_TRUE(game.WaitForWindow([](HWND w) { return GetDlgItem(w, 170) != nullptr; })) << "the game window";
+    EXPECT_TRUE(Eventually([&] {
+        return SortedFilesIn(installed.folder) == std::vector<std::wstring>{L"Launcher.exe", L"Launcher_staged.exe"};
+    })) << HoldsOnly(installed.folder, L"Launcher.exe").message();
+    EXPECT_EQ(server.RequestPaths(), (std::vector<std::string>{"/version.txt", "/Launcher.exe"}));
+    EXPECT_TRUE(game.Running()) << "the update did not end the game";
+    EndProcess(game.Id());
+    ExpectTheStagedUpdateAppliedAtTheNextStart(installed, server);
+}
+
+// A staged file is checked again before it is used: one signed by another
+// certificate (put there by anyone who can write the folder) is deleted,
+// and the start goes on to its launcher.
+TEST(UpdateDuringTheGame, AStagedDownloadIsCheckedAgainBeforeItIsUsed) {
+    PackagesUpdateServer server({{"/version.txt", {200, "1.0\r\n", false}}});
+    ASSERT_TRUE(OnThePackagesPort(server));
+    for (const wchar_t* staged : {L"update-2.0-b.exe", L"update-2.0-other-game-a.exe", L"update-0.9-a.exe"}) {
+        Installed installed = Install(L"update-1.0-a.exe", L"staged checked again");
+        ASSERT_TRUE(CopyFileW(PackagePath(staged).c_str(), (installed.folder + L"\\Launcher_staged.exe").c_str(), FALSE));
+        ChildProcess launcher(installed.exe, installed.folder);
+        EXPECT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }))
+            << Utf8Of(staged) << ": the launcher opens";
+        EXPECT_TRUE(HoldsOnly(installed.folder, L"Launcher.exe")) << Utf8Of(staged);
+        EXPECT_TRUE(ReadWholeFile(installed.exe) == ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
+        EndProcess(launcher.Id());
+    }
+}
+
+// The player closes the launcher while the download runs: the program ends
+// and stays ended; the update waits, staged, for the next start.
+TEST(UpdateDuringTheGame, ClosingTheLauncherStagesTheUpdateInsteadOfReopening) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto routes = UpdateRoutes(L"update-2.0-a.exe");
+    routes["/Launcher.exe"].holdUntil = release;
+    PackagesUpdateServer server(routes);
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"launcher closed during update");
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(Eventually([&] { return server.Requests() >= 2; })) << "the executable is being fetched";
+    HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; });
+    ASSERT_TRUE(pair);
+    // The download is released as the close is asked for: it completes
+    // while the program shuts down, or the end of the process cuts it off.
+    // Either way the program the player closed stays closed, and at most a
+    // staged update is left.
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    SetEvent(release);
+    EXPECT_EQ(launcher.WaitForExit(), std::optional<DWORD>(0));
+    Sleep(3000);  // a hand-over's batch would have started the program again by now
+    EXPECT_EQ(FindProcessOf(installed.exe), 0u) << "the program the player closed stays closed";
+    std::vector<std::wstring> left = SortedFilesIn(installed.folder);
+    EXPECT_TRUE(left == std::vector<std::wstring>{L"Launcher.exe"} ||
+                left == (std::vector<std::wstring>{L"Launcher.exe", L"Launcher_staged.exe"}))
+        << HoldsOnly(installed.folder, L"Launcher.exe").message();
     CloseHandle(release);
 }
 

@@ -1,0 +1,72 @@
+#include "update/hand_over_leftovers_win.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/start_program_win.h"
+#include "platform/text.h"
+
+namespace {
+
+std::wstring CurrentDirectory() {
+    wchar_t directory[MAX_PATH] = {};
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, directory);
+    return length > 0 && length < MAX_PATH ? std::wstring(directory, length) : std::wstring();
+}
+
+uint64_t Ticks(const FILETIME& time) { return uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
+
+std::vector<FolderEntry> FilesIn(const std::wstring& folder) {
+    std::vector<FolderEntry> entries;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        uint64_t written = Ticks(found.ftLastWriteTime), current = Ticks(now);
+        // A file from the future (a clock set back) counts as just written.
+        uint64_t ageMs = current > written ? (current - written) / 10000 : 0;
+        entries.push_back({Utf8FromWide(found.cFileName), ageMs});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+// A read-only backup (the old executable's attributes) loses that first.
+bool Remove(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileW(path.c_str()) != FALSE;
+}
+
+}  // namespace
+
+LeftoverPlan CleanHandOverLeftovers(const std::string& exeUrl) {
+    // An unreadable directory would make the names relative to the drive's root.
+    std::wstring folder = CurrentDirectory();
+    if (folder.empty()) return {};
+    std::wstring own = OwnExecutablePath();
+    std::string ownName = Utf8FromWide(own.substr(own.rfind(L'\\') + 1));
+    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, UrlFileName(exeUrl));
+    if (plan.handOverUnderWay) return plan;
+    auto pathOf = [&](const std::string& name) { return folder + L"\\" + WideFromUtf8(name.c_str()); };
+    if (plan.restoreAs) {
+        std::wstring backup = pathOf(kBackupName), target = pathOf(*plan.restoreAs);
+        // The running backup itself cannot move: it is copied.
+        bool runningBackup = SameFileName(ownName, kBackupName);
+        if (runningBackup ? CopyFileW(backup.c_str(), target.c_str(), TRUE) : MoveFileW(backup.c_str(), target.c_str()))
+            SetFileAttributesW(target.c_str(), GetFileAttributesW(target.c_str()) & ~FILE_ATTRIBUTE_READONLY);
+    }
+    for (const std::string& name : plan.remove) {
+        // The batch's interpreter may still be closing it after its last
+        // line: a moment's grace.
+        bool isBatch = SameFileName(name, kBatchName);
+        for (int tries = 0; !Remove(pathOf(name)) && isBatch && tries < 20; ++tries) Sleep(100);
+    }
+    return plan;
+}
