@@ -164,7 +164,7 @@ if(benchmark_source)
   target_link_libraries(title_rewrite_benchmark PRIVATE client_win benchmark::benchmark ws2_32 shlwapi)
 endif()
 
-# The demo's driver along the road of one run (demo/run_road.sh): the
+# The demo's driver along the road of one run (demo/drive_road.sh): the
 # x86_64 build's runs here under 64-bit Wine, the i686 build's in a
 # virtual machine with 32-bit Wine (scripts/vm32.sh).
 add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)

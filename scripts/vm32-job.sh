@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside the guest of scripts/vm32.sh, as its first process's job:
 #   prefix   make the win32 Wine prefix (kept in the guest's disk)
-#   road     the i686 build along the demo's road (demo/run_road.sh)
+#   road     the i686 build along the demo's road (demo/drive_road.sh) with
+#            the packages made outside (the results folder's road/)
 #   script   the results folder's job.sh, with a display and the prefix
 # The worktree is /src (read-only), the results folder /out.
 set -uo pipefail
@@ -26,11 +27,14 @@ case "${1:-}" in
     du -sm "$WINEPREFIX" | awk '{ print "vm32 guest: the prefix holds " $1 " MB" }'
     ;;
   road)
-    # The road works in the guest's disk, then its pictures and logs go out.
+    # The road works in the guest's disk (the self-update replaces the
+    # program), then its pictures and logs go out.
     work=/root/demo32
+    rm -rf "$work"
+    cp -r "$out/road" "$work"
     "$src/scripts/with-display.sh" true </dev/null >/dev/null 2>&1
     stage "Xvfb and the warm prefix, up"
-    "$src/scripts/with-display.sh" "$src/demo/run_road.sh" "$src/build/i686" "$work" 18080 </dev/null 2>&1 \
+    "$src/scripts/with-display.sh" "$src/demo/drive_road.sh" "$src/build/i686" "$work" 18080 </dev/null 2>&1 \
       | tee "$out/road.log"
     status=${PIPESTATUS[0]}
     stage "the road"

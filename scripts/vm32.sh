@@ -22,14 +22,13 @@ root="$vm/root" disk="$vm/disk.img"
 
 # What goes into the guest. A change of this list or of the steps below
 # (raise the recipe's number) makes the root anew.
-recipe=1
+recipe=2
 guest_packages=(
   linux-image-amd64 initramfs-tools kmod iproute2
   wine wine32:i386 xvfb fonts-wqy-microhei locales
-  # The road's own tools: the platform, the packaging and the signing.
-  python3 openssl osslsigncode imagemagick
-  # The native pack tool (a sanitizer build, with the host's libraries).
-  libasan8 libubsan1 libminizip1 libcjson1 libmd0 libpng16-16
+  # The demo platform. The packages and their signatures are made on this
+  # machine and handed in: no native tool of this machine runs in the guest.
+  python3
 )
 recipe_key="$recipe ${guest_packages[*]}"
 
@@ -234,6 +233,11 @@ case "${1:-}" in
     done
     ensure_image
     rm -rf "$out"
+    # The road's packages, signed, made here for the guest's port 18080
+    # (the guest's loopback network is its own).
+    mkdir -p "$out"
+    "$here/demo/road_packages.sh" "$here/build/i686" "$out/road" 18080 \
+      || { echo "vm32: FAILED: the road's packages cannot be made"; exit 1; }
     status=0
     boot road "$out" 600 || status=$?
     cat "$out/job.log" 2>/dev/null
