@@ -95,13 +95,34 @@ sleep 10
 INIT
 }
 
+# A folder of a root in the making, removed. Nothing may be mounted in it
+# (a run killed before its namespace was its own): rm would go down into
+# the mount (/dev/shm, /proc), so it stops there.
+remove_root_folder() { # folder
+  local folder
+  [ -e "$1" ] || return 0
+  folder="$(realpath "$1")"
+  if awk -v folder="$folder/" 'index($2 "/", folder) == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+    echo "vm32: FAILED: something is mounted inside $folder (umount it first):"
+    awk -v folder="$folder/" 'index($2 "/", folder) == 1 { print "  " $2 }' /proc/self/mounts
+    return 1
+  fi
+  as_root rm -rf --one-file-system "$folder"
+}
+
 make_root() {
   local new="$root.new" started from
-  as_root rm -rf "$new"
+  remove_root_folder "$new"
   started=$(date +%s)
   from="$(mirror)"
   echo "vm32: debootstrap --variant=minbase bookworm from this machine's mirror"
-  as_root debootstrap --variant=minbase bookworm "$new" "$from" >"$vm/debootstrap.log" 2>&1 \
+  # debootstrap mounts proc, sys and /dev's binds inside the new root: in a
+  # mount namespace of its own they end with it, however it ends (the
+  # namespace's process is killed with unshare). Checked against Debian's
+  # archive key; 15 minutes at most.
+  as_root timeout --kill-after=10 900 unshare --mount --propagation private --kill-child \
+    debootstrap --variant=minbase --force-check-gpg --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
+    bookworm "$new" "$from" >"$vm/debootstrap.log" 2>&1 \
     || { tail -20 "$vm/debootstrap.log"; return 1; }
   echo "vm32: debootstrap $(seconds_since "$started") s"
   started=$(date +%s)
@@ -122,7 +143,7 @@ make_root() {
   echo 'zh_CN.UTF-8 UTF-8' | as_root tee "$new/etc/locale.gen" >/dev/null
   # The chroot's mounts live in a mount namespace of their own: they end
   # with it, whatever happens.
-  as_root unshare --mount --fork chroot "$new" /bin/sh -eu -c '
+  as_root timeout --kill-after=10 1800 unshare --mount --propagation private --kill-child chroot "$new" /bin/sh -eu -c '
     mount -t proc proc /proc
     export DEBIAN_FRONTEND=noninteractive LC_ALL=C
     dpkg --add-architecture i386
@@ -135,7 +156,7 @@ make_root() {
   ' vm32 "${guest_packages[@]}" >"$vm/installs.log" 2>&1 || { tail -30 "$vm/installs.log"; return 1; }
   echo "$recipe_key" | as_root tee "$new/.vm32-recipe" >/dev/null
   echo "vm32: the installs in the root $(seconds_since "$started") s"
-  as_root rm -rf "$root"
+  remove_root_folder "$root"
   as_root mv "$new" "$root"
 }
 
