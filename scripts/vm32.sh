@@ -85,8 +85,10 @@ mkdir -p /src /out
 # results folder is written by both sides (cache=mmap).
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144,cache=loose src /src
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap out /out
-timeout --kill-after=5 "${vm32limit:-600}" /bin/bash /src/scripts/vm32-job.sh "${vm32job:-none}" >/out/job.log 2>&1
-echo $? >/out/status
+timeout --kill-after=5 "${vm32limit:-300}" /bin/bash /src/scripts/vm32-job.sh "${vm32job:-none}" >/out/job.log 2>&1
+status=$?
+# With the boot's token: the host reads no other boot's status as this one's.
+echo "${vm32boot:-none} $status" >/out/status
 sync
 umount /out
 echo 1 >/proc/sys/kernel/sysrq
@@ -180,7 +182,7 @@ make_disk() {
 # happens. With "keep" the disk keeps what the job wrote (the prefix's
 # boot); otherwise every boot starts from the disk as it is.
 boot() { # name out seconds [keep]
-  local name="$1" out="$2" limit="$3" keep="${4:-}" cpus started status
+  local name="$1" out="$2" limit="$3" keep="${4:-}" cpus started status token guest
   mkdir -p "$out"
   rm -f "$out/status" "$out/job.log" "$out/console.log"
   cpus="$(nproc)"
@@ -188,33 +190,53 @@ boot() { # name out seconds [keep]
   started=$(date +%s)
   local snapshot=on
   [ "$keep" = keep ] && snapshot=off
-  set +e
+  # The guest writes this boot's token with its status: a status left by
+  # another boot is never read as this one's.
+  token="$$-$(date +%s%N)"
   # The guest's own limit comes first; this one ends qemu if the guest hangs.
-  timeout --kill-after=10 "$((limit + 90))" qemu-system-x86_64 \
+  # qemu ends with this script, however it ends: killed with its parent
+  # (a kill that cannot be trapped), or by the trap (Ctrl-C, a cancel).
+  setpriv --pdeathsig KILL timeout --kill-after=10 "$((limit + 90))" \
+    setpriv --pdeathsig KILL qemu-system-x86_64 \
     -accel tcg,thread=multi -cpu max,smap=off -machine q35 -smp "$cpus" -m 4096 \
     -display none -serial "file:$out/console.log" -monitor none -nic none -no-reboot \
     -kernel "$vm/vmlinuz" -initrd "$vm/initrd.img" \
-    -append "root=/dev/vda rw console=ttyS0 panic=1 init=/sbin/vm32-init vm32job=$name vm32limit=$limit" \
+    -append "root=/dev/vda rw console=ttyS0 panic=1 init=/sbin/vm32-init vm32job=$name vm32limit=$limit vm32boot=$token" \
     -drive "file=$disk,format=raw,if=virtio,snapshot=$snapshot" \
     -virtfs "local,path=$here,mount_tag=src,security_model=none,readonly=on" \
-    -virtfs "local,path=$out,mount_tag=out,security_model=none" </dev/null
-  status=$?
-  set -e
+    -virtfs "local,path=$out,mount_tag=out,security_model=none" </dev/null &
+  qemu=$!
+  trap 'kill -KILL $qemu 2>/dev/null; exit 130' INT TERM HUP
+  trap 'kill -KILL $qemu 2>/dev/null' EXIT
+  status=0
+  wait $qemu || status=$?
+  trap - INT TERM HUP EXIT
   echo "vm32: the guest's boot with its job \"$name\" $(seconds_since "$started") s"
   if [ $status -ne 0 ]; then
     echo "vm32: qemu ended with $status (124: the time limit)"; tail -20 "$out/console.log" 2>/dev/null
     return 1
   fi
-  if [ ! -f "$out/status" ]; then
+  read -r guest status <"$out/status" 2>/dev/null || true
+  if [ "${guest:-}" != "$token" ] || ! [[ "${status:-}" =~ ^[0-9]+$ ]]; then
     echo "vm32: the guest's job did not finish"; tail -20 "$out/console.log"
     return 1
   fi
-  return "$(cat "$out/status")"
+  # 77 means skipped, which only this script says (where the guest cannot
+  # run); from the guest it is a failure like any other.
+  [ "$status" -eq 77 ] && { echo "vm32: the guest's job ended with 77"; return 1; }
+  return "$status"
 }
 
-# The disk is made anew when the root's recipe or the guest's first process
-# changed; the prefix's boot marks it ready.
-disk_key() { echo "$recipe_key $(guest_init | sha256sum | cut -c1-16)"; }
+# The disk is made anew when the root's recipe, the guest's first process
+# or the making of the prefix (the prefix job with its settings, and Wine's
+# prepare step) changed; the prefix's boot marks it ready.
+prefix_steps() {
+  sed -n '/^export /p; /^  prefix)/,/;;/p' "$here/scripts/vm32-job.sh"
+  sed -n '/^if \[ "${1:-}" = prepare \]/,/^fi/p' "$here/scripts/wine.sh"
+}
+disk_key() {
+  echo "$recipe_key $(guest_init | sha256sum | cut -c1-16) $(prefix_steps | sha256sum | cut -c1-16)"
+}
 disk_ready() { [ -f "$disk" ] && [ "$(cat "$disk.prefix" 2>/dev/null)" = "$(disk_key)" ]; }
 
 ensure_image() {
@@ -232,7 +254,7 @@ ensure_image() {
   if [ "$(cat "$disk.prefix" 2>/dev/null)" != "$disk_key" ]; then
     make_disk
     # The first boot makes the win32 prefix in the disk; later boots start warm.
-    if ! boot prefix "$vm/prefix-boot" 600 keep; then
+    if ! boot prefix "$vm/prefix-boot" 300 keep; then
       echo "vm32: FAILED to make the guest's Wine prefix:"; cat "$vm/prefix-boot/job.log" 2>/dev/null
       return 1
     fi
@@ -269,10 +291,10 @@ case "${1:-}" in
     [ $# -ge 3 ] || { echo "usage: scripts/vm32.sh job NAME OUT [seconds]" >&2; exit 2; }
     can_run_guest
     ensure_image
-    boot "$2" "$3" "${4:-600}"
+    boot "$2" "$3" "${4:-300}"
     ;;
   *)
-    echo "usage: scripts/vm32.sh image | road [out] | job NAME OUT [seconds]" >&2
+    echo "usage: scripts/vm32.sh image | road [out [build]] | job NAME OUT [seconds]" >&2
     exit 2
     ;;
 esac
