@@ -173,10 +173,11 @@ target_link_libraries(road PRIVATE client_win pack_lib)
 use_shell_headers(road)
 
 if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
-  # The release build along the whole road, in the virtual machine. It
-  # needs root (debootstrap, chroot) and qemu; without them it is skipped.
+  # The release build along the whole road, in the virtual machine. It is
+  # skipped (with the reason) only where the guest can be neither made nor
+  # booted: not an x86_64 machine, or neither root nor a disk made earlier.
   add_test(NAME windows.road32
-    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vm32.sh road)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vm32.sh road ${CMAKE_SOURCE_DIR}/build/demo32 ${CMAKE_BINARY_DIR})
   set_tests_properties(windows.road32 PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500 SKIP_RETURN_CODE 77)
 endif()
 

@@ -38,9 +38,10 @@ case "${1:-}" in
     work=/root/demo32
     rm -rf "$work"
     cp -r "$out/road" "$work"
+    build="$src/$(cat "$work/build-folder")"
     "$src/scripts/with-display.sh" true </dev/null >/dev/null 2>&1
     stage "Xvfb and the warm prefix, up"
-    "$src/scripts/with-display.sh" "$src/demo/drive_road.sh" "$src/build/i686" "$work" 18080 </dev/null 2>&1 \
+    "$src/scripts/with-display.sh" "$src/demo/drive_road.sh" "$build" "$work" 18080 </dev/null 2>&1 \
       | tee "$out/road.log"
     status=${PIPESTATUS[0]}
     stage "the road"

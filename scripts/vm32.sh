@@ -7,7 +7,9 @@
 # it through chroot, where dpkg only unpacks them.
 #   scripts/vm32.sh image        make the guest's disk, with a win32 Wine prefix
 #                                made in its first boot (kept in .deps/vm32)
-#   scripts/vm32.sh road [out]   the i686 build along the demo's road in the
+#   scripts/vm32.sh road [out [build]]
+#                                the i686 build (build/i686, a folder of the
+#                                worktree) along the demo's road in the
 #                                guest; its pictures and logs in out
 #                                (build/demo32)
 #   scripts/vm32.sh job NAME OUT [seconds]
@@ -270,19 +272,28 @@ case "${1:-}" in
     ;;
   road)
     out="${2:-$here/build/demo32}"
+    build="$(realpath -m "${3:-$here/build/i686}")"
     can_run_guest
-    for file in build/i686/Launcher.exe build/i686/road.exe build/native/tools/pack/pack; do
-      [ -f "$here/$file" ] || { echo "vm32: FAILED: $file is missing (scripts/build.sh)"; exit 1; }
+    # The guest sees the worktree only.
+    case "$build/" in
+      "$(realpath "$here")"/*) ;;
+      *) echo "vm32: FAILED: the build folder $build is not inside $here"; exit 1 ;;
+    esac
+    for file in "$build/Launcher.exe" "$build/road.exe" "$here/build/native/tools/pack/pack"; do
+      [ -f "$file" ] || { echo "vm32: FAILED: $file is missing (scripts/build.sh)"; exit 1; }
     done
     ensure_image
-    rm -rf "$out"
+    # The folder may be anyone's: only this command's own results go.
+    mkdir -p "$out"
+    rm -f "$out"/*.png "$out"/{status,job.log,console.log,road.log,platform.log}
     # The road's packages, signed, made here for the guest's port 18080
     # (the guest's loopback network is its own).
-    mkdir -p "$out"
-    "$here/demo/road_packages.sh" "$here/build/i686" "$out/road" 18080 \
+    "$here/demo/road_packages.sh" "$build" "$out/road" 18080 \
       || { echo "vm32: FAILED: the road's packages cannot be made"; exit 1; }
+    # The build's road.exe, as the guest finds it below the worktree.
+    echo "${build#"$(realpath "$here")"/}" >"$out/road/build-folder"
     status=0
-    boot road "$out" 600 || status=$?
+    boot road "$out" 300 || status=$?
     cat "$out/job.log" 2>/dev/null
     [ $status -eq 0 ] && echo "vm32: the i686 road passed; pictures in $out" || echo "vm32: the i686 road FAILED ($status)"
     exit $status
