@@ -165,7 +165,7 @@ if(benchmark_source)
   target_link_libraries(title_rewrite_benchmark PRIVATE client_win benchmark::benchmark ws2_32 shlwapi)
 endif()
 
-# The demo's driver along the road of one run (demo/run_road.sh): the
+# The demo's driver along the road of one run (demo/drive_road.sh): the
 # x86_64 build's runs here under 64-bit Wine, the i686 build's in a
 # virtual machine with 32-bit Wine (scripts/vm32.sh).
 add_executable(road demo/road/road_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
@@ -174,10 +174,11 @@ target_link_libraries(road PRIVATE client_win pack_lib)
 use_shell_headers(road)
 
 if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
-  # The release build along the whole road, in the virtual machine. It
-  # needs root (debootstrap, chroot) and qemu; without them it is skipped.
+  # The release build along the whole road, in the virtual machine. It is
+  # skipped (with the reason) only where the guest can be neither made nor
+  # booted: not an x86_64 machine, or neither root nor a disk made earlier.
   add_test(NAME windows.road32
-    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vm32.sh road)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vm32.sh road ${CMAKE_SOURCE_DIR}/build/demo32 ${CMAKE_BINARY_DIR})
   set_tests_properties(windows.road32 PROPERTIES RUN_SERIAL TRUE TIMEOUT 1500 SKIP_RETURN_CODE 77)
 endif()
 

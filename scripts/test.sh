@@ -8,5 +8,9 @@ cd "$here/build"
 # The console, with the whole output of each failed test, is also kept in
 # build/ctest-output.log; every test's output is in
 # build/Testing/Temporary/LastTest.log.
+status=0
 "$here/scripts/with-display.sh" ctest --output-on-failure --output-log "$here/build/ctest-output.log" \
-  --timeout 600 "$@"
+  --timeout 600 "$@" || status=$?
+# ctest shows no output of a skipped test: the reasons, from the log.
+grep -h '^vm32: SKIPPED:' "$here/build/Testing/Temporary/LastTest.log" 2>/dev/null || true
+exit $status
