@@ -121,6 +121,25 @@ TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncherAndOpensTheGameWind
     EXPECT_FALSE(launcher.WaitForWindow(IsLauncherControls, 0)) << "the launcher has closed";
 }
 
+// The launcher goes straight to its login page, except where the blank
+// page is itself the game page: with no game-page text, which every
+// address holds, it goes to the blank page first and ends at once, and the
+// game window opens at the blank page, not at the login page, which no one
+// asks for.
+TEST(LauncherProcess, WithNoGamePageTextItEndsAtTheBlankPageBeforeTheLoginPage) {
+    LoopbackServer server(200, "<html><body>login</body></html>");
+    std::wstring folder = MakeScratchFolder(L"launcher no game page text");
+    std::wstring exe = folder + L"\\Launcher.exe";
+    ASSERT_TRUE(CopyFileW(PackagePath(L"game-header-empty.exe").c_str(), exe.c_str(), FALSE));
+    ChildProcess launcher(exe, folder, Widen(server.Address("/platform/login")));
+    HWND gameWindow = launcher.WaitForWindow([](HWND w) { return !IsLauncherControls(w) && GetDlgItem(w, 170); });
+    ASSERT_TRUE(gameWindow) << "no game window";
+    // Had the launcher gone to the login page, the game window would have
+    // opened there and asked for it within a moment.
+    Sleep(500);
+    EXPECT_EQ(server.Requests(), 0) << "the login page was asked for";
+}
+
 // The launcher's picture window: layered, owned by nobody, shown.
 bool IsLauncherPicture(HWND window) {
     RECT r;
