@@ -140,6 +140,22 @@ TEST(LauncherProcess, WithNoGamePageTextItEndsAtTheBlankPageBeforeTheLoginPage) 
     EXPECT_EQ(server.Requests(), 0) << "the login page was asked for";
 }
 
+// The web area is made before the buttons, whatever its place among the
+// links: the sample's first link is a button, and when its picture does
+// not decode, no button is made (the rest follow no failed one), but the
+// web area (the fifth link) is.
+TEST(LauncherProcess, AButtonPictureThatDoesNotDecodeStillLeavesTheWebArea) {
+    std::wstring folder = MakeScratchFolder(L"launcher broken button");
+    std::wstring exe = folder + L"\\Launcher.exe";
+    ASSERT_TRUE(CopyFileW(PackagePath(L"broken-text-as-button.exe").c_str(), exe.c_str(), FALSE));
+    ChildProcess launcher(exe, folder);
+    HWND controls = launcher.WaitForWindow(IsLauncherControls, 10000);
+    ASSERT_TRUE(controls) << "no control dialog with its web area";
+    for (int id : {201, 202, 203}) EXPECT_FALSE(GetDlgItem(controls, id)) << "button " << id;
+    PostMessageW(GetWindow(controls, GW_OWNER), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
 // The launcher's picture window: layered, owned by nobody, shown.
 bool IsLauncherPicture(HWND window) {
     RECT r;
