@@ -27,7 +27,6 @@ constexpr UINT kButtonIdBase = 200;  // + the link's type: 201 link, 202 minimis
 constexpr UINT kMinimiseId = 202;
 constexpr UINT kCloseId = 203;
 constexpr UINT kWebAreaIdBase = 150;  // + the number of web areas made before
-constexpr UINT_PTR kMakeElementsTimer = 1;
 constexpr UINT kConfirmation = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
 RECT ToRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -105,12 +104,6 @@ CLauncherStandardDlg::CLauncherStandardDlg(CLauncherTranslucentDlg* partner, Lau
       events_(DIID_DWebBrowserEvents2) {
     OnCommandId(kMinimiseId, [this] { OnLinkMinimize(); });
     OnCommandId(kCloseId, [this] { OnLinkClose(); });
-    OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) {
-        if (id != kMakeElementsTimer) return Default();
-        KillTimer(Hwnd(), kMakeElementsTimer);
-        MakeElements();
-        return LRESULT(0);
-    });
     // Arguments arrive last first.
     events_.On(DISPID_DOCUMENTCOMPLETE, [this](DISPPARAMS* p) {
         if (p->cArgs >= 2 && p->rgvarg[1].vt == VT_DISPATCH) OnDocumentComplete(p->rgvarg[1].pdispVal, &p->rgvarg[0]);
@@ -154,24 +147,30 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     SetWindowTextA(Hwnd(), settings.title);
     SetWindowTextA(partner->Hwnd(), settings.title);
 
-    // Decoding the button pictures and making the browser control take
-    // longer than the rest of the start: the pair shows first, and the
-    // elements follow once it has painted (a timer comes after the paint
-    // messages).
-    SetTimer(Hwnd(), kMakeElementsTimer, 0, nullptr);
+    // The picture has shown already (this dialog is made after its show).
+    // The elements are made now, before this dialog shows, so that the
+    // login page's request leaves before the show and the paint of the
+    // colour-keyed dialog and before the desktop shortcut's thread starts;
+    // the buttons show with the dialog.
+    MakeElements();
     return TRUE;
 }
 
 bool CLauncherStandardDlg::MakeElements() {
-    // A failure leaves the launcher open with what was made so far.
+    // A failure leaves the launcher open with what was made so far. The web
+    // areas come first, whatever their place among the links: the login
+    // page's request leaves before the button pictures are decoded.
     const auto& links = Config().Links();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const LinkItem& link = links[i];
+        if (link.type != LinkItem::kWebArea) continue;
+        if (!MakeWebArea(link) || decided_) return false;
+    }
     for (size_t i = 0; i < links.size(); ++i) {
         const LinkItem& link = links[i];
         bool made = true;
         if (link.type >= LinkItem::kUrlButton && link.type <= LinkItem::kCloseButton)
             made = MakeButton(int(i + 1), link);
-        else if (link.type == LinkItem::kWebArea)
-            made = MakeWebArea(link);
         if (!made || decided_) return false;  // nothing more for a closing launcher
     }
     return true;
@@ -201,23 +200,33 @@ bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     CWebBrowserEx& area = *webAreas_.emplace_back(std::make_unique<CWebBrowserEx>());
     webAreaRect_ = ToRect(LinkWebAreaRect(link));
     if (!area.Create("", WS_CHILD | WS_VISIBLE, webAreaRect_, Hwnd(), id)) return false;
-    // Nothing of the page shows until its document has loaded: with the
-    // control collapsed, the host paints itself black once (the key colour,
-    // so the background shows through) and is then held back.
-    area.put_Width(0);
-    area.put_Height(0);
-    UpdateWindow(area.Hwnd());
-    area.SetRedraw(FALSE);
     // Only the first web area decides where the login leads.
     if (id == kWebAreaIdBase) events_.Connect(area.GetControlUnknown());
-    ownAddresses_.push_back("about:blank");
-    area.Navigate("about:blank");
-    if (decided_) return true;  // the blank page already was the game page
+    // Straight to the login page: a blank page first would have its
+    // document, the browser's first, made before the login page's request
+    // could leave. Only where the blank page is itself the game page (a
+    // game-page text it contains, an empty one included) does the launcher
+    // still go there first, and end at once.
+    if (ReachesGamePage("about:blank", Config().GameHeader())) {
+        ownAddresses_.push_back("about:blank");
+        area.Navigate("about:blank");
+        if (decided_) return true;
+    }
     area.AttachController(FALSE);
     area.put_Silent(TRUE);
     std::string start = GetStartUrl()[0] ? GetStartUrl() : link.url;
     ownAddresses_.push_back(start);
     area.Navigate(start.c_str());
+    // Nothing of the page shows until its document has loaded: with the
+    // control collapsed, the host paints itself black once (the key colour,
+    // so the background shows through) and is then held back. Done after
+    // the navigation has been asked for, which is still before anything
+    // could paint, so that the page's request need not wait for the
+    // control's resizing.
+    area.put_Width(0);
+    area.put_Height(0);
+    UpdateWindow(area.Hwnd());
+    area.SetRedraw(FALSE);
     return true;
 }
 

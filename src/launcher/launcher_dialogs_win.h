@@ -72,8 +72,9 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    // Makes the buttons and web areas of the [link%d] sections in order;
-    // false when one could not be made (the rest are then not made).
+    // Makes the web areas of the [link%d] sections, then their buttons, each
+    // in their order; false when one could not be made (the rest are then
+    // not made).
     bool MakeElements();
     bool MakeButton(int number, const LinkItem& link);
     bool MakeWebArea(const LinkItem& link);

@@ -66,6 +66,7 @@ def main(launcher, repo, pack, out):
     make_game_package(launcher, deployment, pack, out)
     make_plainer_packages(launcher, deployment, pack, out)
     make_document_mode_packages(launcher, deployment, pack, out)
+    make_game_header_packages(launcher, deployment, pack, out)
     make_broken_packages(write, deployment)
 
 
@@ -284,6 +285,22 @@ def make_document_mode_packages(launcher, deployment, pack, out):
             text = f.read()
         with open(settings, "wb") as f:
             f.write(set_global_keys(text, values))
+        subprocess.run([pack, launcher, folder, os.path.join(out, name)], check=True, stdout=subprocess.DEVNULL)
+
+
+def make_game_header_packages(launcher, deployment, pack, out):
+    """game-header-empty.exe: a launcher with no game-page text, which every
+    address holds, the blank page's too (pack refuses any other text the
+    blank page's address holds)."""
+    for name, header in (("game-header-empty.exe", ""),):
+        folder = os.path.join(out, "deployment-" + name[:-len(".exe")])
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(deployment, folder)
+        settings = os.path.join(folder, "config", "cg.txt")
+        with open(settings, "rb") as f:
+            text = f.read()
+        with open(settings, "wb") as f:
+            f.write(set_global_keys(text, {"gameheader": header}))
         subprocess.run([pack, launcher, folder, os.path.join(out, name)], check=True, stdout=subprocess.DEVNULL)
 
 

@@ -121,6 +121,41 @@ TEST(LauncherProcess, ANavigationToTheGamePageEndsTheLauncherAndOpensTheGameWind
     EXPECT_FALSE(launcher.WaitForWindow(IsLauncherControls, 0)) << "the launcher has closed";
 }
 
+// The launcher goes straight to its login page, except where the blank
+// page is itself the game page: with no game-page text, which every
+// address holds, it goes to the blank page first and ends at once, and the
+// game window opens at the blank page, not at the login page, which no one
+// asks for.
+TEST(LauncherProcess, WithNoGamePageTextItEndsAtTheBlankPageBeforeTheLoginPage) {
+    LoopbackServer server(200, "<html><body>login</body></html>");
+    std::wstring folder = MakeScratchFolder(L"launcher no game page text");
+    std::wstring exe = folder + L"\\Launcher.exe";
+    ASSERT_TRUE(CopyFileW(PackagePath(L"game-header-empty.exe").c_str(), exe.c_str(), FALSE));
+    ChildProcess launcher(exe, folder, Widen(server.Address("/platform/login")));
+    HWND gameWindow = launcher.WaitForWindow([](HWND w) { return !IsLauncherControls(w) && GetDlgItem(w, 170); });
+    ASSERT_TRUE(gameWindow) << "no game window";
+    // Had the launcher gone to the login page, the game window would have
+    // opened there and asked for it within a moment.
+    Sleep(500);
+    EXPECT_EQ(server.Requests(), 0) << "the login page was asked for";
+}
+
+// The web area is made before the buttons, whatever its place among the
+// links: the sample's first link is a button, and when its picture does
+// not decode, no button is made (the rest follow no failed one), but the
+// web area (the fifth link) is.
+TEST(LauncherProcess, AButtonPictureThatDoesNotDecodeStillLeavesTheWebArea) {
+    std::wstring folder = MakeScratchFolder(L"launcher broken button");
+    std::wstring exe = folder + L"\\Launcher.exe";
+    ASSERT_TRUE(CopyFileW(PackagePath(L"broken-text-as-button.exe").c_str(), exe.c_str(), FALSE));
+    ChildProcess launcher(exe, folder);
+    HWND controls = launcher.WaitForWindow(IsLauncherControls, 10000);
+    ASSERT_TRUE(controls) << "no control dialog with its web area";
+    for (int id : {201, 202, 203}) EXPECT_FALSE(GetDlgItem(controls, id)) << "button " << id;
+    PostMessageW(GetWindow(controls, GW_OWNER), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
+}
+
 // The launcher's picture window: layered, owned by nobody, shown.
 bool IsLauncherPicture(HWND window) {
     RECT r;
