@@ -15,6 +15,7 @@
 #include "deployment_copy.h"
 #include "deployment_diff.h"
 #include "deployment_members.h"
+#include "key_material.h"
 #include "pack_command.h"
 #include "deployment_cases.h"
 #include "picture_codec.h"
@@ -146,8 +147,73 @@ TEST(KeysAndCertificates, AreKnownByNameOrContent) {
     EXPECT_TRUE(IsKeyOrCertificate("notes.txt", bytes(kPemKey)));
     // PKCS#12: SEQUENCE (long length), then INTEGER 3.
     EXPECT_TRUE(IsKeyOrCertificate("bundle.bin", {0x30, 0x82, 0x09, 0xC1, 0x02, 0x01, 0x03, 0x30}));
-    EXPECT_FALSE(IsKeyOrCertificate("config/main1.png", ReadBytes(FixturePath("deployment/config/main1.png"))));
+    for (const char* picture : {"config/main1.png", "config/style.png", "config/downarrow.jpg", "config/1_n.png"})
+        EXPECT_FALSE(IsKeyOrCertificate(picture, ReadBytes(FixturePath(std::string("deployment/") + picture))))
+            << picture;
     EXPECT_FALSE(IsKeyOrCertificate("config/cg.txt", bytes("[global]\r\ntitle=x\r\n")));
+    EXPECT_FALSE(IsKeyOrCertificate("notes.txt", bytes("-----BEGIN of the notes, not a PEM block")));
+    for (const char* name : {"deploy.PPK", "key.p8", "store.JKS", "app.keystore", "strong.snk", "chain.p7b"})
+        EXPECT_TRUE(IsKeyOrCertificate(name, {})) << name;
+}
+
+// Keys and certificates as key tools write them, made by openssl here, and
+// packed under harmless names through an include of everything: the binary
+// (DER) forms, a PEM block after the texts openssl prints before it, and a
+// link whose own name hides the key name of its target.
+TEST_F(PackCommand, RefusesKeysAndCertificatesInEveryFormKeyToolsWrite) {
+    DeploymentCopy deployment;
+    const std::string made = Scratch("made"), config = deployment.Path("config");
+    fs::create_directories(made);
+    const std::string k = made + "/k.pem", c = made + "/c.pem", p12 = made + "/b.p12";
+    const std::string quiet = " 2>/dev/null";
+    const std::vector<std::string> steps = {
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + k + " -out " + c + " -subj /CN=pack -days 1" + quiet,
+        "openssl pkcs12 -export -in " + c + " -inkey " + k + " -out " + p12 + " -passout pass:x" + quiet,
+        "openssl pkcs12 -in " + p12 + " -nodes -passin pass:x -out " + config + "/exported.txt" + quiet,
+        "openssl pkey -in " + k + " -outform DER -out " + config + "/pkcs8.bin",
+        "openssl rsa -in " + k + " -traditional -outform DER -out " + config + "/pkcs1.bin" + quiet,
+        "openssl pkcs8 -topk8 -in " + k + " -v2 aes-256-cbc -passout pass:x -outform DER -out " + config +
+            "/encrypted.bin",
+        "openssl ecparam -name prime256v1 -genkey -noout -outform DER -out " + config + "/ec.bin",
+        "openssl genpkey -algorithm ed25519 -outform DER -out " + config + "/ed25519.bin",
+        "openssl x509 -in " + c + " -outform DER -out " + config + "/certificate.bin",
+        "openssl crl2pkcs7 -nocrl -certfile " + c + " -outform DER -out " + config + "/chain.bin",
+        "cp " + p12 + " " + config + "/bundle.bin",
+    };
+    for (const std::string& step : steps) ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    // The PEM block is not at the start: openssl writes "Bag Attributes" before it.
+    std::vector<uint8_t> exported = ReadBytes(config + "/exported.txt");
+    ASSERT_EQ(std::string(exported.begin(), exported.begin() + 14), "Bag Attributes");
+    WriteText(config + "/Deploy.PPK", "PuTTY key, by its name\n");
+    WriteText(deployment.Path("signing.p8"), "a key, by its name\n");
+    fs::create_symlink("../signing.p8", config + "/picture.png");
+
+    const std::string out = Scratch("packed.exe");
+    EXPECT_EQ(Run("--include 'config/**' " + base_ + " " + deployment.Path() + " " + out), 1) << Log();
+    EXPECT_FALSE(fs::exists(out));
+    for (const char* name : {"exported.txt", "pkcs8.bin", "pkcs1.bin", "encrypted.bin", "ec.bin", "ed25519.bin",
+                             "certificate.bin", "chain.bin", "bundle.bin", "Deploy.PPK", "picture.png"})
+        EXPECT_NE(Log().find("error: config/" + std::string(name) + ": a private key or certificate: refused"),
+                  std::string::npos)
+            << name << "\n" << Log();
+    // Left out, they are still named as what they are.
+    EXPECT_EQ(Run("validate " + deployment.Path()), 0) << Log();
+    EXPECT_NE(Log().find("note: config/pkcs1.bin: left out: a private key or certificate: never packed"),
+              std::string::npos)
+        << Log();
+
+    // A package made before: the key inside is found whole, not by its first bytes.
+    std::vector<uint8_t> package = ReadBytes(base_);
+    std::vector<uint8_t> archive = ZipArchive({{"config/cg.txt", ReadBytes(deployment.Path("config/cg.txt"))},
+                                               {"config/exported.txt", exported},
+                                               {"config/pkcs1.bin", ReadBytes(config + "/pkcs1.bin")}});
+    package.insert(package.end(), archive.begin(), archive.end());
+    WriteBytes(Scratch("old.exe"), package);
+    EXPECT_EQ(Run("validate " + Scratch("old.exe")), 1);
+    for (const char* name : {"config/exported.txt", "config/pkcs1.bin"})
+        EXPECT_NE(Log().find("error: " + std::string(name) + ": a private key or certificate inside the package"),
+                  std::string::npos)
+            << name << "\n" << Log();
 }
 
 // A deployment given one folder too deep or too high says which to give.

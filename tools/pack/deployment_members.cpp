@@ -15,6 +15,7 @@
 #include "config/zip_reader.h"
 #include "deployment_source.h"
 #include "file_io.h"
+#include "key_material.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,13 @@ struct FolderFile {
     uintmax_t size = 0;
     std::string outsideTarget;  // a link leading out of the folder, or nowhere: where to; never read
     bool dangling = false;      // ... nowhere
+    std::string targetName;     // a link inside the folder: its target's file name ("signer.key")
 };
+
+// A key behind a harmless-looking link ("logo.png" -> "signer.key") is a key too.
+bool IsKeyFile(const FolderFile& file, const std::vector<uint8_t>& bytes) {
+    return IsKeyOrCertificate(file.name, bytes) || HasKeyOrCertificateName(file.targetName);
+}
 
 // What a link that is never followed is, for a message.
 std::string NotFollowed(const FolderFile& file) {
@@ -75,6 +82,7 @@ std::vector<FolderFile> ListFolder(const fs::path& folder) {
             // A link to a folder inside is not descended into: its files are there already.
             if (fs::is_directory(target)) continue;
             file.path = target;
+            file.targetName = target.filename().u8string();
         } else if (!entry.is_regular_file()) {
             continue;
         }
@@ -85,10 +93,12 @@ std::vector<FolderFile> ListFolder(const fs::path& folder) {
     return files;
 }
 
-// The first bytes of a file, for what its content is.
+// Enough of a file left out to tell a key or certificate by its content:
+// they are a few KiB, with texts around them.
 std::vector<uint8_t> Start(const fs::path& path) {
+    constexpr size_t kKeyFileBound = 1 << 20;
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(64);
+    std::vector<uint8_t> bytes(kKeyFileBound);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return bytes;
@@ -152,21 +162,6 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-bool IsKeyOrCertificate(const std::string& name, const std::vector<uint8_t>& start) {
-    static const char* const kEndings[] = {".key", ".pfx", ".p12", ".pem", ".crt", ".cer", ".der", ".spc", ".pvk"};
-    const std::string lower = Lower(name);
-    for (const char* ending : kEndings)
-        if (EndsWith(lower, ending)) return true;
-    const std::string text(start.begin(), start.end());
-    if (text.find("-----BEGIN ") != std::string::npos) return true;  // PEM: keys, certificates, requests
-    // PKCS#12: a DER sequence whose first element is the version 3.
-    if (start.size() >= 8 && start[0] == 0x30) {
-        size_t at = start[1] < 0x80 ? 2 : 2 + (start[1] & 0x7F);
-        if (at + 3 <= start.size() && start[at] == 0x02 && start[at + 1] == 0x01 && start[at + 2] == 0x03) return true;
-    }
-    return false;
-}
-
 std::vector<std::string> MembersTheProgramReads(const CClientConfig& config) {
     std::vector<std::string> names = {kSettingsName, "config/main1.png", "config/style.png", "config/logo.png"};
     const auto& links = config.Links();
@@ -226,7 +221,8 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                 {Finding::kError, file.name, NotFollowed(file) + ": pack never follows it; copy the file into the folder"});
             continue;
         }
-        if (IsKeyOrCertificate(file.name, Start(file.path))) {
+        std::vector<uint8_t> bytes = ReadWholeFile(file.path);
+        if (IsKeyFile(file, bytes)) {
             selection.findings.push_back({Finding::kError, file.name,
                                           "a private key or certificate: refused, it would go to every player "
                                           "(a leaked signing key signs updates every client accepts)"});
@@ -237,7 +233,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                                           std::to_string(file.size) + " bytes (" + SizeText(file.size) +
                                               "): the program reads no member over 64 MiB, so for it this one is "
                                               "missing"});
-        selection.members.push_back({file.name, ReadWholeFile(file.path)});
+        selection.members.push_back({file.name, std::move(bytes)});
         foldersTaken.insert(file.name.substr(0, file.name.find('/')));
     }
     PrepareSettingsText(selection.members);  // made GBK again: the first pass only named the pictures
@@ -259,7 +255,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         std::string why;
         if (!file->outsideTarget.empty())
             why = NotFollowed(*file) + ": never followed";
-        else if (IsKeyOrCertificate(file->name, Start(file->path)))
+        else if (IsKeyFile(*file, Start(file->path)))
             why = "a private key or certificate: never packed";
         else if (!std::any_of(includes.begin(), includes.end(),
                               [&](const std::string& p) { return MatchesPattern(p, file->name); }))
