@@ -264,6 +264,40 @@ TEST_F(PackCommand, ExtractGivesThePackagedDeploymentBackIntoANewFolderOnly) {
     EXPECT_NE(Log().find("exists already"), std::string::npos) << Log();
     EXPECT_EQ(Run("extract " + base_ + " " + Scratch("none")), 1);
     EXPECT_FALSE(fs::exists(Scratch("none")));
+
+    // No folder given: nothing goes into the current one.
+    const std::string current = Scratch("current");
+    fs::create_directories(current + "/config");
+    WriteText(current + "/config/cg.txt", "the deployer's own\n");
+    const std::string inCurrent = "cd " + current + " && " + std::string(PACK_TOOL) + " extract " + out + " '' >" +
+                                  Scratch("log") + " 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(inCurrent.c_str())), 2) << Log();
+    const std::vector<uint8_t> own = ReadBytes(current + "/config/cg.txt");
+    EXPECT_TRUE(std::string(own.begin(), own.end()) == "the deployer's own\n") << "replaced";
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(current), fs::recursive_directory_iterator()), 2);
+}
+
+// A package is a file of unknown origin: a member name that would lead out
+// of the folder stops the extraction before anything is written, and the
+// folder is not made.
+TEST_F(PackCommand, ExtractWritesNothingForAMemberNameLeavingTheFolder) {
+    const std::vector<uint8_t> settings = ReadBytes(FixturePath("deployment/config/cg.txt"));
+    const std::string outside = Scratch("outside");
+    const std::string names[] = {"../outside", outside, "C:outside", "config\\..\\..\\outside", "",
+                                 "config/./../../outside", "config//outside", "config/."};
+    for (const std::string& name : names) {
+        std::vector<uint8_t> package = ReadBytes(base_);
+        std::vector<uint8_t> archive = ZipArchive({{"config/cg.txt", settings}, {name, {'x'}}});
+        package.insert(package.end(), archive.begin(), archive.end());
+        WriteBytes(Scratch("crafted.exe"), package);
+        const std::string folder = Scratch("extracted");
+        EXPECT_EQ(Run("extract " + Scratch("crafted.exe") + " " + folder), 1) << name << "\n" << Log();
+        EXPECT_NE(Log().find("would leave the folder"), std::string::npos) << name << "\n" << Log();
+        EXPECT_FALSE(fs::exists(folder)) << name;
+        EXPECT_FALSE(fs::exists(outside)) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(Scratch("")), fs::directory_iterator()), 2) << name;  // log, package
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(PackCommand, StrictFailsOnWarningsAndWritesNothing) {
