@@ -120,8 +120,9 @@ const BrokenCase kBroken[] = {
     {"no port", Set("global", "port", "0"), Finding::kError, "config/cg.txt [global] port", "is no TCP port"},
     {"no smallest width", Set("global", "minGameWidth", ""), Finding::kError,
      "config/cg.txt [global] minGameWidth", "without a width"},
-    {"empty gameheader", Set("global", "gameheader", ""), Finding::kWarning, "config/cg.txt [global] gameheader",
-     "every address contains it"},
+    {"empty gameheader", Set("global", "gameheader", ""), Finding::kError, "config/cg.txt [global] gameheader",
+     "empty: every address contains it, about:blank too: the launcher ends at its own first page"},
+
     {"title unfit for a file name", Set("global", "title", "Stars/Moon: *1*"), Finding::kWarning,
      "config/cg.txt [global] title", "the desktop shortcut is named \"Stars_Moon_ _1_.lnk\""},
     {"title that would climb out of the desktop", Set("global", "title", "..\\Start Menu\\Programs\\Startup\\x"),
@@ -415,6 +416,12 @@ const QuietCase kQuiet[] = {
          d.Set("global", "logoutUrl", "Http://x.test/" + std::string(240, 'p'));
      },
      {"server1 url", "global logoutUrl"}},
+    {"an empty gameheader where no launcher runs",
+     [](DeploymentCopy& d) {
+         d.Set("global", "gameheader", "");
+         d.Set("global", "firstUrl", "http://127.0.0.1:18080/game/play");
+     },
+     {"global gameheader"}},
     {"a count below the sections present", [](DeploymentCopy& d) { d.Set("global", "serverCount", "1"); },
      {"global serverCount", "server1 name", "server1 url", "server2 url"}},
 };
