@@ -15,6 +15,7 @@
 #include "config/zip_reader.h"
 #include "deployment_source.h"
 #include "file_io.h"
+#include "folder_entry.h"
 #include "key_material.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,7 @@ bool IsKeyFile(const FolderFile& file, const std::vector<uint8_t>& bytes) {
 
 // What a link that is never followed is, for a message.
 std::string NotFollowed(const FolderFile& file) {
+    if (file.dangling && file.outsideTarget.empty()) return "a link to what does not exist";
     return file.dangling ? "a link to \"" + file.outsideTarget + "\", which does not exist"
                          : "a link to \"" + file.outsideTarget + "\", outside the deployment folder";
 }
@@ -51,44 +53,42 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool Inside(const fs::path& path, const fs::path& folder) {
-    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return f == folder.end();
-}
-
-// Every file under the folder, links included, without following a link
-// (to a file or a folder) that leads out of it.
-std::vector<FolderFile> ListFolder(const fs::path& folder) {
-    const fs::path root = fs::canonical(folder);
-    // The name as it lies in the folder: fs::relative would resolve links,
-    // and a link out of the folder would become a "../" name.
-    fs::path base = folder.lexically_normal();
-    if (!base.has_filename()) base = base.parent_path();
-    std::vector<FolderFile> files;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::directory_entry& entry = *it;
+// The files under `folder` (final path `folderFinal`, named `prefix` in
+// the deployment), links included, without following a link (to a file or
+// a folder) that leads out of the deployment, whose final path is `root`.
+void ListFolder(const fs::path& folder, const fs::path& folderFinal, const std::string& prefix, const fs::path& root,
+                std::vector<FolderFile>& files) {
+    for (const fs::directory_entry& listed : fs::directory_iterator(folder)) {
+        const fs::path name = listed.path().filename();
+        const FolderEntry entry = LookAtEntry(folder, folderFinal, name);
         FolderFile file;
-        file.name = entry.path().lexically_normal().lexically_relative(base).generic_u8string();
-        file.path = entry.path();
-        if (entry.is_symlink()) {
-            std::error_code error;
-            fs::path target = fs::canonical(entry.path(), error);
-            if (error || !Inside(target, root)) {
-                file.dangling = bool(error);
-                file.outsideTarget = error ? fs::read_symlink(entry.path(), error).u8string() : target.u8string();
-                files.push_back(file);
-                continue;
-            }
-            // A link to a folder inside is not descended into: its files are there already.
-            if (fs::is_directory(target)) continue;
-            file.path = target;
-            file.targetName = target.filename().u8string();
-        } else if (!entry.is_regular_file()) {
+        file.name = prefix + name.generic_u8string();
+        file.path = folder / name;
+        if (entry.kind == FolderEntry::kNowhere || (entry.isLink && !LiesInside(entry.target, root))) {
+            file.dangling = entry.kind == FolderEntry::kNowhere;
+            file.outsideTarget = file.dangling ? entry.linkText : entry.target.u8string();
+            files.push_back(file);
             continue;
+        }
+        if (entry.kind == FolderEntry::kFolder) {
+            // A link to a folder inside is not descended into: its files are there already.
+            if (!entry.isLink) ListFolder(folder / name, entry.target, file.name + "/", root, files);
+            continue;
+        }
+        if (entry.kind != FolderEntry::kFile) continue;
+        if (entry.isLink) {
+            file.path = entry.target;
+            file.targetName = entry.target.filename().u8string();
         }
         file.size = fs::file_size(file.path);
         files.push_back(file);
     }
+}
+
+std::vector<FolderFile> ListFolder(const fs::path& folder) {
+    std::vector<FolderFile> files;
+    const fs::path root = FinalFolderPath(folder);
+    ListFolder(folder, root, "", root, files);
     std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
     return files;
 }

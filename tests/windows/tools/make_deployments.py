@@ -16,6 +16,9 @@ bmp-background/ the launcher background a BMP
 gif-cut-sheet/ the sprite sheet a GIF cut short
 unknown-key/ a mistyped key in [global]
 cluttered/  a signing key, an editor's backup and a repository beside the deployment
+linked/     links out of the folder: a picture to a file of linked-outside/, a folder
+            to linked-outside/ itself (Wine shows Unix links to pack.exe as
+            Windows shows its links)
 Both builds of pack validate these as tests/tools/deployment_cases.txt says.
 """
 import os
@@ -75,6 +78,12 @@ def main(repo, out):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
+    linked = variant("linked")
+    outside = os.path.join(out, "linked-outside")
+    os.makedirs(outside)
+    shutil.copy(os.path.join(sample, "config", "logo.png"), os.path.join(outside, "secret.png"))
+    os.symlink(os.path.join("..", "..", "linked-outside", "secret.png"), os.path.join(linked, "config", "outside.png"))
+    os.symlink(os.path.join("..", "linked-outside"), os.path.join(linked, "shared"))
 
 
 if __name__ == "__main__":
