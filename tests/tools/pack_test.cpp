@@ -138,7 +138,9 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] closeMsg", "the field holds 63"},
     {"trusted host that is no host name", Set("global", "trustedHosts", "s1.example.net, http://s2.example.net/"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "\"http://s2.example.net/\" is not a host name"},
-    {"trusted host written in another script", Set("global", "trustedHosts", "s1.example.net, \u4e2d\u56fd.example.net"),
+    // In GBK, as the rest of the sample: "zhong guo".example.net.
+    {"trusted host written in another script",
+     Set("global", "trustedHosts", "s1.example.net, \xD6\xD0\xB9\xFA.example.net"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "write an international name in its xn-- form"},
     {"trusted host that is a single label", Set("global", "trustedHosts", "s1.example.net, cn"), Finding::kError,
      "config/cg.txt [global] trustedHosts", "\"cn\" is a single label"},
