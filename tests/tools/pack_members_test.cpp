@@ -111,6 +111,17 @@ TEST_F(ClutteredDeployment, PacksWhatAnIncludeNamesAndRefusesKeysAndLinksOut) {
         {"'**'", "error: config/certificate.dat: a private key or certificate: refused"},
         {"config/secret.png", "error: config/secret.png: a link to \""},
     };
+    // A pattern naming nothing: packed all the same, with a warning naming it; --strict fails.
+    fs::remove(out);
+    EXPECT_EQ(Run("--include 'config/*.jpeg' --include 'config/*.jpg' " + base_ + " " + deployment_.Path() + " " + out),
+              0)
+        << Log();
+    EXPECT_NE(Log().find("warning: --include 'config/*.jpeg': names no file of the folder"), std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("--include 'config/*.jpg'"), std::string::npos) << Log();
+    EXPECT_EQ(Run("validate --strict --include 'Config/**' " + deployment_.Path()), 1) << Log();
+    EXPECT_NE(Log().find("warning: --include 'Config/**': names no file"), std::string::npos) << Log();
+
     for (const Refused& r : refused) {
         fs::remove(out);
         EXPECT_EQ(Run("--include " + std::string(r.include) + " " + base_ + " " + deployment_.Path() + " " + out), 1)
@@ -383,7 +394,8 @@ TEST_F(PackCommand, ChecksTheTableOfDeploymentsBothBuildsAreRunOn) {
                                                                                                    << "\n" << Log();
         EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"
                                                                      << Log();
-        EXPECT_EQ(Log().find("only recognises"), std::string::npos) << "every format decoded\n" << Log();
+        if (c.status == 0)
+            EXPECT_EQ(Log().find("cannot be decoded"), std::string::npos) << "every format decoded\n" << Log();
     }
 }
 
@@ -497,7 +509,11 @@ TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {
     deployment.Set("global", "version", "1.1");
     EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 1) << Log();
     EXPECT_EQ(Log(), "settings [global] version: \"1.0\" in the first, \"1.1\" in the second\n");
-    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 1) << "no deployment behind the image\n" << Log();
+    // Trouble is not a difference: as diff, status 2.
+    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 2) << "no deployment behind the image\n" << Log();
+    EXPECT_EQ(Run("diff " + out + " " + Scratch("none")), 2) << "no such file\n" << Log();
+    deployment.Remove("config/cg.txt");
+    EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 2) << "no settings text\n" << Log();
 }
 
 }  // namespace

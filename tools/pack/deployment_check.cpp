@@ -86,9 +86,6 @@ const Picture* CheckContext::Decoded(const std::string& name, const std::string&
     case DecodedPicture::kDecoded:
         slot = std::move(decoded.picture);
         return &*slot;
-    case DecodedPicture::kNotChecked:
-        Warn(name, decoded.problem);
-        return nullptr;
     case DecodedPicture::kBroken:
         Error(name, "cannot be decoded: " + decoded.problem);
         return nullptr;

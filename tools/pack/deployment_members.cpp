@@ -208,6 +208,13 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         selection.members.clear();
     }
     wanted.insert(kSettingsName);
+    // A pattern that names nothing is most likely mistyped: what it meant stays out.
+    for (const std::string& pattern : includes)
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const FolderFile& file) { return MatchesPattern(pattern, file.name); }))
+            selection.findings.push_back({Finding::kWarning, "--include '" + pattern + "'",
+                                          "names no file of the folder, so it packs nothing (names are relative "
+                                          "to the deployment folder, \"/\"-separated, in their letter case)"});
 
     std::map<std::string, int> leftOutFolders;  // a top folder none of whose files goes in -> files
     std::set<std::string> foldersTaken;

@@ -33,7 +33,8 @@ const char kUsage[] =
     "       pack validate [--include <pattern>]... [--strict] [--json] <deployment>\n"
     "           check the deployment, write nothing\n"
     "       pack diff <deployment> <deployment>\n"
-    "           the settings and members that differ (status 1 when any do)\n"
+    "           the settings and members that differ: status 0 when none do, 1 when any do,\n"
+    "           2 when a deployment cannot be read or has errors\n"
     "       pack extract <packaged.exe> <folder>\n"
     "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
@@ -153,17 +154,26 @@ int Validate(const fs::path& deployment, const Options& options) {
 }
 
 // What differs between two deployments, as the program would see them.
+// As diff does, 1 means "they differ": trouble is 2.
+constexpr int kDiffTrouble = 2;
+
 int Diff(const fs::path& first, const fs::path& second) {
     std::vector<ArchiveMember> members[2];
     const fs::path* paths[2] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
-        DeploymentSource source = ReadDeployment(*paths[i]);
+        DeploymentSource source;
+        try {
+            source = ReadDeployment(*paths[i]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pack: %s\n", e.what());
+            return kDiffTrouble;
+        }
         std::vector<Finding> errors;
         for (const Finding& f : source.findings)
             if (f.severity == Finding::kError) errors.push_back(f);
         if (!errors.empty()) {
             Print(errors);
-            return 2;
+            return kDiffTrouble;
         }
         members[i] = ArchiveMembers(source.archive);
     }
