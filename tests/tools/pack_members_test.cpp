@@ -465,6 +465,19 @@ TEST_F(PackCommand, JsonReportsCarryEveryFindingWithItsPlace) {
     EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "machine")), "x86_64");
     EXPECT_GE(cJSON_GetArraySize(cJSON_GetObjectItem(list.get(), "members")), 22);
     EXPECT_EQ(Run("--json " + base_ + " " + deployment.Path() + " " + Scratch("x.exe")), 2) << "validate and --list only";
+
+    // What cannot be read at all is a finding of the report too.
+    EXPECT_EQ(Run("validate --json " + base_), 1);
+    std::unique_ptr<cJSON, JsonDeleter> unread(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(unread) << "nothing but JSON on the output\n" << Log();
+    EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItem(unread.get(), "ok")));
+    cJSON* only = cJSON_GetArrayItem(cJSON_GetObjectItem(unread.get(), "findings"), 0);
+    ASSERT_TRUE(only) << Log();
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(only, "severity")), "error");
+    EXPECT_NE(std::string(cJSON_GetStringValue(cJSON_GetObjectItem(only, "message")))
+                  .find("neither a deployment folder nor a packaged executable"),
+              std::string::npos)
+        << Log();
 }
 
 }  // namespace

@@ -394,6 +394,35 @@ INSTANTIATE_TEST_SUITE_P(, BrokenDeployments, testing::ValuesIn(kBroken), [](con
     return name;
 });
 
+// The update settings' rules are shared with publish; in validate their
+// findings carry the line of their key, as every other finding does.
+TEST(UpdateSettingFindings, CarryTheLineOfTheirKey) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "server", "127.0.0.1:18080");
+    deployment.Set("global", "exeUrl", "update/Launcher.exe");
+    std::vector<uint8_t> text = ReadBytes(deployment.Path("config/cg.txt"));
+    auto lineOf = [&](const std::string& start) {
+        int line = 1;
+        for (size_t at = 0; at < text.size(); ++line) {
+            size_t end = std::find(text.begin() + std::ptrdiff_t(at), text.end(), '\n') - text.begin();
+            if (std::string(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end)).rfind(start, 0) == 0)
+                return line;
+            at = end + 1;
+        }
+        return 0;
+    };
+    std::vector<Finding> findings = deployment.Check();
+    for (const char* key : {"server", "exeUrl"}) {
+        const int expected = lineOf(std::string(key) + "=");
+        ASSERT_GT(expected, 0) << key;
+        auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.severity == Finding::kError && f.where == "config/cg.txt [global] " + std::string(key);
+        });
+        ASSERT_NE(found, findings.end()) << key << "\n" << Describe(findings);
+        EXPECT_EQ(found->line, expected) << key << "\n" << Describe(findings);
+    }
+}
+
 // What the program accepts quietly: no finding names these keys.
 struct QuietCase {
     const char* name;

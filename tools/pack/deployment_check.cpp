@@ -129,8 +129,7 @@ void CheckOpenedDeployment(CClientConfig& config, std::vector<Finding>& findings
     }
     CheckUnreadSettings(check);
     CheckSettingValues(check);
-    std::vector<Finding> update = UpdateSettingFindings(config.Settings());
-    findings.insert(findings.end(), update.begin(), update.end());
+    for (const Finding& update : UpdateSettingFindings(config.Settings())) check.Report(update);
     CheckLauncher(check);
     CheckGameWindow(check);
 }

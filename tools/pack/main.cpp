@@ -143,7 +143,16 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
 }
 
 int Validate(const fs::path& deployment, const Options& options) {
-    CheckedDeployment checked = ReadAndCheck(deployment, options);
+    CheckedDeployment checked;
+    try {
+        checked = ReadAndCheck(deployment, options);
+    } catch (const std::exception& e) {
+        if (!options.json) throw;
+        // A deployer's CI reads the standard output: the failure is a finding there too.
+        std::fputs(FindingsJson(Shown(deployment), false, {{Finding::kError, Shown(deployment), e.what()}}).c_str(),
+                   stdout);
+        return 1;
+    }
     if (options.json) {
         std::fputs(FindingsJson(Shown(deployment), checked.ok, checked.source.findings).c_str(), stdout);
         return checked.ok ? 0 : 1;
