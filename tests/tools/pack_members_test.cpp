@@ -392,10 +392,7 @@ TEST_F(PackCommand, ChecksTheTableOfDeploymentsBothBuildsAreRunOn) {
     for (const DeploymentCase& c : cases) {
         EXPECT_EQ(Run("validate " + std::string(TOOL_DEPLOYMENTS) + "/" + c.deployment), c.status) << c.deployment
                                                                                                    << "\n" << Log();
-        EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"
-                                                                     << Log();
-        if (c.status == 0)
-            EXPECT_EQ(Log().find("cannot be decoded"), std::string::npos) << "every format decoded\n" << Log();
+        EXPECT_EQ(Lines(TableFindings(Log(), TOOL_DEPLOYMENTS)), Lines(c.findings)) << c.deployment;
     }
 }
 
