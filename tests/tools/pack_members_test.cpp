@@ -7,6 +7,7 @@
 #include <cjson/cJSON.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -225,6 +226,26 @@ TEST_F(PackCommand, RefusesKeysAndCertificatesInEveryFormKeyToolsWrite) {
         EXPECT_NE(Log().find("error: " + std::string(name) + ": a private key or certificate inside the package"),
                   std::string::npos)
             << name << "\n" << Log();
+}
+
+// A BMP with run-length-encoded rows (which GDI+, the program's decoder,
+// shows) decodes natively to the very pixels ImageMagick gives.
+TEST_F(PackCommand, DecodesRunLengthEncodedBmps) {
+    const std::string png = FixturePath("deployment/config/main1.png");
+    for (const char* depth : {"256", "16"}) {
+        const std::string bmp = Scratch("rle.bmp"), raw = Scratch("rle.rgba");
+        const std::string make = std::string("convert ") + png + " -colors " + depth +
+                                 " -type Palette -compress RLE bmp3:" + bmp + " && convert " + bmp + " rgba:" + raw;
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        auto archive = std::make_shared<std::vector<uint8_t>>(ZipArchive({{"config/main1.png", ReadBytes(bmp)}}));
+        CClientConfig config;
+        ASSERT_TRUE(config.OpenBareArchive({archive, archive->data()}, archive->size()));
+        DecodedPicture decoded = DecodeMember(config, "config/main1.png");
+        ASSERT_EQ(decoded.result, DecodedPicture::kDecoded) << depth << ": " << decoded.problem;
+        std::vector<uint8_t> expected = ReadBytes(raw);
+        ASSERT_EQ(size_t(decoded.picture.width) * size_t(decoded.picture.height) * 4, expected.size()) << depth;
+        EXPECT_TRUE(std::memcmp(decoded.picture.pixels.data(), expected.data(), expected.size()) == 0) << depth;
+    }
 }
 
 // A deployment given one folder too deep or too high says which to give.

@@ -13,6 +13,7 @@ jpeg-logo/  the logo is a JPEG under its .png name (the program's decoder reads 
 broken-sheet/ the sprite sheet cut short
 jpeg-sheet/ the sprite sheet a JPEG of half its size: its pieces lie outside it
 bmp-background/ the launcher background a BMP
+rle-background/ the launcher background a BMP of 256 colours, its rows run-length encoded
 gif-cut-sheet/ the sprite sheet a GIF cut short
 unknown-key/ a mistyped key in [global]
 cluttered/  a signing key, an editor's backup and a repository beside the deployment
@@ -66,6 +67,11 @@ def main(repo, out):
     subprocess.run(["convert", sheet, "-resize", "50%", "jpeg:" + sheet], check=True)
     background = os.path.join(variant("bmp-background"), "config", "main1.png")
     subprocess.run(["convert", background, "bmp3:" + background], check=True)
+    background = os.path.join(variant("rle-background"), "config", "main1.png")
+    subprocess.run(["convert", background, "-colors", "256", "-type", "Palette", "-compress", "RLE",
+                    "bmp3:" + background], check=True)
+    with open(background, "rb") as f:
+        assert f.read(34)[30] == 1, "BI_RLE8"
     sheet = os.path.join(variant("gif-cut-sheet"), "config", "style.png")
     subprocess.run(["convert", sheet, "gif:" + sheet], check=True)
     with open(sheet, "r+b") as f:
