@@ -16,7 +16,9 @@ bmp-background/ the launcher background a BMP
 rle-background/ the launcher background a BMP of 256 colours, its rows run-length encoded
 gif-cut-sheet/ the sprite sheet a GIF cut short
 unknown-key/ a mistyped key in [global]
-cluttered/  a signing key, an editor's backup and a repository beside the deployment
+cluttered/  a signing key, an editor's backup and a repository beside the deployment;
+            in config/ a DER key and a key as openssl pkcs12 -nodes prints it, under
+            harmless names
 linked/     links out of the folder: a picture to a file of linked-outside/, a folder
             to linked-outside/ itself (Wine shows Unix links to pack.exe as
             Windows shows its links)
@@ -84,6 +86,17 @@ def main(repo, out):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
+    # Made by openssl as a deployer's tools make them.
+    key, certificate, bundle = (os.path.join(out, "cluttered-" + n) for n in ("key.pem", "cert.pem", "bundle.p12"))
+    config = os.path.join(cluttered, "config")
+    for step in (["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
+                  "-out", certificate, "-subj", "/CN=pack", "-days", "1"],
+                 ["pkey", "-in", key, "-outform", "DER", "-out", os.path.join(config, "data.bin")],
+                 ["pkcs12", "-export", "-in", certificate, "-inkey", key, "-out", bundle, "-passout", "pass:x"],
+                 ["pkcs12", "-in", bundle, "-nodes", "-passin", "pass:x", "-out", os.path.join(config, "exported.txt")]):
+        subprocess.run(["openssl"] + step, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for made in (key, certificate, bundle):
+        os.remove(made)
     linked = variant("linked")
     outside = os.path.join(out, "linked-outside")
     os.makedirs(outside)
