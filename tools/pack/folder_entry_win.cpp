@@ -60,12 +60,22 @@ FolderEntry LookAtEntry(const fs::path& folder, const fs::path& folderFinal, con
         entry.kind = FolderEntry::kNowhere;
         return entry;
     }
+    // A link or junction leads to a final path other than its own. Its
+    // reparse-point mark alone says too much (a cloud drive's files carry
+    // it and are plain files) and too little (Wine shows a Unix link to a
+    // file as a plain file): only a reparse point that cannot be opened to
+    // see where it leads counts as a link by its mark.
     entry.target = FinalPath(path);
-    if (entry.target.empty()) entry.target = folderFinal / name;  // held open by another program: read it as it is
-    // A junction or a link to a folder is a reparse point; a link to a file
-    // may show as a plain file (Wine shows Unix links so), but its final
-    // path is its target's.
-    entry.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !SameName(entry.target, folderFinal / name);
+    const bool reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (entry.target.empty()) {
+        if (reparsePoint) {
+            entry.isLink = true;
+            entry.kind = FolderEntry::kNowhere;
+            return entry;
+        }
+        entry.target = folderFinal / name;  // held open by another program: read it as it is
+    }
+    entry.isLink = !SameName(entry.target, folderFinal / name);
     entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderEntry::kFolder
                  : (attributes & FILE_ATTRIBUTE_DEVICE)  ? FolderEntry::kOther
                                                          : FolderEntry::kFile;
