@@ -28,7 +28,7 @@ packages=(
   cmake make g++ pkg-config dpkg-dev python3
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 libz-mingw-w64-dev
   libminizip-dev libsimpleini-dev libcjson-dev libjsoncpp-dev libmd-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libssl-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libssl-dev libstb-dev libgdk-pixbuf-2.0-dev
   publicsuffix
 )
 # Running the Windows programs (Wine in Xvfb, in a Chinese locale), and the
@@ -43,7 +43,7 @@ packages_running=(
 packages_32bit_tests=(
   g++-multilib qemu-user-static
   libgtest-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libcjson-dev:i386
-  libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386 libssl-dev:i386 libstb-dev:i386
+  libjsoncpp-dev:i386 libmd-dev:i386 libpng-dev:i386 libssl-dev:i386 libstb-dev:i386 libgdk-pixbuf-2.0-dev:i386
   qemu-system-x86 debootstrap
 )
 # The update server as deployers run it, for the end-to-end update test:

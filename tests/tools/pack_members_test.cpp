@@ -7,6 +7,7 @@
 #include <cjson/cJSON.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "deployment_copy.h"
 #include "deployment_diff.h"
 #include "deployment_members.h"
+#include "key_material.h"
 #include "pack_command.h"
 #include "deployment_cases.h"
 #include "picture_codec.h"
@@ -110,6 +112,17 @@ TEST_F(ClutteredDeployment, PacksWhatAnIncludeNamesAndRefusesKeysAndLinksOut) {
         {"'**'", "error: config/certificate.dat: a private key or certificate: refused"},
         {"config/secret.png", "error: config/secret.png: a link to \""},
     };
+    // A pattern naming nothing: packed all the same, with a warning naming it; --strict fails.
+    fs::remove(out);
+    EXPECT_EQ(Run("--include 'config/*.jpeg' --include 'config/*.jpg' " + base_ + " " + deployment_.Path() + " " + out),
+              0)
+        << Log();
+    EXPECT_NE(Log().find("warning: --include 'config/*.jpeg': names no file of the folder"), std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("--include 'config/*.jpg'"), std::string::npos) << Log();
+    EXPECT_EQ(Run("validate --strict --include 'Config/**' " + deployment_.Path()), 1) << Log();
+    EXPECT_NE(Log().find("warning: --include 'Config/**': names no file"), std::string::npos) << Log();
+
     for (const Refused& r : refused) {
         fs::remove(out);
         EXPECT_EQ(Run("--include " + std::string(r.include) + " " + base_ + " " + deployment_.Path() + " " + out), 1)
@@ -146,8 +159,93 @@ TEST(KeysAndCertificates, AreKnownByNameOrContent) {
     EXPECT_TRUE(IsKeyOrCertificate("notes.txt", bytes(kPemKey)));
     // PKCS#12: SEQUENCE (long length), then INTEGER 3.
     EXPECT_TRUE(IsKeyOrCertificate("bundle.bin", {0x30, 0x82, 0x09, 0xC1, 0x02, 0x01, 0x03, 0x30}));
-    EXPECT_FALSE(IsKeyOrCertificate("config/main1.png", ReadBytes(FixturePath("deployment/config/main1.png"))));
+    for (const char* picture : {"config/main1.png", "config/style.png", "config/downarrow.jpg", "config/1_n.png"})
+        EXPECT_FALSE(IsKeyOrCertificate(picture, ReadBytes(FixturePath(std::string("deployment/") + picture))))
+            << picture;
     EXPECT_FALSE(IsKeyOrCertificate("config/cg.txt", bytes("[global]\r\ntitle=x\r\n")));
+    EXPECT_FALSE(IsKeyOrCertificate("notes.txt", bytes("-----BEGIN of the notes, not a PEM block")));
+    for (const char* name : {"deploy.PPK", "key.p8", "store.JKS", "app.keystore", "strong.snk", "chain.p7b"})
+        EXPECT_TRUE(IsKeyOrCertificate(name, {})) << name;
+}
+
+// Keys and certificates as key tools write them, made by openssl here, and
+// packed under harmless names through an include of everything: the binary
+// (DER) forms, a PEM block after the texts openssl prints before it, and a
+// link whose own name hides the key name of its target.
+TEST_F(PackCommand, RefusesKeysAndCertificatesInEveryFormKeyToolsWrite) {
+    DeploymentCopy deployment;
+    const std::string made = Scratch("made"), config = deployment.Path("config");
+    fs::create_directories(made);
+    const std::string k = made + "/k.pem", c = made + "/c.pem", p12 = made + "/b.p12";
+    const std::string quiet = " 2>/dev/null";
+    const std::vector<std::string> steps = {
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + k + " -out " + c + " -subj /CN=pack -days 1" + quiet,
+        "openssl pkcs12 -export -in " + c + " -inkey " + k + " -out " + p12 + " -passout pass:x" + quiet,
+        "openssl pkcs12 -in " + p12 + " -nodes -passin pass:x -out " + config + "/exported.txt" + quiet,
+        "openssl pkey -in " + k + " -outform DER -out " + config + "/pkcs8.bin",
+        "openssl rsa -in " + k + " -traditional -outform DER -out " + config + "/pkcs1.bin" + quiet,
+        "openssl pkcs8 -topk8 -in " + k + " -v2 aes-256-cbc -passout pass:x -outform DER -out " + config +
+            "/encrypted.bin",
+        "openssl ecparam -name prime256v1 -genkey -noout -outform DER -out " + config + "/ec.bin",
+        "openssl genpkey -algorithm ed25519 -outform DER -out " + config + "/ed25519.bin",
+        "openssl x509 -in " + c + " -outform DER -out " + config + "/certificate.bin",
+        "openssl crl2pkcs7 -nocrl -certfile " + c + " -outform DER -out " + config + "/chain.bin",
+        "cp " + p12 + " " + config + "/bundle.bin",
+    };
+    for (const std::string& step : steps) ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    // The PEM block is not at the start: openssl writes "Bag Attributes" before it.
+    std::vector<uint8_t> exported = ReadBytes(config + "/exported.txt");
+    ASSERT_EQ(std::string(exported.begin(), exported.begin() + 14), "Bag Attributes");
+    WriteText(config + "/Deploy.PPK", "PuTTY key, by its name\n");
+    WriteText(deployment.Path("signing.p8"), "a key, by its name\n");
+    fs::create_symlink("../signing.p8", config + "/picture.png");
+
+    const std::string out = Scratch("packed.exe");
+    EXPECT_EQ(Run("--include 'config/**' " + base_ + " " + deployment.Path() + " " + out), 1) << Log();
+    EXPECT_FALSE(fs::exists(out));
+    for (const char* name : {"exported.txt", "pkcs8.bin", "pkcs1.bin", "encrypted.bin", "ec.bin", "ed25519.bin",
+                             "certificate.bin", "chain.bin", "bundle.bin", "Deploy.PPK", "picture.png"})
+        EXPECT_NE(Log().find("error: config/" + std::string(name) + ": a private key or certificate: refused"),
+                  std::string::npos)
+            << name << "\n" << Log();
+    // Left out, they are still named as what they are.
+    EXPECT_EQ(Run("validate " + deployment.Path()), 0) << Log();
+    EXPECT_NE(Log().find("note: config/pkcs1.bin: left out: a private key or certificate: never packed"),
+              std::string::npos)
+        << Log();
+
+    // A package made before: the key inside is found whole, not by its first bytes.
+    std::vector<uint8_t> package = ReadBytes(base_);
+    std::vector<uint8_t> archive = ZipArchive({{"config/cg.txt", ReadBytes(deployment.Path("config/cg.txt"))},
+                                               {"config/exported.txt", exported},
+                                               {"config/pkcs1.bin", ReadBytes(config + "/pkcs1.bin")}});
+    package.insert(package.end(), archive.begin(), archive.end());
+    WriteBytes(Scratch("old.exe"), package);
+    EXPECT_EQ(Run("validate " + Scratch("old.exe")), 1);
+    for (const char* name : {"config/exported.txt", "config/pkcs1.bin"})
+        EXPECT_NE(Log().find("error: " + std::string(name) + ": a private key or certificate inside the package"),
+                  std::string::npos)
+            << name << "\n" << Log();
+}
+
+// A BMP with run-length-encoded rows (which GDI+, the program's decoder,
+// shows) decodes natively to the very pixels ImageMagick gives.
+TEST_F(PackCommand, DecodesRunLengthEncodedBmps) {
+    const std::string png = FixturePath("deployment/config/main1.png");
+    for (const char* depth : {"256", "16"}) {
+        const std::string bmp = Scratch("rle.bmp"), raw = Scratch("rle.rgba");
+        const std::string make = std::string("convert ") + png + " -colors " + depth +
+                                 " -type Palette -compress RLE bmp3:" + bmp + " && convert " + bmp + " rgba:" + raw;
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        auto archive = std::make_shared<std::vector<uint8_t>>(ZipArchive({{"config/main1.png", ReadBytes(bmp)}}));
+        CClientConfig config;
+        ASSERT_TRUE(config.OpenBareArchive({archive, archive->data()}, archive->size()));
+        DecodedPicture decoded = DecodeMember(config, "config/main1.png");
+        ASSERT_EQ(decoded.result, DecodedPicture::kDecoded) << depth << ": " << decoded.problem;
+        std::vector<uint8_t> expected = ReadBytes(raw);
+        ASSERT_EQ(size_t(decoded.picture.width) * size_t(decoded.picture.height) * 4, expected.size()) << depth;
+        EXPECT_TRUE(std::memcmp(decoded.picture.pixels.data(), expected.data(), expected.size()) == 0) << depth;
+    }
 }
 
 // A deployment given one folder too deep or too high says which to give.
@@ -198,6 +296,40 @@ TEST_F(PackCommand, ExtractGivesThePackagedDeploymentBackIntoANewFolderOnly) {
     EXPECT_NE(Log().find("exists already"), std::string::npos) << Log();
     EXPECT_EQ(Run("extract " + base_ + " " + Scratch("none")), 1);
     EXPECT_FALSE(fs::exists(Scratch("none")));
+
+    // No folder given: nothing goes into the current one.
+    const std::string current = Scratch("current");
+    fs::create_directories(current + "/config");
+    WriteText(current + "/config/cg.txt", "the deployer's own\n");
+    const std::string inCurrent = "cd " + current + " && " + std::string(PACK_TOOL) + " extract " + out + " '' >" +
+                                  Scratch("log") + " 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(inCurrent.c_str())), 2) << Log();
+    const std::vector<uint8_t> own = ReadBytes(current + "/config/cg.txt");
+    EXPECT_TRUE(std::string(own.begin(), own.end()) == "the deployer's own\n") << "replaced";
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(current), fs::recursive_directory_iterator()), 2);
+}
+
+// A package is a file of unknown origin: a member name that would lead out
+// of the folder stops the extraction before anything is written, and the
+// folder is not made.
+TEST_F(PackCommand, ExtractWritesNothingForAMemberNameLeavingTheFolder) {
+    const std::vector<uint8_t> settings = ReadBytes(FixturePath("deployment/config/cg.txt"));
+    const std::string outside = Scratch("outside");
+    const std::string names[] = {"../outside", outside, "C:outside", "config\\..\\..\\outside", "",
+                                 "config/./../../outside", "config//outside", "config/."};
+    for (const std::string& name : names) {
+        std::vector<uint8_t> package = ReadBytes(base_);
+        std::vector<uint8_t> archive = ZipArchive({{"config/cg.txt", settings}, {name, {'x'}}});
+        package.insert(package.end(), archive.begin(), archive.end());
+        WriteBytes(Scratch("crafted.exe"), package);
+        const std::string folder = Scratch("extracted");
+        EXPECT_EQ(Run("extract " + Scratch("crafted.exe") + " " + folder), 1) << name << "\n" << Log();
+        EXPECT_NE(Log().find("would leave the folder"), std::string::npos) << name << "\n" << Log();
+        EXPECT_FALSE(fs::exists(folder)) << name;
+        EXPECT_FALSE(fs::exists(outside)) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(Scratch("")), fs::directory_iterator()), 2) << name;  // log, package
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(PackCommand, StrictFailsOnWarningsAndWritesNothing) {
@@ -281,9 +413,7 @@ TEST_F(PackCommand, ChecksTheTableOfDeploymentsBothBuildsAreRunOn) {
     for (const DeploymentCase& c : cases) {
         EXPECT_EQ(Run("validate " + std::string(TOOL_DEPLOYMENTS) + "/" + c.deployment), c.status) << c.deployment
                                                                                                    << "\n" << Log();
-        EXPECT_EQ(Log().find(c.text) == std::string::npos, c.absent) << c.deployment << ": " << c.text << "\n"
-                                                                     << Log();
-        EXPECT_EQ(Log().find("only recognises"), std::string::npos) << "every format decoded\n" << Log();
+        EXPECT_EQ(Lines(TableFindings(Log(), TOOL_DEPLOYMENTS)), Lines(c.findings)) << c.deployment;
     }
 }
 
@@ -353,6 +483,19 @@ TEST_F(PackCommand, JsonReportsCarryEveryFindingWithItsPlace) {
     EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(list.get(), "machine")), "x86_64");
     EXPECT_GE(cJSON_GetArraySize(cJSON_GetObjectItem(list.get(), "members")), 22);
     EXPECT_EQ(Run("--json " + base_ + " " + deployment.Path() + " " + Scratch("x.exe")), 2) << "validate and --list only";
+
+    // What cannot be read at all is a finding of the report too.
+    EXPECT_EQ(Run("validate --json " + base_), 1);
+    std::unique_ptr<cJSON, JsonDeleter> unread(cJSON_Parse(Log().c_str()));
+    ASSERT_TRUE(unread) << "nothing but JSON on the output\n" << Log();
+    EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItem(unread.get(), "ok")));
+    cJSON* only = cJSON_GetArrayItem(cJSON_GetObjectItem(unread.get(), "findings"), 0);
+    ASSERT_TRUE(only) << Log();
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(only, "severity")), "error");
+    EXPECT_NE(std::string(cJSON_GetStringValue(cJSON_GetObjectItem(only, "message")))
+                  .find("neither a deployment folder nor a packaged executable"),
+              std::string::npos)
+        << Log();
 }
 
 }  // namespace
@@ -397,7 +540,11 @@ TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {
     deployment.Set("global", "version", "1.1");
     EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 1) << Log();
     EXPECT_EQ(Log(), "settings [global] version: \"1.0\" in the first, \"1.1\" in the second\n");
-    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 1) << "no deployment behind the image\n" << Log();
+    // Trouble is not a difference: as diff, status 2.
+    EXPECT_EQ(Run("diff " + base_ + " " + deployment.Path()), 2) << "no deployment behind the image\n" << Log();
+    EXPECT_EQ(Run("diff " + out + " " + Scratch("none")), 2) << "no such file\n" << Log();
+    deployment.Remove("config/cg.txt");
+    EXPECT_EQ(Run("diff " + out + " " + deployment.Path()), 2) << "no settings text\n" << Log();
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ const BrokenCase kBroken[] = {
     {"no port", Set("global", "port", "0"), Finding::kError, "config/cg.txt [global] port", "is no TCP port"},
     {"no smallest width", Set("global", "minGameWidth", ""), Finding::kError,
      "config/cg.txt [global] minGameWidth", "without a width"},
-    {"empty gameheader", Set("global", "gameheader", ""), Finding::kWarning, "config/cg.txt [global] gameheader",
-     "every address contains it"},
+    {"empty gameheader", Set("global", "gameheader", ""), Finding::kError, "config/cg.txt [global] gameheader",
+     "empty: every address contains it, about:blank too: the launcher ends at its own first page"},
+
     {"title unfit for a file name", Set("global", "title", "Stars/Moon: *1*"), Finding::kWarning,
      "config/cg.txt [global] title", "the desktop shortcut is named \"Stars_Moon_ _1_.lnk\""},
     {"title that would climb out of the desktop", Set("global", "title", "..\\Start Menu\\Programs\\Startup\\x"),
@@ -137,7 +138,9 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] closeMsg", "the field holds 63"},
     {"trusted host that is no host name", Set("global", "trustedHosts", "s1.example.net, http://s2.example.net/"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "\"http://s2.example.net/\" is not a host name"},
-    {"trusted host written in another script", Set("global", "trustedHosts", "s1.example.net, \xd6\xd0\xb9\xfa.example.net"),  // GBK, as the text is
+    // In GBK, as the rest of the sample: "zhong guo".example.net.
+    {"trusted host written in another script",
+     Set("global", "trustedHosts", "s1.example.net, \xD6\xD0\xB9\xFA.example.net"),
      Finding::kError, "config/cg.txt [global] trustedHosts", "write an international name in its xn-- form"},
     {"trusted host that is a single label", Set("global", "trustedHosts", "s1.example.net, cn"), Finding::kError,
      "config/cg.txt [global] trustedHosts", "\"cn\" is a single label"},
@@ -391,6 +394,35 @@ INSTANTIATE_TEST_SUITE_P(, BrokenDeployments, testing::ValuesIn(kBroken), [](con
     return name;
 });
 
+// The update settings' rules are shared with publish; in validate their
+// findings carry the line of their key, as every other finding does.
+TEST(UpdateSettingFindings, CarryTheLineOfTheirKey) {
+    DeploymentCopy deployment;
+    deployment.Set("global", "server", "127.0.0.1:18080");
+    deployment.Set("global", "exeUrl", "update/Launcher.exe");
+    std::vector<uint8_t> text = ReadBytes(deployment.Path("config/cg.txt"));
+    auto lineOf = [&](const std::string& start) {
+        int line = 1;
+        for (size_t at = 0; at < text.size(); ++line) {
+            size_t end = std::find(text.begin() + std::ptrdiff_t(at), text.end(), '\n') - text.begin();
+            if (std::string(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end)).rfind(start, 0) == 0)
+                return line;
+            at = end + 1;
+        }
+        return 0;
+    };
+    std::vector<Finding> findings = deployment.Check();
+    for (const char* key : {"server", "exeUrl"}) {
+        const int expected = lineOf(std::string(key) + "=");
+        ASSERT_GT(expected, 0) << key;
+        auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.severity == Finding::kError && f.where == "config/cg.txt [global] " + std::string(key);
+        });
+        ASSERT_NE(found, findings.end()) << key << "\n" << Describe(findings);
+        EXPECT_EQ(found->line, expected) << key << "\n" << Describe(findings);
+    }
+}
+
 // What the program accepts quietly: no finding names these keys.
 struct QuietCase {
     const char* name;
@@ -415,6 +447,12 @@ const QuietCase kQuiet[] = {
          d.Set("global", "logoutUrl", "Http://x.test/" + std::string(240, 'p'));
      },
      {"server1 url", "global logoutUrl"}},
+    {"an empty gameheader where no launcher runs",
+     [](DeploymentCopy& d) {
+         d.Set("global", "gameheader", "");
+         d.Set("global", "firstUrl", "http://127.0.0.1:18080/game/play");
+     },
+     {"global gameheader"}},
     {"a count below the sections present", [](DeploymentCopy& d) { d.Set("global", "serverCount", "1"); },
      {"global serverCount", "server1 name", "server1 url", "server2 url"}},
 };

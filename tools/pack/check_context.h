@@ -45,11 +45,13 @@ public:
     // for the hint at a missing picture.
     std::vector<std::string> otherNames;
     void Warn(const std::string& where, const std::string& message) { Add(Finding::kWarning, where, message); }
+    // A finding of rules shared with other tools, given the line of its key.
+    void Report(const Finding& finding) { Add(finding.severity, finding.where, finding.message); }
     void Note(const std::string& where, const std::string& message) { Add(Finding::kNote, where, message); }
 
     // The member decoded as the program would decode it; null when it is
-    // missing or broken (an error, saying `why` it is needed) or when this
-    // build cannot decode its format (a warning). Reported once per member.
+    // missing or broken (an error, saying `why` it is needed). Reported
+    // once per member.
     const Picture* Decoded(const std::string& name, const std::string& why);
 
     // The value text of a key as written, or nothing when it is absent.

@@ -13,6 +13,7 @@
 #include "browser/login_host.h"
 #include "check_context.h"
 #include "game/game_layout.h"
+#include "game/side_window_rules.h"
 #include "game/shortcut_table.h"
 #include "support/web_address.h"
 
@@ -351,7 +352,8 @@ private:
     FramePieces pieces_;
     std::map<int, int> usedPictures_;  // [gamePic%d] number -> pictures used
     std::optional<size_t> serverListButton_;
-    static constexpr size_t kServerSwitchPicture = 18;  // [gamePic18]
+    // The [gamePic%d] number of the server list's switch button (the panel takes its index from 0).
+    static constexpr size_t kServerSwitchPicture = kServerListSwitchPicture + 1;
 };
 
 }  // namespace

@@ -76,10 +76,13 @@ void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const P
 // and the game window opens at the login page.
 void CheckOwnNavigations(CheckContext& check, int webArea) {
     const std::string header = check.config.GameHeader();
-    if (header.empty()) return;  // warned about on its own
-    const std::string shown = "\"" + DisplayText(header) + "\"";
     const std::string ends = ": the launcher ends at its own first page, before any login, and the game window "
                              "opens at it; give gameheader a part of the game page's address only";
+    if (header.empty()) {
+        check.Error(Where("global", "gameheader"), "empty: every address contains it, about:blank too" + ends);
+        return;
+    }
+    const std::string shown = "\"" + DisplayText(header) + "\"";
     if (std::string("about:blank").find(header) != std::string::npos)
         check.Error(Where("global", "gameheader"),
                     shown + " is part of \"about:blank\", the first page of every web area" + ends);

@@ -187,13 +187,9 @@ void CheckLinkSchemes(CheckContext& check) {
 
 void CheckGlobalTexts(CheckContext& check) {
     const GlobalSettings& s = check.config.Settings();
-    if (!check.config.GameHeader()[0])
-        check.Warn(Where("global", "gameheader"),
-                   "empty: every address contains it, so the launcher's first page (about:blank) already ends "
-                   "the login");
+    size_t firstUrl = std::strlen(s.firstUrl);
     if (!s.title[0]) check.Warn(Where("global", "title"), "empty: the windows have no title");
     CheckShortcutName(check);
-    size_t firstUrl = std::strlen(s.firstUrl);
     if (firstUrl > 0 && firstUrl <= 2)
         check.Warn(Where("global", "firstUrl"),
                    "ignored: only an address longer than 2 bytes opens the game window without the launcher");

@@ -86,9 +86,6 @@ const Picture* CheckContext::Decoded(const std::string& name, const std::string&
     case DecodedPicture::kDecoded:
         slot = std::move(decoded.picture);
         return &*slot;
-    case DecodedPicture::kNotChecked:
-        Warn(name, decoded.problem);
-        return nullptr;
     case DecodedPicture::kBroken:
         Error(name, "cannot be decoded: " + decoded.problem);
         return nullptr;
@@ -132,8 +129,7 @@ void CheckOpenedDeployment(CClientConfig& config, std::vector<Finding>& findings
     }
     CheckUnreadSettings(check);
     CheckSettingValues(check);
-    std::vector<Finding> update = UpdateSettingFindings(config.Settings());
-    findings.insert(findings.end(), update.begin(), update.end());
+    for (const Finding& update : UpdateSettingFindings(config.Settings())) check.Report(update);
     CheckLauncher(check);
     CheckGameWindow(check);
 }

@@ -15,6 +15,8 @@
 #include "config/zip_reader.h"
 #include "deployment_source.h"
 #include "file_io.h"
+#include "folder_entry.h"
+#include "key_material.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +29,17 @@ struct FolderFile {
     uintmax_t size = 0;
     std::string outsideTarget;  // a link leading out of the folder, or nowhere: where to; never read
     bool dangling = false;      // ... nowhere
+    std::string targetName;     // a link inside the folder: its target's file name ("signer.key")
 };
+
+// A key behind a harmless-looking link ("logo.png" -> "signer.key") is a key too.
+bool IsKeyFile(const FolderFile& file, const std::vector<uint8_t>& bytes) {
+    return IsKeyOrCertificate(file.name, bytes) || HasKeyOrCertificateName(file.targetName);
+}
 
 // What a link that is never followed is, for a message.
 std::string NotFollowed(const FolderFile& file) {
+    if (file.dangling && file.outsideTarget.empty()) return "a link to what does not exist";
     return file.dangling ? "a link to \"" + file.outsideTarget + "\", which does not exist"
                          : "a link to \"" + file.outsideTarget + "\", outside the deployment folder";
 }
@@ -44,51 +53,52 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool Inside(const fs::path& path, const fs::path& folder) {
-    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return f == folder.end();
-}
-
-// Every file under the folder, links included, without following a link
-// (to a file or a folder) that leads out of it.
-std::vector<FolderFile> ListFolder(const fs::path& folder) {
-    const fs::path root = fs::canonical(folder);
-    // The name as it lies in the folder: fs::relative would resolve links,
-    // and a link out of the folder would become a "../" name.
-    fs::path base = folder.lexically_normal();
-    if (!base.has_filename()) base = base.parent_path();
-    std::vector<FolderFile> files;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::directory_entry& entry = *it;
+// The files under `folder` (final path `folderFinal`, named `prefix` in
+// the deployment), links included, without following a link (to a file or
+// a folder) that leads out of the deployment, whose final path is `root`.
+void ListFolder(const fs::path& folder, const fs::path& folderFinal, const std::string& prefix, const fs::path& root,
+                std::vector<FolderFile>& files) {
+    for (const fs::directory_entry& listed : fs::directory_iterator(folder)) {
+        const fs::path name = listed.path().filename();
+        const FolderEntry entry = LookAtEntry(folder, folderFinal, name);
         FolderFile file;
-        file.name = entry.path().lexically_normal().lexically_relative(base).generic_u8string();
-        file.path = entry.path();
-        if (entry.is_symlink()) {
-            std::error_code error;
-            fs::path target = fs::canonical(entry.path(), error);
-            if (error || !Inside(target, root)) {
-                file.dangling = bool(error);
-                file.outsideTarget = error ? fs::read_symlink(entry.path(), error).u8string() : target.u8string();
-                files.push_back(file);
-                continue;
-            }
-            // A link to a folder inside is not descended into: its files are there already.
-            if (fs::is_directory(target)) continue;
-            file.path = target;
-        } else if (!entry.is_regular_file()) {
+        file.name = prefix + name.generic_u8string();
+        file.path = folder / name;
+        if (entry.kind == FolderEntry::kNowhere || (entry.isLink && !LiesInside(entry.target, root))) {
+            file.dangling = entry.kind == FolderEntry::kNowhere;
+            file.outsideTarget = file.dangling ? entry.linkText : entry.target.u8string();
+            files.push_back(file);
             continue;
+        }
+        if (entry.kind == FolderEntry::kFolder) {
+            // A link to a folder inside is not descended into: its files are there already.
+            if (!entry.isLink) ListFolder(folder / name, entry.target, file.name + "/", root, files);
+            continue;
+        }
+        if (entry.kind != FolderEntry::kFile) continue;
+        if (entry.isLink) {
+            file.path = entry.target;
+            file.targetName = entry.target.filename().u8string();
         }
         file.size = fs::file_size(file.path);
         files.push_back(file);
     }
+}
+
+std::vector<FolderFile> ListFolder(const fs::path& folder) {
+    std::vector<FolderFile> files;
+    const fs::path root = FinalFolderPath(folder);
+    ListFolder(folder, root, "", root, files);
     std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
     return files;
 }
 
-// The first bytes of a file, for what its content is.
+// Enough of a file left out to tell a key or certificate by its content:
+// they are a few KiB, with texts around them.
 std::vector<uint8_t> Start(const fs::path& path) {
+    constexpr size_t kKeyFileBound = 1 << 20;
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(64);
+    std::vector<uint8_t> bytes(kKeyFileBound);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return bytes;
@@ -152,21 +162,6 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-bool IsKeyOrCertificate(const std::string& name, const std::vector<uint8_t>& start) {
-    static const char* const kEndings[] = {".key", ".pfx", ".p12", ".pem", ".crt", ".cer", ".der", ".spc", ".pvk"};
-    const std::string lower = Lower(name);
-    for (const char* ending : kEndings)
-        if (EndsWith(lower, ending)) return true;
-    const std::string text(start.begin(), start.end());
-    if (text.find("-----BEGIN ") != std::string::npos) return true;  // PEM: keys, certificates, requests
-    // PKCS#12: a DER sequence whose first element is the version 3.
-    if (start.size() >= 8 && start[0] == 0x30) {
-        size_t at = start[1] < 0x80 ? 2 : 2 + (start[1] & 0x7F);
-        if (at + 3 <= start.size() && start[at] == 0x02 && start[at + 1] == 0x01 && start[at + 2] == 0x03) return true;
-    }
-    return false;
-}
-
 std::vector<std::string> MembersTheProgramReads(const CClientConfig& config) {
     std::vector<std::string> names = {kSettingsName, "config/main1.png", "config/style.png", "config/logo.png"};
     const auto& links = config.Links();
@@ -213,6 +208,13 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         selection.members.clear();
     }
     wanted.insert(kSettingsName);
+    // A pattern that names nothing is most likely mistyped: what it meant stays out.
+    for (const std::string& pattern : includes)
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const FolderFile& file) { return MatchesPattern(pattern, file.name); }))
+            selection.findings.push_back({Finding::kWarning, "--include '" + pattern + "'",
+                                          "names no file of the folder, so it packs nothing (names are relative "
+                                          "to the deployment folder, \"/\"-separated, in their letter case)"});
 
     std::map<std::string, int> leftOutFolders;  // a top folder none of whose files goes in -> files
     std::set<std::string> foldersTaken;
@@ -226,7 +228,8 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                 {Finding::kError, file.name, NotFollowed(file) + ": pack never follows it; copy the file into the folder"});
             continue;
         }
-        if (IsKeyOrCertificate(file.name, Start(file.path))) {
+        std::vector<uint8_t> bytes = ReadWholeFile(file.path);
+        if (IsKeyFile(file, bytes)) {
             selection.findings.push_back({Finding::kError, file.name,
                                           "a private key or certificate: refused, it would go to every player "
                                           "(a leaked signing key signs updates every client accepts)"});
@@ -237,7 +240,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                                           std::to_string(file.size) + " bytes (" + SizeText(file.size) +
                                               "): the program reads no member over 64 MiB, so for it this one is "
                                               "missing"});
-        selection.members.push_back({file.name, ReadWholeFile(file.path)});
+        selection.members.push_back({file.name, std::move(bytes)});
         foldersTaken.insert(file.name.substr(0, file.name.find('/')));
     }
     PrepareSettingsText(selection.members);  // made GBK again: the first pass only named the pictures
@@ -259,7 +262,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         std::string why;
         if (!file->outsideTarget.empty())
             why = NotFollowed(*file) + ": never followed";
-        else if (IsKeyOrCertificate(file->name, Start(file->path)))
+        else if (IsKeyFile(*file, Start(file->path)))
             why = "a private key or certificate: never packed";
         else if (!std::any_of(includes.begin(), includes.end(),
                               [&](const std::string& p) { return MatchesPattern(p, file->name); }))

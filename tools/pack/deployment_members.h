@@ -31,5 +31,3 @@ std::vector<std::string> MembersTheProgramReads(const CClientConfig& config);
 // Whether a name matches an include pattern.
 bool MatchesPattern(const std::string& pattern, const std::string& name);
 
-// Whether a file is a private key or certificate, by its name or its first bytes.
-bool IsKeyOrCertificate(const std::string& name, const std::vector<uint8_t>& start);

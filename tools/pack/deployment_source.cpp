@@ -8,6 +8,7 @@
 #include "config/zip_reader.h"
 #include "deployment_members.h"
 #include "file_io.h"
+#include "key_material.h"
 #include "settings_encoding.h"
 
 namespace fs = std::filesystem;
@@ -66,9 +67,7 @@ DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::s
                                        "packed with"});
     // An older package may carry what a folder never gives now.
     for (const ArchiveMember& member : *members) {
-        std::vector<uint8_t> start(member.bytes.begin(),
-                                   member.bytes.begin() + std::ptrdiff_t(std::min<size_t>(64, member.bytes.size())));
-        if (IsKeyOrCertificate(member.name, start))
+        if (IsKeyOrCertificate(member.name, member.bytes))
             deployment.findings.push_back(
                 {Finding::kError, member.name,
                  "a private key or certificate inside the package: every player has it (a leaked signing key signs "

@@ -33,7 +33,8 @@ const char kUsage[] =
     "       pack validate [--include <pattern>]... [--strict] [--json] <deployment>\n"
     "           check the deployment, write nothing\n"
     "       pack diff <deployment> <deployment>\n"
-    "           the settings and members that differ (status 1 when any do)\n"
+    "           the settings and members that differ: status 0 when none do, 1 when any do,\n"
+    "           2 when a deployment cannot be read or has errors\n"
     "       pack extract <packaged.exe> <folder>\n"
     "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
@@ -142,7 +143,16 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
 }
 
 int Validate(const fs::path& deployment, const Options& options) {
-    CheckedDeployment checked = ReadAndCheck(deployment, options);
+    CheckedDeployment checked;
+    try {
+        checked = ReadAndCheck(deployment, options);
+    } catch (const std::exception& e) {
+        if (!options.json) throw;
+        // A deployer's CI reads the standard output: the failure is a finding there too.
+        std::fputs(FindingsJson(Shown(deployment), false, {{Finding::kError, Shown(deployment), e.what()}}).c_str(),
+                   stdout);
+        return 1;
+    }
     if (options.json) {
         std::fputs(FindingsJson(Shown(deployment), checked.ok, checked.source.findings).c_str(), stdout);
         return checked.ok ? 0 : 1;
@@ -153,17 +163,26 @@ int Validate(const fs::path& deployment, const Options& options) {
 }
 
 // What differs between two deployments, as the program would see them.
+// As diff does, 1 means "they differ": trouble is 2.
+constexpr int kDiffTrouble = 2;
+
 int Diff(const fs::path& first, const fs::path& second) {
     std::vector<ArchiveMember> members[2];
     const fs::path* paths[2] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
-        DeploymentSource source = ReadDeployment(*paths[i]);
+        DeploymentSource source;
+        try {
+            source = ReadDeployment(*paths[i]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pack: %s\n", e.what());
+            return kDiffTrouble;
+        }
         std::vector<Finding> errors;
         for (const Finding& f : source.findings)
             if (f.severity == Finding::kError) errors.push_back(f);
         if (!errors.empty()) {
             Print(errors);
-            return 2;
+            return kDiffTrouble;
         }
         members[i] = ArchiveMembers(source.archive);
     }
@@ -173,27 +192,51 @@ int Diff(const fs::path& first, const fs::path& second) {
     return lines.empty() ? 0 : 1;
 }
 
+// Whether a member name stays inside the folder it is written into, on
+// every system: "/"-separated parts, none empty, "." or "..", and no
+// backslash or colon (a drive, or a stream of a file, on Windows).
+bool StaysInside(const std::string& name) {
+    if (name.empty() || name.find_first_of("\\:") != std::string::npos) return false;
+    for (size_t start = 0;;) {
+        size_t end = name.find('/', start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 // The members of a package into a new folder, as they were packed.
 int Extract(const fs::path& packaged, const fs::path& folder) {
+    if (folder.empty()) throw UsageError("extract needs a new folder to write into");
     std::optional<std::vector<ArchiveMember>> members = PackagedMembers(ReadWholeFile(packaged));
     if (!members) {
         std::fprintf(stderr, "pack: %s carries no deployment archive\n", Shown(packaged).c_str());
         return 1;
     }
-    // Into a new folder only: a member never replaces a file of the deployer's.
-    if (fs::exists(folder)) throw std::runtime_error(Shown(folder) + " exists already: give a new folder");
-    for (const ArchiveMember& member : *members) {
-        fs::path name = fs::u8path(member.name);
-        // The names come from a file of unknown origin: none may leave the folder.
-        bool inside = !name.empty() && name.is_relative() && !name.has_root_name();
-        for (const fs::path& part : name) inside &= part != "..";
-        if (!inside || member.name.find('\\') != std::string::npos || member.name.find(':') != std::string::npos)
-            throw std::runtime_error("the member name \"" + member.name + "\" would leave the folder: nothing more written");
-    }
-    for (const ArchiveMember& member : *members) {
-        fs::path target = folder / fs::u8path(member.name);
-        fs::create_directories(target.parent_path());
-        WriteWholeFile(target, member.bytes);
+    // The names come from a file of unknown origin: none may leave the folder.
+    for (const ArchiveMember& member : *members)
+        if (!StaysInside(member.name))
+            throw std::runtime_error("the member name \"" + member.name +
+                                     "\" would leave the folder: nothing written");
+    // Into a new folder only, claimed by making it: a member never replaces
+    // a file of the deployer's, not even one made between a look and a write.
+    fs::path claimed = fs::absolute(folder);
+    if (!claimed.has_filename()) claimed = claimed.parent_path();  // "new/"
+    fs::create_directories(claimed.parent_path());
+    std::error_code error;
+    if (!fs::create_directory(folder, error))
+        throw std::runtime_error(Shown(folder) + (error ? " cannot be made: " + error.message()
+                                                         : std::string(" exists already: give a new folder")));
+    try {
+        for (const ArchiveMember& member : *members) {
+            fs::path target = folder / fs::u8path(member.name);
+            fs::create_directories(target.parent_path());
+            WriteWholeFile(target, member.bytes);
+        }
+    } catch (...) {
+        fs::remove_all(folder, error);  // ours: made above
+        throw;
     }
     std::printf("pack: wrote %zu members into %s\n", members->size(), Shown(folder).c_str());
     return 0;

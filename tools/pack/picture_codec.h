@@ -13,10 +13,10 @@
 class CClientConfig;
 
 struct DecodedPicture {
-    enum Result { kDecoded, kNotChecked, kBroken };
+    enum Result { kDecoded, kBroken };
     Result result = kBroken;
     Picture picture;      // kDecoded
-    std::string problem;  // kBroken: why; kNotChecked: what it is
+    std::string problem;  // kBroken: why
 };
 
 // Decodes the archive member `name`, which must be present.

@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <png.h>
 #include <stb_image.h>
 
@@ -36,6 +39,31 @@ const char* OtherFormat(const std::vector<uint8_t>& bytes) {
     return nullptr;
 }
 
+// A BMP with run-length-encoded rows, which the program's GDI+ shows and
+// stb_image does not read, through gdk-pixbuf's BMP loader.
+std::optional<Picture> DecodeEncodedBmp(const std::vector<uint8_t>& bytes) {
+    auto unref = [](GdkPixbufLoader* loader) { g_object_unref(loader); };
+    std::unique_ptr<GdkPixbufLoader, decltype(unref)> loader(gdk_pixbuf_loader_new_with_type("bmp", nullptr), unref);
+    if (!loader) return std::nullopt;
+    GError* error = nullptr;
+    bool read = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
+    if (error) g_clear_error(&error);
+    bool closed = gdk_pixbuf_loader_close(loader.get(), &error);  // always, so the loader ends cleanly
+    if (error) g_clear_error(&error);
+    GdkPixbuf* pixbuf = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;  // the loader's
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return std::nullopt;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const guchar* rows = gdk_pixbuf_read_pixels(pixbuf);
+    Picture picture(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const guchar* p = rows + size_t(y) * size_t(stride) + size_t(x) * size_t(channels);
+            picture.At(x, y) = {p[0], p[1], p[2], alpha ? p[3] : uint8_t(255)};
+        }
+    return picture;
+}
+
 // JPEG, GIF (its first frame, as the program shows) and BMP.
 DecodedPicture DecodeOther(const std::vector<uint8_t>& bytes, const char* format) {
     DecodedPicture decoded;
@@ -43,6 +71,12 @@ DecodedPicture DecodeOther(const std::vector<uint8_t>& bytes, const char* format
     stbi_uc* pixels = bytes.size() > size_t(INT32_MAX)
                           ? nullptr
                           : stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels && std::strcmp(format, "BMP") == 0)
+        if (std::optional<Picture> picture = DecodeEncodedBmp(bytes)) {
+            decoded.result = DecodedPicture::kDecoded;
+            decoded.picture = std::move(*picture);
+            return decoded;
+        }
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         decoded.problem = std::string("a ") + format + " picture that is cut short or damaged (" +

@@ -13,9 +13,15 @@ jpeg-logo/  the logo is a JPEG under its .png name (the program's decoder reads 
 broken-sheet/ the sprite sheet cut short
 jpeg-sheet/ the sprite sheet a JPEG of half its size: its pieces lie outside it
 bmp-background/ the launcher background a BMP
+rle-background/ the launcher background a BMP of 256 colours, its rows run-length encoded
 gif-cut-sheet/ the sprite sheet a GIF cut short
 unknown-key/ a mistyped key in [global]
-cluttered/  a signing key, an editor's backup and a repository beside the deployment
+cluttered/  a signing key, an editor's backup and a repository beside the deployment;
+            in config/ a DER key and a key as openssl pkcs12 -nodes prints it, under
+            harmless names
+linked/     links out of the folder: a picture to a file of linked-outside/, a folder
+            to linked-outside/ itself (Wine shows Unix links to pack.exe as
+            Windows shows its links)
 Both builds of pack validate these as tests/tools/deployment_cases.txt says.
 """
 import os
@@ -63,6 +69,11 @@ def main(repo, out):
     subprocess.run(["convert", sheet, "-resize", "50%", "jpeg:" + sheet], check=True)
     background = os.path.join(variant("bmp-background"), "config", "main1.png")
     subprocess.run(["convert", background, "bmp3:" + background], check=True)
+    background = os.path.join(variant("rle-background"), "config", "main1.png")
+    subprocess.run(["convert", background, "-colors", "256", "-type", "Palette", "-compress", "RLE",
+                    "bmp3:" + background], check=True)
+    with open(background, "rb") as f:
+        assert f.read(34)[30] == 1, "BI_RLE8"
     sheet = os.path.join(variant("gif-cut-sheet"), "config", "style.png")
     subprocess.run(["convert", sheet, "gif:" + sheet], check=True)
     with open(sheet, "r+b") as f:
@@ -75,6 +86,23 @@ def main(repo, out):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
+    # Made by openssl as a deployer's tools make them.
+    key, certificate, bundle = (os.path.join(out, "cluttered-" + n) for n in ("key.pem", "cert.pem", "bundle.p12"))
+    config = os.path.join(cluttered, "config")
+    for step in (["req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
+                  "-out", certificate, "-subj", "/CN=pack", "-days", "1"],
+                 ["pkey", "-in", key, "-outform", "DER", "-out", os.path.join(config, "data.bin")],
+                 ["pkcs12", "-export", "-in", certificate, "-inkey", key, "-out", bundle, "-passout", "pass:x"],
+                 ["pkcs12", "-in", bundle, "-nodes", "-passin", "pass:x", "-out", os.path.join(config, "exported.txt")]):
+        subprocess.run(["openssl"] + step, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for made in (key, certificate, bundle):
+        os.remove(made)
+    linked = variant("linked")
+    outside = os.path.join(out, "linked-outside")
+    os.makedirs(outside)
+    shutil.copy(os.path.join(sample, "config", "logo.png"), os.path.join(outside, "secret.png"))
+    os.symlink(os.path.join("..", "..", "linked-outside", "secret.png"), os.path.join(linked, "config", "outside.png"))
+    os.symlink(os.path.join("..", "linked-outside"), os.path.join(linked, "shared"))
 
 
 if __name__ == "__main__":

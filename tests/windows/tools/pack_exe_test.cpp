@@ -169,7 +169,9 @@ TEST_F(PackExe, SaysWhatTheNativeToolSaysOnTheSharedTable) {
         std::wstring name(c.deployment.begin(), c.deployment.end());
         PackRun run = RunPack(L"validate " + Quoted(Deployment(name.c_str())));
         EXPECT_EQ(run.exitCode, DWORD(c.status)) << c.deployment << "\n" << run.output;
-        EXPECT_EQ(!Says(run, c.text), c.absent) << c.deployment << ": " << c.text << "\n" << run.output;
+        EXPECT_EQ(Lines(TableFindings(run.output, std::string(kDeployments.begin(), kDeployments.end()))),
+                  Lines(c.findings))
+            << c.deployment;
     }
 }
 
