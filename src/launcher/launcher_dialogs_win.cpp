@@ -207,7 +207,7 @@ bool CLauncherStandardDlg::MakeWebArea(const LinkItem& link) {
     // could leave. Only where the blank page is itself the game page (a
     // game-page text it contains, an empty one included) does the launcher
     // still go there first, and end at once.
-    if (ReachesGamePage("about:blank", Config().GameHeader())) {
+    if (ReachesGamePage(L"about:blank", WideFromAnsi(Config().GameHeader()))) {
         ownAddresses_.push_back("about:blank");
         area.Navigate("about:blank");
         if (decided_) return true;

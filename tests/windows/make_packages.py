@@ -66,7 +66,7 @@ def main(launcher, repo, pack, out):
     make_game_package(launcher, deployment, pack, out)
     make_plainer_packages(launcher, deployment, pack, out)
     make_document_mode_packages(launcher, deployment, pack, out)
-    make_game_header_packages(launcher, deployment, pack, out)
+    make_game_header_packages(launcher, deployment, out)
     make_broken_packages(write, deployment)
 
 
@@ -288,10 +288,13 @@ def make_document_mode_packages(launcher, deployment, pack, out):
         subprocess.run([pack, launcher, folder, os.path.join(out, name)], check=True, stdout=subprocess.DEVNULL)
 
 
-def make_game_header_packages(launcher, deployment, pack, out):
+def make_game_header_packages(launcher, deployment, out):
     """game-header-empty.exe: a launcher with no game-page text, which every
     address holds, the blank page's too (pack refuses any other text the
-    blank page's address holds)."""
+    blank page's address holds). pack refuses that one too, so the archive
+    is appended here as the program reads it."""
+    with open(launcher, "rb") as f:
+        image = f.read()
     for name, header in (("game-header-empty.exe", ""),):
         folder = os.path.join(out, "deployment-" + name[:-len(".exe")])
         shutil.rmtree(folder, ignore_errors=True)
@@ -301,7 +304,8 @@ def make_game_header_packages(launcher, deployment, pack, out):
             text = f.read()
         with open(settings, "wb") as f:
             f.write(set_global_keys(text, {"gameheader": header}))
-        subprocess.run([pack, launcher, folder, os.path.join(out, name)], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(image + zip_of(folder))
 
 
 def set_global_keys(text, values):
