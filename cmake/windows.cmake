@@ -7,7 +7,12 @@ if(NOT EXISTS ${DEPS}/lib/libminizip.a OR NOT EXISTS ${DEPS}/lib/libcjson.a)
   message(FATAL_ERROR "MinGW minizip or cJSON missing: run scripts/install.sh")
 endif()
 add_compile_definitions(NOMINMAX)
-add_compile_options(-ffunction-sections -fdata-sections)
+# A section per function, which the linker drops when nothing uses it. Not
+# per variable (-fdata-sections): for Windows GCC names such a section
+# .data$..., zero-filled variables included, and so stores their zeros in
+# the file; in .bss they take no room there (11 KiB of the release program
+# were zeros; the data nothing used, kept now, is about 1 KiB).
+add_compile_options(-ffunction-sections)
 add_link_options(-static -s -Wl,--gc-sections)
 # Built for size: the release program must stay small (docs/PERFORMANCE.md,
 # "Size"), and nothing in it is bound by processor speed.
@@ -15,7 +20,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 # The portable core is made before this file is read: the options above
 # reach only the targets made below.
-target_compile_options(client_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(client_core PRIVATE -ffunction-sections)
 # cJSON's header would export every function from the executable, which
 # keeps them all in the link.
 target_compile_definitions(client_core PUBLIC CJSON_HIDE_SYMBOLS)

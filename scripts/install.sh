@@ -124,33 +124,48 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   # SimpleIni is header-only: the MinGW build takes the installed header
   # from here, as /usr/include must never be on a MinGW include path.
   mkdir -p "$prefix/include" && cp -u /usr/include/SimpleIni.h "$prefix/include/"
-  if [ ! -f "$prefix/lib/libminizip.a" ] || [ ! -f "$prefix/lib/.posix" ]; then
+  # minizip, built for size. The program reads archives only (ioapi, unzip).
+  # On i686 those two have no unwind tables: the linker keeps every unwind
+  # table, and with it every function a table names, called or not; C++
+  # exceptions are the tables' only use there, and the program's stream
+  # functions never throw through this C code. zip.c keeps its tables: the
+  # deployer's tool writes through stream functions that may throw.
+  # (x86_64's tables are Windows' own stack unwinding: all files keep them.)
+  if [ ! -f "$prefix/lib/libminizip.a" ] || [ ! -f "$prefix/lib/.minizip-for-size" ]; then
     echo "install: minizip for $triple"
     mkdir -p "$prefix/include/minizip" "$prefix/lib" "$prefix/obj"
     for f in ioapi unzip zip; do
-      "$triple-gcc-posix" -O2 -ffunction-sections -fdata-sections \
+      tables=()
+      [ "$triple" = i686-w64-mingw32 ] && [ "$f" != zip ] && tables=(-fno-asynchronous-unwind-tables)
+      "$triple-gcc-posix" -Os -ffunction-sections -fdata-sections "${tables[@]}" \
         -c "$zlib_src/contrib/minizip/$f.c" -o "$prefix/obj/$f.o"
       cp "$zlib_src/contrib/minizip/$f.h" "$prefix/include/minizip/"
     done
     cp "$zlib_src/contrib/minizip/crypt.h" "$prefix/include/minizip/" 2>/dev/null || true
     rm -f "$prefix/lib/libminizip.a"
     "$triple-ar" rcs "$prefix/lib/libminizip.a" "$prefix"/obj/{ioapi,unzip,zip}.o
-    touch "$prefix/lib/.posix"
+    rm -f "$prefix/lib/.posix"
+    touch "$prefix/lib/.minizip-for-size"
   fi
   # cJSON: one C file, built for size; the program only parses. The linker
   # drops the functions the program never calls only when none is exported
   # (CJSON_HIDE_SYMBOLS, as the program includes the header) and no unwind
   # table refers to them all (no exception passes through this C code).
-  if [ ! -f "$prefix/lib/libcjson.a" ] || [ ! -f "$prefix/lib/.cjson-for-size" ]; then
+  # Its printer's sprintf and sscanf are the system C library's: MinGW's own
+  # scanf (14 KiB) would come in with the reference alone and stay for its
+  # unwind table, though nothing calls it. The parser keeps MinGW's strtod
+  # (__USE_MINGW_STRTOX), correctly rounded, as before.
+  if [ ! -f "$prefix/lib/libcjson.a" ] || [ ! -f "$prefix/lib/.cjson-system-stdio" ]; then
     echo "install: cJSON for $triple"
     mkdir -p "$prefix/include/cjson" "$prefix/lib" "$prefix/obj"
     "$triple-gcc-posix" -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables \
-      -DCJSON_HIDE_SYMBOLS -c "$cjson_src/cJSON.c" -o "$prefix/obj/cJSON.o"
+      -DCJSON_HIDE_SYMBOLS -D__USE_MINGW_ANSI_STDIO=0 -D__USE_MINGW_STRTOX \
+      -c "$cjson_src/cJSON.c" -o "$prefix/obj/cJSON.o"
     cp "$cjson_src/cJSON.h" "$prefix/include/cjson/"
     rm -f "$prefix/lib/libcjson.a"
     "$triple-ar" rcs "$prefix/lib/libcjson.a" "$prefix/obj/cJSON.o"
-    rm -f "$prefix/lib/.cjson-hidden"
-    touch "$prefix/lib/.cjson-for-size"
+    rm -f "$prefix/lib/.cjson-hidden" "$prefix/lib/.cjson-for-size"
+    touch "$prefix/lib/.cjson-system-stdio"
   fi
   # Left over from before cJSON replaced jsoncpp: nothing may link it by mistake.
   rm -rf "$prefix/include/json" "$prefix/lib/libjsoncpp.a" "$prefix/obj/jsoncpp.o"

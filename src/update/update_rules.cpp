@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "config/client_config.h"
 
@@ -97,40 +99,44 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
     const std::string end = Quoted(EscapedBatchLine(FolderOf(downloadPath) + "\\" + kHandOverEndName));
     const std::string ownName = Quoted(EscapedBatchLine(FileNameOf(ownPath)));
     std::string batch;
-    auto line = [&batch](const std::string& text) { batch += text + "\n"; };
-    line("@echo off");
-    line("set tries=0");
-    line(":try");
+    // A line from its pieces, appended in place (no temporary string per piece).
+    auto line = [&batch](std::initializer_list<std::string_view> pieces) {
+        for (std::string_view piece : pieces) batch += piece;
+        batch += '\n';
+    };
+    line({"@echo off"});
+    line({"set tries=0"});
+    line({":try"});
     // About a second: the old process has ended by then, or a holder has let go.
-    line("ping 127.0.0.1 -n 2 -w 1000 > nul");
-    line("set /a tries=tries+1");
+    line({"ping 127.0.0.1 -n 2 -w 1000 > nul"});
+    line({"set /a tries=tries+1"});
     // A copy, not a rename: the executable stays under its name, and a
     // program holding it open for reading lets it be copied.
-    line("if exist " + backup + " goto take");
-    line("copy /y " + exe + " " + backupPart + " > nul");
-    line("rename " + backupPart + " " + Quoted(kBackupName));
-    line("if not exist " + backup + " goto again");
-    line(":take");
+    line({"if exist ", backup, " goto take"});
+    line({"copy /y ", exe, " ", backupPart, " > nul"});
+    line({"rename ", backupPart, " ", Quoted(kBackupName)});
+    line({"if not exist ", backup, " goto again"});
+    line({":take"});
     // Renaming needs the download to be held by nobody; from then on the
     // batch alone knows its new name.
-    line("if exist " + taken + " goto replace");
-    line("rename " + download + " " + Quoted(kTakenDownloadName));
-    line("if not exist " + taken + " goto again");
-    line(":replace");
-    line("attrib -r " + exe + " > nul");
-    line("move /y " + taken + " " + exe + " > nul");
-    line("if exist " + taken + " goto restore");
-    line("if exist " + exe + " goto started");
-    line(":restore");
+    line({"if exist ", taken, " goto replace"});
+    line({"rename ", download, " ", Quoted(kTakenDownloadName)});
+    line({"if not exist ", taken, " goto again"});
+    line({":replace"});
+    line({"attrib -r ", exe, " > nul"});
+    line({"move /y ", taken, " ", exe, " > nul"});
+    line({"if exist ", taken, " goto restore"});
+    line({"if exist ", exe, " goto started"});
+    line({":restore"});
     // A move that removed the executable and then failed: the backup goes back.
-    line("if not exist " + exe + " rename " + backup + " " + ownName);
-    line(":again");
-    line("if %tries% lss " + std::to_string(kHandOverTries) + " goto try");
-    line(":started");
-    line("type nul > " + end);
+    line({"if not exist ", exe, " rename ", backup, " ", ownName});
+    line({":again"});
+    line({"if %tries% lss ", std::to_string(kHandOverTries), " goto try"});
+    line({":started"});
+    line({"type nul > ", end});
     // "start" lets the interpreter end at once: waiting for the program it
     // starts, it would hold the batch file open for the whole game.
-    line("start \"\" " + exe);
+    line({"start \"\" ", exe});
     return batch;
 }
 
