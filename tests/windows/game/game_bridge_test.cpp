@@ -402,6 +402,8 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
         for (const wchar_t* other : {L"http://ads.example.com/frame", L"http://ads.example/x?r=.game.localhost/login",
                                      L"http://ads.example/x#.game.localhost/login",
                                      L"http://ads.example/.game.localhost/login",
+                                     L"http://www.game.localhost/play?r=.game.localhost/login",
+                                     L"http://www.game.localhost/play#.game.localhost/login",
                                      L"http://www.game.localhost\u2603.evil.example/.game.localhost/login",
                                      L"file://passport.game.localhost/login"}) {
             FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
@@ -411,6 +413,29 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
         AttachScriptDouble();
         dialog_->CallClientCallJs(7, "");
         ASSERT_EQ(script_.calls.size(), 1u);
+        EXPECT_EQ(script_.calls[0].arguments, std::vector<std::wstring>{L"7"});
+    })});
+}
+
+// A platform's test server on the local network: its own document (a frame
+// of it here) becomes the page object when the window trusts it and the
+// server's address lies in its host or path, never the page around it, and
+// never a trusted document that merely names such an address in its query.
+TEST_F(GamePage, ALocalTestServerFrameIsThePageOnlyWhenItIsTrusted) {
+    PlayModal(*dialog_, {Do([&] {
+        dialog_->Browser()->Controller().TrustAddress("http://192.168.1.20/game/play");
+        for (const wchar_t* other : {L"http://www.game.localhost/x?ip=192.168.1.5",
+                                     L"http://www.game.localhost/x#192.168.1.5",
+                                     L"http://ads.example/192.168.1.5/banner", L"http://192.168.1.21/game/play",
+                                     L"file://192.168.1.20/game/play"}) {
+            FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
+            dialog_->CallClientCallJs(7, "");
+            EXPECT_TRUE(script_.calls.empty()) << other;
+        }
+        EXPECT_TRUE(IsShown(Host())) << "the page is shown all the same";
+        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://192.168.1.20/game/play");
+        dialog_->CallClientCallJs(7, "");
+        ASSERT_EQ(script_.calls.size(), 1u) << "the completed frame's own document is the page";
         EXPECT_EQ(script_.calls[0].arguments, std::vector<std::wstring>{L"7"});
     })});
 }
