@@ -481,6 +481,12 @@ void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     if (!browser_) return;
     BSTR raw = BstrOf(url);
     const std::wstring address = raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring();
+    // A top-level document the window does not trust has replaced the
+    // game's own page: the page object of that page (its login frame's
+    // document, say) is gone with it, and nothing of the new one takes the
+    // right clicks. The game's own page completing again (a refresh, a
+    // jump within it) keeps the frame it holds.
+    if (IsTopLevelBrowser(frame) && !browser_->Controller().Trusts(address)) page_.DetachDocument();
     // The login page, or a platform's test server on the local network,
     // shows the page; only the game's own document becomes the page object.
     const std::wstring marker = WideFromAnsi(LoginPageMarker(config_.Settings().loginHost).c_str());

@@ -417,6 +417,21 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
     })});
 }
 
+// A top-level document the window does not trust has replaced the game's
+// page: the page object attached from the game's page goes with it. The
+// game's own page completing again keeps it.
+TEST_F(GamePage, AnUntrustedTopLevelDocumentEndsThePageObject) {
+    PlayModal(*dialog_, {Do([&] {
+        AttachScriptDouble();
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://www.game.localhost/play#again");
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_EQ(script_.calls.size(), 1u) << "the game's own page kept its login frame";
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://ads.example/landing");
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_EQ(script_.calls.size(), 1u) << "the game page's object still called after another site's page replaced it";
+    })});
+}
+
 // A platform's test server on the local network: its own document (a frame
 // of it here) becomes the page object when the window trusts it and the
 // server's address lies in its host or path, never the page around it, and
