@@ -321,7 +321,9 @@ bool CGameDialog::CreatePageHost() {
     // window.external for the deployment's own hosts, and for the game
     // page's host only when a trusted document led there.
     browser_->Controller().SetTrust(DeploymentTrust(config_, config_.Settings().loginHost));
-    if (pageUrlTrusted_) browser_->Controller().TrustAddress(gameUrl_);
+    // The host as the browser will read it: the address the code page's
+    // bytes stand for, not the bytes (a GBK trail byte can be an "@").
+    if (pageUrlTrusted_) browser_->Controller().TrustAddress(WideFromAnsi(gameUrl_.c_str()));
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(gameUrl_.c_str());

@@ -570,6 +570,22 @@ TEST(CaughtGameAddress, ItsHostIsTrustedOnlyWhenTheCatchWas) {
     }
 }
 
+// The caught address is the code page's bytes (GBK): its host is read from
+// the address they stand for. "\u4e02" is 0x81 0x40 in GBK, whose trail
+// byte is an "@": read from the bytes, the host would be "victim.example".
+TEST(CaughtGameAddress, ItsHostIsReadFromTheAddressNotFromTheBytes) {
+    ASSERT_EQ(GetACP(), 936u) << "the players' code page";
+    auto config = LoadSampleConfig();
+    CGameDialog dialog(*config);
+    dialog.SetPageUrl("http://www.evil\x81\x40victim.example/play?x=gameheader");
+    dialog.SetPageUrlTrusted(true);
+    PlayModal(dialog, {Do([&] {
+        EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), L"http://victim.example/"), nullptr);
+        EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), L"http://www.evil\u4e02victim.example/play"), nullptr)
+            << "a host in another script is no name a browser sends";
+    })});
+}
+
 // --- The service link's schemes ----------------------------------------------------------
 
 TEST_F(GamePage, JsCallClientFourTakesOnlyTheSchemesTheDeployerAllows) {
