@@ -22,6 +22,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/title_band_pixels.h"
+#include "platform/com_types_win.h"
 #include "platform/shell_open_win.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
         // VT_INT counts as an integer.
         EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {IntArgument(6, VT_INT), TextArgument(L"S3")}), S_OK);
         EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S3");
+        // Arguments after the text are never read: a third that no
+        // conversion could read (a string pointer into the first page of
+        // memory) is left alone.
+        Bstr text(L"S4");
+        VARIANT lastFirst[3];
+        for (VARIANT& argument : lastFirst) VariantInit(&argument);
+        lastFirst[0].vt = VT_BSTR;
+        lastFirst[0].bstrVal = reinterpret_cast<BSTR>(sizeof(void*));
+        lastFirst[1].vt = VT_BSTR;
+        lastFirst[1].bstrVal = text.Get();
+        lastFirst[2].vt = VT_INT;
+        lastFirst[2].intVal = 6;
+        DISPID id = 0;
+        LPOLESTR name = const_cast<LPOLESTR>(L"JsCallClient");
+        ASSERT_EQ(External()->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        DISPPARAMS params{lastFirst, nullptr, 3, 0};
+        EXPECT_EQ(External()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                     nullptr),
+                  S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S4");
     })});
 }
 
