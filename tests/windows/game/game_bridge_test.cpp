@@ -161,6 +161,25 @@ TEST_F(GamePage, JsCallClientSixPaintsTheTitleBoxAloneAndAtOnce) {
     })});
 }
 
+// A link button whose configured url is no web address (the "_blank" a
+// deployer may copy from the launcher's buttons, a file) opens nothing:
+// the shell would look for a program of that name in the working folder.
+TEST_F(GamePage, ALinkButtonOpensOnlyAWebAddress) {
+    std::vector<GameButtonItem*> links;
+    for (GameButtonItem& item : config_->GameButtons())
+        if (item.type == kLinkButtonType) links.push_back(&item);
+    ASSERT_EQ(links.size(), 2u) << "the sample's two link buttons";
+    std::snprintf(links[0]->url, sizeof links[0]->url, "%s", "_blank");
+    const std::string kept = links[1]->url;
+    ASSERT_EQ(kept.rfind("http", 0), 0u);
+    PlayModal(*dialog_, {Do([&] {
+        std::vector<std::string> opened;
+        for (const auto& button : dialog_->Buttons())
+            if (button->GetTag() == kLinkButtonType) opened.push_back(button->GetLinkUrl());
+        EXPECT_EQ(opened, (std::vector<std::string>{"", kept}));
+    })});
+}
+
 TEST_F(GamePage, JsCallClientFourSetsTheServiceLinkToAnAddressOnly) {
     // The deployer lets page script name the messenger's links.
     config_->SetValue("global", "linkSchemes", "tencent");
