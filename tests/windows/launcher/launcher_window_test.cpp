@@ -386,6 +386,27 @@ private:
     StubObject object_;
 };
 
+// A frame's container that is no browser object itself (a document's
+// window, say) but gives the browser showing it through its services.
+class ServicesOfBrowser {
+public:
+    explicit ServicesOfBrowser(IDispatch* browser) : object_({IID_IUnknown, IID_IServiceProvider}) {
+        object_.context = browser;
+        object_.Override(kQueryService, reinterpret_cast<void*>(&QueryService));
+    }
+    IDispatch* AsParent() { return reinterpret_cast<IDispatch*>(object_.Get()); }
+
+private:
+    static constexpr size_t kQueryService = 3;  // IServiceProvider's only member
+    static HRESULT STDMETHODCALLTYPE QueryService(StubObject* self, REFGUID service, REFIID iid, void** object) {
+        *object = nullptr;
+        if (service != IID_IWebBrowserApp) return E_NOINTERFACE;
+        return static_cast<IDispatch*>(self->context)->QueryInterface(iid, object);
+    }
+
+    StubObject object_;
+};
+
 // The web area's own browser object, as BeforeNavigate2 names it.
 ComPtr<IDispatch> TopBrowser(CWebBrowserEx& area) {
     ComPtr<IDispatch> top;
@@ -474,20 +495,23 @@ TEST_F(LauncherWindow, AFrameVouchesOnlyWithTrustedDocumentsUpToTheTop) {
     const std::wstring trusted = L"http://passport." CLIENT_LOGIN_HOST_W L"/404";
     const std::wstring untrusted = L"http://ads.example.net/banner?id=7";
     const std::string game = std::string("http://evil.example/play?x=") + SamplePackageConfig().GameHeader();
+    enum Container { kTopBrowser, kTopsServices, kNone };
     struct Case {
         const char* name;
         std::string top;                     // what the web area's own browser shows
         std::vector<std::wstring> frames;    // the outermost frame first; the last navigates
-        bool chained;                        // whether the outermost frame names the top as its container
+        Container outermost;                 // what the outermost frame names as its container
         bool opens;
     } cases[] = {
-        {"another site holding a trusted frame", advert, {trusted}, true, false},
+        {"another site holding a trusted frame", advert, {trusted}, kTopBrowser, false},
         {"the login page, an advert's frame, a trusted frame in it", login.Address("/login"), {untrusted, trusted},
-         true, false},
-        {"the login page holding a trusted frame", login.Address("/login"), {trusted}, true, true},
+         kTopBrowser, false},
+        {"the login page holding a trusted frame", login.Address("/login"), {trusted}, kTopBrowser, true},
         {"the login page, trusted frames two deep", login.Address("/login"),
-         {L"http://www." CLIENT_LOGIN_HOST_W L"/", trusted}, true, true},
-        {"a trusted frame that names no container", login.Address("/login"), {trusted}, false, false},
+         {L"http://www." CLIENT_LOGIN_HOST_W L"/", trusted}, kTopBrowser, true},
+        {"a trusted frame in the login page's window", login.Address("/login"), {trusted}, kTopsServices, true},
+        {"a trusted frame in another site's window", advert, {trusted}, kTopsServices, false},
+        {"a trusted frame that names no container", login.Address("/login"), {trusted}, kNone, false},
     };
     for (const Case& c : cases) {
         VARIANT_BOOL cancelled = VARIANT_FALSE;
@@ -496,10 +520,14 @@ TEST_F(LauncherWindow, AFrameVouchesOnlyWithTrustedDocumentsUpToTheTop) {
             CWebBrowserEx& area = *controls.WebAreas()[0];
             shown = WaitForLocation(area, Wide(c.top));
             ComPtr<IDispatch> top = TopBrowser(area);
+            ServicesOfBrowser topsServices(top.Get());
+            IDispatch* container = c.outermost == kTopBrowser    ? top.Get()
+                                   : c.outermost == kTopsServices ? topsServices.AsParent()
+                                                                  : nullptr;
             std::vector<std::unique_ptr<LocatedFrame>> frames;
             for (const std::wstring& location : c.frames)
-                frames.push_back(std::make_unique<LocatedFrame>(
-                    location, frames.empty() ? (c.chained ? top.Get() : nullptr) : frames.back()->Dispatch()));
+                frames.push_back(
+                    std::make_unique<LocatedFrame>(location, frames.empty() ? container : frames.back()->Dispatch()));
             cancelled = FireBeforeNavigateOf(area, frames.back()->Dispatch(), game);
             if (handOvers_ == 0) {
                 stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
