@@ -380,7 +380,9 @@ HWND WindowOwnedBy(HWND owner) {
 }
 
 // A page's dialog of the engine's own class (prompt(), showModalDialog) and
-// its loop, owned by `owner`: it ends when it is told IDOK.
+// its loop, owned by `owner`: it ends when it is told IDOK. `hidden`: the
+// loop runs before its window shows, its owner disabled as a modal loop
+// leaves it. The dialog's window is kept in `*box` while it runs.
 constexpr wchar_t kPageDialogClass[] = L"PageDialogFrame";
 LRESULT CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
@@ -390,16 +392,17 @@ LRESULT CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
-void RunPageDialog(HWND owner) {
+void RunPageDialog(HWND owner, bool hidden, HWND* box) {
     WNDCLASSW type{};
     type.lpfnWndProc = &PageDialogProc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = kPageDialogClass;
     RegisterClassW(&type);  // fails harmlessly once registered
-    HWND box = CreateWindowExW(0, kPageDialogClass, L"prompt", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 240, 120,
-                               owner, nullptr, type.hInstance, nullptr);
+    if (hidden) EnableWindow(owner, FALSE);
+    *box = CreateWindowExW(0, kPageDialogClass, L"prompt", WS_POPUP | WS_CAPTION | (hidden ? 0 : WS_VISIBLE), 20, 20,
+                           240, 120, owner, nullptr, type.hInstance, nullptr);
     MSG message;
-    while (IsWindow(box)) {
+    while (IsWindow(*box)) {
         BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(int(message.wParam));
@@ -408,6 +411,8 @@ void RunPageDialog(HWND owner) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (hidden) EnableWindow(owner, TRUE);
+    *box = nullptr;
 }
 
 // The chat page may be inside a modal loop of its own (a script's alert, a
@@ -418,14 +423,19 @@ void RunPageDialog(HWND owner) {
 TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoop) {
     static HWND chatWindow;
     static bool boxReturned;
-    static bool engineDialog;
-    for (bool ownClass : {false, true}) {
-        SCOPED_TRACE(ownClass ? "a dialog of the engine's own class" : "a message box");
+    enum Loop { kMessageBox, kEngineDialog, kBeforeItsWindowShows };
+    static Loop loop;
+    static HWND pageDialog;
+    for (Loop kind : {kMessageBox, kEngineDialog, kBeforeItsWindowShows}) {
+        SCOPED_TRACE(kind == kMessageBox     ? "a message box"
+                     : kind == kEngineDialog ? "a dialog of the engine's own class"
+                                             : "a loop whose window does not show yet");
         LoopbackServer server(404, "");
         Make(server);
         chatWindow = nullptr;
         boxReturned = false;
-        engineDialog = ownClass;
+        loop = kind;
+        pageDialog = nullptr;
         HWND chatBox = nullptr;
         bool aliveUnderItsLoop = false, aliveAfterTheConfirmation = false;
         Play({Do([&] {
@@ -435,14 +445,15 @@ TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoo
                   // run from a timer so that the steps go on inside it.
                   SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
                       KillTimer(nullptr, timer);
-                      if (engineDialog)
-                          RunPageDialog(chatWindow);
-                      else
+                      if (loop == kMessageBox)
                           MessageBoxW(chatWindow, L"from the chat page", L"alert", MB_OK);
+                      else
+                          RunPageDialog(chatWindow, loop == kBeforeItsWindowShows, &pageDialog);
                       boxReturned = true;
                   });
               }),
-              WaitUntil([&] { return (chatBox = WindowOwnedBy(chatWindow)) != nullptr; }), Do([&] {
+              WaitUntil([&] { return (chatBox = pageDialog ? pageDialog : WindowOwnedBy(chatWindow)) != nullptr; }),
+              Do([&] {
                   Command(kTitleButtonCommandBase + kCloseButtonType);
               }),
               WaitUntil([&] {
