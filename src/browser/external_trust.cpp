@@ -88,8 +88,9 @@ bool HostAndPathContain(const std::wstring& url, const std::wstring& text) {
     return url.substr(0, url.find_first_of(L"?#")).find(text) != std::wstring::npos;
 }
 
-// The login host is the build's own setting, not a deployer's: it is
-// taken whole, even as a single label ("localhost" on a test platform).
+// The login host (the deployment's loginHost, the build's setting by
+// default) is taken whole, even as a single label ("localhost" on a test
+// platform): unlike a trustedHosts entry it names the platform itself.
 ExternalTrust::ExternalTrust(const std::string& loginHost) {
     std::string domain = Lower(loginHost);
     if (IsHostName(domain)) domains_.insert(domain);
@@ -100,6 +101,10 @@ void ExternalTrust::TrustHostOf(const std::string& url) {
     // A host written in another script is no name a browser sends.
     bool ascii = std::all_of(host.begin(), host.end(), [](unsigned char c) { return c < 0x80; });
     if (!host.empty() && ascii) hosts_.insert(host);
+}
+
+void ExternalTrust::TrustHostOf(const std::wstring& url) {
+    if (std::optional<std::string> origin = AsciiOrigin(url)) TrustHostOf(*origin);
 }
 
 void ExternalTrust::TrustDomain(const std::string& host) {

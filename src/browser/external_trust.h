@@ -36,10 +36,17 @@ bool HostAndPathContain(const std::wstring& url, const std::wstring& text);
 
 class ExternalTrust {
 public:
+    // No document may call out.
+    ExternalTrust() = default;
     // Documents from `loginHost` and its subdomains may call out.
     explicit ExternalTrust(const std::string& loginHost);
     // Documents from the host of `url` (that host alone) may call out.
     void TrustHostOf(const std::string& url);
+    // The same for an address in UTF-16, its host read from that address
+    // itself (never from a code page's bytes, where a trail byte can be an
+    // "@" or a "/"); one whose scheme, user part or host holds anything but
+    // ASCII trusts nothing.
+    void TrustHostOf(const std::wstring& url);
     // Documents from `host` and its subdomains may call out. A text that is
     // not a host name is ignored, and so is a single label ("cn", "com"):
     // it would trust a whole top-level domain.

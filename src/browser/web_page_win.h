@@ -15,6 +15,8 @@ public:
     // The document as get_Document of the host gave it (the caller keeps
     // its own reference). False for null or a non-HTML document.
     bool AttachDocument(IDispatch* document);
+    // Lets go of the document: the page's functions are called no more.
+    void DetachDocument() { document_.Reset(); }
     bool GetScriptObject(ComPtr<IDispatch>& script);
     // Calls `name` with the comma-separated pieces of `arguments` (null:
     // none; at most 8, further ones ignored), each passed as a string.

@@ -3,7 +3,6 @@
 #include <exdispid.h>
 #include <mshtml.h>
 
-#include "browser/login_host.h"
 #include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
 #include "platform/connection_point_win.h"
@@ -58,7 +57,7 @@ STDMETHODIMP DocHostPolicy::GetHostInfo(DOCHOSTUIINFO* info) {
     return S_OK;
 }
 
-CWebUIController::CWebUIController() : trust_(kLoginHost), restricted_(new RestrictedHandler()) {}
+CWebUIController::CWebUIController() : restricted_(new RestrictedHandler()) {}
 
 CWebUIController::~CWebUIController() {
     // A connected browser holds a reference: it has let go by now.

@@ -74,11 +74,11 @@ public:
     BOOL BorderFlag() const override { return border_; }
     BOOL ScrollFlag() const override { return scroll_; }
     bool Connected() const { return cookie_ != 0; }
-    // Which documents may use window.external; until it is set, those of the
-    // login host alone.
+    // Which documents may use window.external; until it is set, none.
     void SetTrust(ExternalTrust trust) { trust_ = std::move(trust); }
     // Documents from the host of `url` may use window.external too.
     void TrustAddress(const std::string& url) { trust_.TrustHostOf(url); }
+    void TrustAddress(const std::wstring& url) { trust_.TrustHostOf(url); }
     // Documents from `host` and its subdomains may use window.external too.
     void TrustDomain(const std::string& host) { trust_.TrustDomain(host); }
     // The handler a document from `url` (as the browser gives it) gets:

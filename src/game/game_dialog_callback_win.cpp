@@ -110,9 +110,11 @@ std::optional<std::string> FieldText(const std::optional<std::wstring>& text) {
 
 void CGameDialog::OnJsCallClient(const DISPPARAMS* params) {
     if (!params || params->cArgs == 0 || !params->rgvarg) return;
-    // rgvarg holds the arguments last first.
+    // rgvarg holds the arguments last first. Only the command and its text
+    // count: any further ones a page passes are never read or copied.
     std::vector<ScriptValue> arguments;
-    for (UINT i = params->cArgs; i-- > 0;) arguments.push_back(ScriptValueOf(params->rgvarg[i]));
+    const UINT used = params->cArgs < 2 ? params->cArgs : 2;
+    for (UINT n = 0; n < used; ++n) arguments.push_back(ScriptValueOf(params->rgvarg[params->cArgs - 1 - n]));
     JsClientCall call = DecodeJsCallClient(arguments);
 
     switch (call.command) {

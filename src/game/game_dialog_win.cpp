@@ -321,7 +321,9 @@ bool CGameDialog::CreatePageHost() {
     // window.external for the deployment's own hosts, and for the game
     // page's host only when a trusted document led there.
     browser_->Controller().SetTrust(DeploymentTrust(config_, config_.Settings().loginHost));
-    if (pageUrlTrusted_) browser_->Controller().TrustAddress(gameUrl_);
+    // The host as the browser will read it: the address the code page's
+    // bytes stand for, not the bytes (a GBK trail byte can be an "@").
+    if (pageUrlTrusted_) browser_->Controller().TrustAddress(WideFromAnsi(gameUrl_.c_str()));
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(gameUrl_.c_str());
@@ -480,41 +482,47 @@ void CGameDialog::OnActivate(WPARAM wParam) {
 void CGameDialog::DocumentComplete(IDispatch* frame, const VARIANT* url) {
     if (!browser_) return;
     BSTR raw = BstrOf(url);
-    std::wstring wide = raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring();
-    std::string address = AnsiFromWide(wide);
-    ComPtr<IUnknown> top;
-    if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
+    const std::wstring address = raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring();
+    // A top-level document the window does not trust has replaced the
+    // game's own page: the page object of that page (its login frame's
+    // document, say) is gone with it, and nothing of the new one takes the
+    // right clicks. The game's own page completing again (a refresh, a
+    // jump within it) keeps the frame it holds.
+    if (IsTopLevelBrowser(frame) && !browser_->Controller().Trusts(address)) page_.DetachDocument();
+    // The login page, or a platform's test server on the local network,
+    // shows the page; only the game's own document becomes the page object.
+    const std::wstring marker = WideFromAnsi(LoginPageMarker(config_.Settings().loginHost).c_str());
+    const std::wstring localServer = L"192.168.1";
+    const bool loginPage = address.find(marker) != std::wstring::npos;
+    if (!loginPage && address.find(localServer) == std::wstring::npos) return;
     // The page object is the target of every right click and of
-    // clientCallJs: only the game's own document gets it, one the window
-    // trusts whose host and path (not its query or fragment, which any
-    // advert can write) carry the login marker.
-    const bool gameDocument = browser_->Controller().Trusts(wide);
-
-    const std::string marker = LoginPageMarker(config_.Settings().loginHost);
-    if (address.find(marker) != std::string::npos) {
-        // The top-level document, or the frame's own when a frame completed.
-        ComPtr<IUnknown> completed;
-        if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());
-        ComPtr<IDispatch> document;
-        if (gameDocument && HostAndPathContain(wide, WideFromAnsi(marker.c_str()))) {
-            if (completed && completed.Get() == top.Get()) {
-                document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
-            } else if (frame) {
-                ComPtr<IWebBrowser2> frameBrowser;
-                if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
-                    frameBrowser->get_Document(document.Put());
-            }
-        }
+    // clientCallJs: only a document the window trusts whose host and path
+    // (not its query or fragment, which any advert can write) carry the
+    // text, and that document itself, not the page around a frame of it.
+    if (browser_->Controller().Trusts(address) && HostAndPathContain(address, loginPage ? marker : localServer)) {
+        ComPtr<IDispatch> document = CompletedDocument(frame);
         if (document) page_.AttachDocument(document.Get());
-        RevealPage();
-        if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
-    } else if (address.find("192.168.1") != std::string::npos) {
-        // A platform's test server on the local network.
-        ComPtr<IDispatch> document;
-        if (gameDocument) document = ComPtr<IDispatch>::Adopt(browser_->get_Document());
-        if (document) page_.AttachDocument(document.Get());
-        RevealPage();
     }
+    RevealPage();
+    if (!loginPage) return;  // a test server leaves refresh as it is
+    if (CxSkinButton* refresh = FindButtonByType(kRefreshButtonType)) EnableWindow(refresh->Hwnd(), TRUE);
+}
+
+ComPtr<IDispatch> CGameDialog::CompletedDocument(IDispatch* frame) const {
+    if (!frame) return {};
+    if (IsTopLevelBrowser(frame)) return ComPtr<IDispatch>::Adopt(browser_->get_Document());
+    ComPtr<IWebBrowser2> frameBrowser;
+    ComPtr<IDispatch> document;
+    if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, frameBrowser.PutVoid())) && frameBrowser)
+        frameBrowser->get_Document(document.Put());
+    return document;
+}
+
+bool CGameDialog::IsTopLevelBrowser(IDispatch* frame) const {
+    ComPtr<IUnknown> top, completed;
+    if (IUnknown* control = browser_->GetControlUnknown()) control->QueryInterface(IID_IUnknown, top.PutVoid());
+    if (frame) frame->QueryInterface(IID_IUnknown, completed.PutVoid());
+    return top && completed.Get() == top.Get();
 }
 
 void CGameDialog::RevealPage() {

@@ -231,6 +231,10 @@ private:
     void CollapsePageHost();
     // Shows the page host's control at the page area's present size.
     void RevealPage();
+    // The document a completed browser object shows: the host's own for
+    // the top-level browser, a frame's own otherwise; null when none.
+    ComPtr<IDispatch> CompletedDocument(IDispatch* frame) const;
+    bool IsTopLevelBrowser(IDispatch* frame) const;
     // After a title button's command: the keys go to the page again.
     void GiveFocusBackToThePage();
     bool CreateTitleButtons(const CSkinImage& sheet);

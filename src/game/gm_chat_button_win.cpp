@@ -16,27 +16,27 @@ namespace {
 constexpr UINT kFlashIntervalMs = 500;
 constexpr UINT kFlashResolutionMs = 100;
 
-// A dialog of this thread owned by `owner` that shows: the window of a modal
-// loop running for it (an alert, a file dialog; the page's own dialogs are
-// of the system's dialog class). Shown, not enabled: a task-modal box of
-// the game window disables it for a while.
-struct OwnedDialogSearch {
+// Whether a modal loop may be running for `owner` (a page's alert, prompt,
+// file dialog or modal page): a window of this thread that it owns shows
+// (whatever its class: the engine's own dialogs are not of the system's
+// dialog class), or the owner is disabled, as a modal loop leaves it. A
+// task-modal box of the game window disables it for a while too, which
+// only delays its destruction.
+struct OwnedWindowSearch {
     HWND owner;
     bool found = false;
 };
 
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<OwnedDialogSearch*>(param);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0)
-        search->found = true;
+BOOL CALLBACK FindOwnedWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(param);
+    if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = true;
     return !search->found;
 }
 
-bool HasOwnedDialog(HWND owner) {
-    OwnedDialogSearch search{owner};
-    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+bool MayRunAModalLoop(HWND owner) {
+    if (!IsWindowEnabled(owner)) return true;
+    OwnedWindowSearch search{owner};
+    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -78,7 +78,7 @@ void CGameDialog::DestroyGmChatWhenIdle() {
     // The page's modal windows are owned by the chat window and show while
     // their loop runs; the posted message is dispatched by that loop too,
     // so it waits until the window has gone.
-    if (HasOwnedDialog(gmChat_->Hwnd())) {
+    if (MayRunAModalLoop(gmChat_->Hwnd())) {
         SetTimer(Hwnd(), kGmChatDestroyTimer, kGmChatDestroyRetryMs, nullptr);
         return;
     }

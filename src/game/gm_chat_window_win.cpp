@@ -170,7 +170,7 @@ void CGmChatWnd::OpenChatPage(const std::string& utf8Address) {
     // The chat page the platform named, and the deployment's own hosts, as
     // for the game page.
     browser_->Controller().SetTrust(DeploymentTrust(owner_.Config(), owner_.Config().Settings().loginHost));
-    browser_->Controller().TrustAddress(chatPageAddress_);
+    browser_->Controller().TrustAddress(WideFromAnsi(chatPageAddress_.c_str()));
     browser_->AttachController(FALSE);
     browser_->put_Silent(TRUE);
     browser_->Navigate(chatPageAddress_.c_str());

@@ -19,6 +19,7 @@ int CommandOf(const ScriptValue& value) {
     }
 }
 
+constexpr int kLinkButtonType = 1;
 constexpr int kServiceButtonType = 12;
 }  // namespace
 
@@ -59,6 +60,11 @@ bool IsRefusedLinkScheme(const std::string& scheme) {
                                            "ms-access", "ms-visio",     "ms-project", "ms-publisher"};
     return std::any_of(std::begin(kRefused), std::end(kRefused),
                        [&](const char* refused) { return scheme == refused; });
+}
+
+bool TitleButtonOpensLink(const GameButtonItem& button, const std::vector<std::string>& linkSchemes) {
+    if (button.type == kServiceButtonType) return true;
+    return button.type == kLinkButtonType && IsAcceptableServiceLink(button.url, ServiceLinkSchemes({}, linkSchemes));
 }
 
 bool IsAcceptableServiceLink(const std::string& text, const std::vector<std::string>& allowedSchemes) {

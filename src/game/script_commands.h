@@ -63,6 +63,14 @@ bool IsRefusedLinkScheme(const std::string& scheme);
 // letters and UNC paths never are.
 bool IsAcceptableServiceLink(const std::string& text, const std::vector<std::string>& allowedSchemes);
 
+// Whether a title button opens its configured url through the shell when
+// clicked: a link button (type 1) only an address of http, https or a
+// scheme of the deployer's linkSchemes (never "_blank", a file or a
+// program's name, which the shell would look for in the working folder);
+// the customer-service button (type 12) its url as the deployer wrote it;
+// no other button.
+bool TitleButtonOpensLink(const GameButtonItem& button, const std::vector<std::string>& linkSchemes);
+
 // The title text after command 6: the configured title, "-" and the text,
 // cut to the 255 bytes of the title field at a whole character.
 std::string TitleWithSuffix(const char* title, const std::string& suffix);

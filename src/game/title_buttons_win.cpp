@@ -3,6 +3,7 @@
 #include "config/skin_image_win.h"
 #include "game/game_dialog_win.h"
 #include "game/layout_win.h"
+#include "game/script_commands.h"
 
 namespace {
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE;
@@ -42,7 +43,7 @@ bool CGameDialog::CreateTitleButtons(const CSkinImage& sheet) {
         // The GM chat button stretches its pictures: its width follows the GM's name.
         button->ApplySkin(states.normal, states.pressed, states.hover, nullptr, nullptr, nullptr,
                           item.type == kGmChatButtonType ? 1 : 0, 0, 0);
-        if (item.type == kLinkButtonType || item.type == kServiceButtonType) button->SetLinkUrl(item.url);
+        if (TitleButtonOpensLink(item, config_.Settings().linkSchemes)) button->SetLinkUrl(item.url);
         if (item.tips[0]) button->SetTipText(item.tips);
         button->SetCaptionColour(COLORREF(item.color));
         button->SetRecordIndex(int32_t(i));

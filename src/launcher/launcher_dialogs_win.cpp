@@ -1,12 +1,15 @@
 #include "launcher/launcher_dialogs_win.h"
 
 #include <exdispid.h>
+#include <mshtml.h>
+#include <servprov.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "browser/external_trust.h"
 #include "browser/login_host.h"
@@ -60,6 +63,48 @@ std::wstring LocationOf(IDispatch* frame) {
 }
 
 bool ShowsNothingYet(const std::wstring& location) { return location.empty() || location == L"about:blank"; }
+
+// The browser object of the frame, or the top-level browser, that holds a
+// frame's browser object; null when it tells none. Its Parent names the
+// containing browser, or the containing document or window, whose browser
+// the document's window gives through its services.
+ComPtr<IWebBrowser2> ContainingBrowserOf(IWebBrowser2* frame) {
+    ComPtr<IDispatch> parent;
+    if (FAILED(frame->get_Parent(parent.Put())) || !parent) return {};
+    ComPtr<IWebBrowser2> browser;
+    if (SUCCEEDED(parent->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) && browser) return browser;
+    ComPtr<IServiceProvider> services;
+    ComPtr<IHTMLDocument2> document;
+    ComPtr<IHTMLWindow2> window;
+    if (SUCCEEDED(parent->QueryInterface(IID_IHTMLDocument2, document.PutVoid())) && document) {
+        if (FAILED(document->get_parentWindow(window.Put())) || !window) return {};
+        window->QueryInterface(IID_IServiceProvider, services.PutVoid());
+    } else {
+        parent->QueryInterface(IID_IServiceProvider, services.PutVoid());
+    }
+    if (!services) return {};
+    if (FAILED(services->QueryService(IID_IWebBrowserApp, IID_IWebBrowser2, browser.PutVoid()))) return {};
+    return browser;
+}
+
+// The locations of the browser object that navigates and of each browser
+// holding it, up to and with the web area's top-level browser `top`; empty
+// when the chain does not lead there (a frame that names no container, a
+// loop), so that a frame whose surroundings are unknown vouches for nothing.
+std::vector<std::wstring> LocationsUpToTop(IDispatch* navigating, IUnknown* top) {
+    constexpr int kDeepestFrame = 32;  // far beyond any page's nesting; ends a loop
+    ComPtr<IWebBrowser2> browser;
+    if (!navigating || FAILED(navigating->QueryInterface(IID_IWebBrowser2, browser.PutVoid())) || !browser) return {};
+    std::vector<std::wstring> locations;
+    for (int depth = 0; browser && depth < kDeepestFrame; ++depth) {
+        locations.push_back(LocationOf(browser.Get()));
+        if (SameObject(browser.Get(), top)) return locations;
+        ComPtr<IWebBrowser2> container = ContainingBrowserOf(browser.Get());
+        if (container && SameObject(container.Get(), browser.Get())) break;
+        browser = std::move(container);
+    }
+    return {};
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -253,7 +298,8 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
     // moment, never an address asked for earlier (one that answered 204 or
     // was a download shows nothing), or the launcher's own request.
     std::wstring location = LocationOf(frame);
-    bool topLevel = !webAreas_.empty() && SameObject(frame, webAreas_.front()->GetControlUnknown());
+    IUnknown* top = webAreas_.empty() ? nullptr : webAreas_.front()->GetControlUnknown();
+    bool topLevel = top && SameObject(frame, top);
     bool launchersOwn = false;
     if (topLevel) {
         // Asked for in the code page's bytes: the browser was given them as Navigate turned them.
@@ -268,9 +314,12 @@ void CLauncherStandardDlg::OnBeforeNavigate2(IDispatch* frame, const VARIANT* ur
     }
     if (!ReachesGamePage(address, WideFromAnsi(Config().GameHeader()))) return;
     // A catch nobody vouches for (an advert's frame, a site the player went
-    // on to) is no login leading to the game: it goes nowhere, and the
-    // launcher stays on its page.
-    if (!CatchIsVouchedFor(launchersOwn, location, DeploymentTrust(Config(), Config().Settings().loginHost))) {
+    // on to, a trusted page inside another site's frame) is no login
+    // leading to the game: it goes nowhere, and the launcher stays on its
+    // page. A page can set the address of any frame it holds, so the frame
+    // and every document around it up to the top must be trusted.
+    if (!CatchIsVouchedFor(launchersOwn, LocationsUpToTop(frame, top),
+                           DeploymentTrust(Config(), Config().Settings().loginHost))) {
         *cancel = VARIANT_TRUE;
         return;
     }

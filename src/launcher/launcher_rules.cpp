@@ -1,5 +1,7 @@
 #include "launcher/launcher_rules.h"
 
+#include <algorithm>
+
 #include "game/script_commands.h"
 
 namespace {
@@ -10,9 +12,12 @@ bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader) {
     return url.find(gameHeader) != std::wstring::npos;
 }
 
-bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
+bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::vector<std::wstring>& locationsUpToTop,
                        const ExternalTrust& trust) {
-    return launchersOwnNavigation || trust.Allows(navigatingDocument);
+    if (launchersOwnNavigation) return true;
+    return !locationsUpToTop.empty() &&
+           std::all_of(locationsUpToTop.begin(), locationsUpToTop.end(),
+                       [&](const std::wstring& location) { return trust.Allows(location); });
 }
 
 bool LauncherButtonOpensLink(const LinkItem& link, const std::vector<std::string>& linkSchemes) {

@@ -14,12 +14,18 @@ bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader);
 
 // Whether a caught game address is vouched for, so that the game window may
 // open it (and trust it: its documents get window.external): the launcher
-// itself navigated there (its start address), or the document that
-// navigates is trusted, decided on its location at that moment: the one
-// the browser shows, never an address merely asked for earlier (a 204, a
-// download, a navigation superseded at once). Any other catch (an advert's
-// frame, a site the player went on to) is cancelled, and the launcher stays.
-bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::wstring& navigatingDocument,
+// itself navigated there (its start address), or every document from the
+// one that navigates up to the web area's top document is trusted, each
+// decided on its location at that moment: the one the browser shows, never
+// an address merely asked for earlier (a 204, a download, a navigation
+// superseded at once). `locationsUpToTop` holds the navigating browser's
+// location, then its parent frames', the top document's last; it is empty
+// when that chain could not be followed to the top. A trusted document
+// framed by an untrusted one (the login page or a framable error page of
+// the login host inside another site, or inside an advert's frame) vouches
+// for nothing: the page around it can set its frame's address. Any other
+// catch is cancelled, and the launcher stays.
+bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::vector<std::wstring>& locationsUpToTop,
                        const ExternalTrust& trust);
 
 // Whether a launcher button opens its url through the shell when clicked:

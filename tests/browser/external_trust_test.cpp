@@ -181,6 +181,30 @@ TEST(ExternalTrust, AHostInAnotherScriptJoinsNothing) {
     EXPECT_FALSE(trust.Allows("http://\xd6\xd0\xb9\xfa.example/play"));
 }
 
+// An address in UTF-16 trusts the host that address names, read from it
+// and not from a code page's bytes (in GBK, "\u4e02" is 0x81 0x40, whose
+// trail byte is an "@" that would end a user part), and one holding
+// anything but ASCII in its scheme, user part or host trusts nothing.
+TEST(ExternalTrust, AUtf16AddressTrustsTheHostItNames) {
+    struct Case {
+        const wchar_t* url;
+        const char* trusted;  // a document that is then trusted, or null
+        const char* untrusted;
+    } cases[] = {
+        {L"http://s1.game.example:8080/play?skey=7&n=\u2603", "http://s1.game.example/", "http://game.example/"},
+        {L"http://www.evil\u4e02victim.example/play", nullptr, "http://victim.example/"},
+        {L"http://user\u00f1@victim.example/play", nullptr, "http://victim.example/"},
+        {L"about:blank", nullptr, "http://localhost/"},
+    };
+    for (const Case& c : cases) {
+        ExternalTrust trust;
+        trust.TrustHostOf(std::wstring(c.url));
+        if (c.trusted) EXPECT_TRUE(trust.Allows(std::string(c.trusted))) << c.trusted;
+        EXPECT_FALSE(trust.Allows(std::string(c.untrusted))) << c.untrusted;
+        EXPECT_FALSE(trust.Allows(std::wstring(L"http://www.evil\u4e02victim.example/")));
+    }
+}
+
 TEST(HostAndPathContain, NotInTheQueryOrFragment) {
     const std::wstring marker = L".game.localhost/login";
     EXPECT_TRUE(HostAndPathContain(L"http://www.game.localhost/login?from=play", marker));

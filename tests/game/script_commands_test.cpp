@@ -132,6 +132,29 @@ TEST(ServiceLinkSchemes, ARefusedSchemeStaysRefusedWhateverIsConfigured) {
     EXPECT_TRUE(IsAcceptableServiceLink("https://kf.example.com/", schemes));
 }
 
+// A link button opens only what the game window's links take; the
+// service button its configured url as written; other buttons nothing.
+TEST(TitleButtonOpensLink, LinkButtonsOnlyWithWebOrListedSchemes) {
+    const std::vector<std::string> listed = {"tencent", "file"};
+    struct Case {
+        int type;
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {1, "http://www.example.com/forum", true},
+        {1, "HTTPS://pay.example.com/", true},
+        {1, "tencent://message/?uin=1", true},
+        {1, "_blank", false},                          // a program's name to the shell
+        {1, "file:///C:/Windows/notepad.exe", false},  // refused even when listed
+        {1, "C:\\Windows\\notepad.exe", false},
+        {1, "", false},
+        {12, "weixin://dl/chat", true},  // the deployer's own service link, as written
+        {5, "http://www.example.com/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleButtonOpensLink(Button(c.type, c.url), listed), c.opens) << c.type << " " << c.url;
+}
+
 TEST(TitleWithSuffix, JoinsWithAHyphenAndKeepsTheField) {
     const std::string title = "\xD0\xC7\xB3\xBD";  // "星辰" in GBK
     EXPECT_EQ(TitleWithSuffix(title.c_str(), "S2"), title + "-S2");

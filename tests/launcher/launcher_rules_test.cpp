@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,30 +17,39 @@ TEST(ReachesGamePage, IsAnExactSubstringTest) {
     EXPECT_TRUE(ReachesGamePage(L"about:blank", L""));  // an empty text is in every address
 }
 
-// The login page's own navigation, or a frame of a trusted document, may
-// lead the game window's trust to the game address; any other frame not.
-TEST(CatchIsVouchedFor, TheLaunchersOwnNavigationOrATrustedDocumentOnly) {
+// The login page's own navigation, or a trusted frame of trusted documents
+// up to the top, may lead the game window's trust to the game address; any
+// other catch not.
+TEST(CatchIsVouchedFor, TheLaunchersOwnNavigationOrTrustedDocumentsUpToTheTop) {
     ExternalTrust trust("game.localhost");
     trust.TrustHostOf("http://127.0.0.1:18080/login");
+    const std::wstring login = L"http://127.0.0.1:18080/login?next=1";
+    const std::wstring passport = L"http://passport.game.localhost/sso";
+    const std::wstring advert = L"http://ads.example.net/banner";
     struct Case {
         const char* name;
         bool launchersOwn;
-        const wchar_t* navigatingDocument;
+        std::vector<std::wstring> locationsUpToTop;  // the navigating browser's first
         bool widens;
     } cases[] = {
-        {"the launcher's own start address", true, L"about:blank", true},
-        {"the login page navigating its browser", false, L"http://127.0.0.1:18080/login?next=1", true},
-        {"a site the player went on to, navigating the browser", false, L"http://ads.example.net/", false},
-        {"a frame of the login host", false, L"http://passport.game.localhost/sso", true},
-        {"a frame of the deployer's login page", false, L"http://127.0.0.1:18080/login?frame=1", true},
-        {"an advert's frame", false, L"http://ads.example.net/banner", false},
-        {"a frame that is a share of a trusted host", false, L"file://game.localhost/share/x.html", false},
-        {"a blank frame", false, L"about:blank", false},
-        {"a frame that tells no address", false, L"", false},
-        {"a host that a code page would cut short", false, L"http://www.game.localhost\u2603.evil.example/", false},
+        {"the launcher's own start address", true, {L"about:blank"}, true},
+        {"the login page navigating its browser", false, {login}, true},
+        {"a site the player went on to, navigating the browser", false, {L"http://ads.example.net/"}, false},
+        {"a frame of the login host in the login page", false, {passport, login}, true},
+        {"a frame of the deployer's login page in it", false, {L"http://127.0.0.1:18080/login?frame=1", login}, true},
+        {"an advert's frame", false, {advert, login}, false},
+        {"the login page framed by another site", false, {login, L"http://evil.example/"}, false},
+        {"a login-host page in an advert's frame of the login page", false, {passport, advert, login}, false},
+        {"trusted documents three deep", false, {passport, L"http://www.game.localhost/", login}, true},
+        {"a trusted frame whose chain to the top is unknown", false, {}, false},
+        {"a frame that is a share of a trusted host", false, {L"file://game.localhost/share/x.html", login}, false},
+        {"a blank frame", false, {L"about:blank", login}, false},
+        {"a frame that tells no address", false, {L"", login}, false},
+        {"a host that a code page would cut short", false, {L"http://www.game.localhost\u2603.evil.example/", login},
+         false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CatchIsVouchedFor(c.launchersOwn, c.navigatingDocument, trust), c.widens) << c.name;
+        EXPECT_EQ(CatchIsVouchedFor(c.launchersOwn, c.locationsUpToTop, trust), c.widens) << c.name;
 }
 
 TEST(LauncherButtonOpensLink, OnlyLinkButtonsWithTheGameWindowsSchemes) {

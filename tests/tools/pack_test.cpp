@@ -224,6 +224,8 @@ const BrokenCase kBroken[] = {
     {"broken sprite sheet", [](DeploymentCopy& d) { d.Truncate("config/style.png", 200); }, Finding::kError,
      "config/style.png", "cannot be decoded"},
     {"no logo", [](DeploymentCopy& d) { d.Remove("config/logo.png"); }, Finding::kError, "config/logo.png", "logo"},
+    {"game window link button of a scheme it does not open", Set("gamebutton10", "url", "_blank"),
+     Finding::kWarning, "config/cg.txt [gamebutton10] url", "opens only http, https or a scheme listed in linkSchemes"},
     {"button picture number out of range", Set("gamebutton1", "image", "21"), Finding::kError,
      "config/cg.txt [gamebutton1] image", "names no [gamePic%d]"},
     {"frame piece number out of range", Set("global", "edgeImage3", "0"), Finding::kError,

@@ -111,19 +111,44 @@ STDMETHODIMP ScriptDouble::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* par
     return S_OK;
 }
 
+namespace {
+// Whether a connection point's enumerators hand out a reference of their
+// own with each sink, as COM asks of them. Wine's do not (measured:
+// releasing what one handed out ended a counted sink while it was still
+// connected). Asked of the first sink by two enumerators, the first answer
+// held: the count rises only if Next adds a reference. What was taken is
+// given back.
+bool NextAddsAReference(IConnectionPoint* point) {
+    ComPtr<IEnumConnections> one, another;
+    if (FAILED(point->EnumConnections(one.Put())) || FAILED(point->EnumConnections(another.Put()))) return false;
+    CONNECTDATA first, again;
+    if (one->Next(1, &first, nullptr) != S_OK) return false;
+    ULONG before = first.pUnk->AddRef();
+    first.pUnk->Release();
+    bool adds = false;
+    if (another->Next(1, &again, nullptr) == S_OK) {
+        ULONG after = again.pUnk->AddRef();
+        again.pUnk->Release();
+        adds = after > before;
+        if (adds) again.pUnk->Release();
+    }
+    if (adds) first.pUnk->Release();
+    return adds;
+}
+}  // namespace
+
 void FireBrowserEvent(IUnknown* control, DISPID dispid, std::vector<VARIANT> argumentsLastFirst) {
     ComPtr<IConnectionPoint> point;
     ASSERT_TRUE(SUCCEEDED(FindConnectionPoint(control, DIID_DWebBrowserEvents2, point)));
+    const bool handedOutWithAReference = NextAddsAReference(point.Get());
     ComPtr<IEnumConnections> connections;
     ASSERT_TRUE(SUCCEEDED(point->EnumConnections(connections.Put())));
     CONNECTDATA connection;
     while (connections->Next(1, &connection, nullptr) == S_OK) {
-        // Wine's enumerator hands out the sinks without a reference of
-        // their own (measured: releasing it ended a counted sink while it
-        // was still connected), so only the sink's own one is released.
         ComPtr<IDispatch> sink;
         connection.pUnk->QueryInterface(IID_IDispatch, sink.PutVoid());
         DISPPARAMS params{argumentsLastFirst.data(), nullptr, UINT(argumentsLastFirst.size()), 0};
         if (sink) sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        if (handedOutWithAReference) connection.pUnk->Release();
     }
 }

@@ -13,6 +13,7 @@
 #include "browser/login_host.h"
 #include "check_context.h"
 #include "game/game_layout.h"
+#include "game/script_commands.h"
 #include "game/side_window_rules.h"
 #include "game/shortcut_table.h"
 #include "support/web_address.h"
@@ -161,6 +162,9 @@ private:
                             "a button of type " + std::to_string(item.type) + " binds no key");
             if ((item.type == kLinkButtonType || item.type == kServiceButtonType) && !item.url[0])
                 check_.Warn(Where(ButtonSection(i), "url"), "empty: the button opens nothing");
+            else if (item.type == kLinkButtonType && !TitleButtonOpensLink(item, config_.Settings().linkSchemes))
+                check_.Warn(Where(ButtonSection(i), "url"),
+                            "the link button opens only http, https or a scheme listed in linkSchemes: it opens nothing");
         }
     }
 

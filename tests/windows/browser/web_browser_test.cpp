@@ -241,6 +241,7 @@ TEST(BrowserHostLifetime, DocumentsKeepTheirHandlersPastTheHostAndOleShutdown) {
         RECT r{0, 0, 200, 100};
         ASSERT_TRUE(host->Create("", kHostStyle, r, owner.Hwnd(), kHostId));
         host->SetExternal(&external);
+        host->Controller().SetTrust(ExternalTrust(kLoginHost));
         ASSERT_TRUE(host->AttachController(FALSE));
         FakeFrame trustedFrame(&trusted), untrustedFrame(&untrusted);
         FireNavigateComplete(*host, trustedFrame.Dispatch(), L"http://www." CLIENT_LOGIN_HOST_W L"/login");

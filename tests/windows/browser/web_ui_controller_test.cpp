@@ -148,6 +148,7 @@ TEST_P(ExternalTrustRule, DecidesPerDocument) {
     CWebUIController& controller = *owner;
     ScriptDouble bridge;
     controller.SetExternal(&bridge);
+    controller.SetTrust(ExternalTrust(kLoginHost));
     controller.TrustAddress("http://game.example.com/play");
     FakeCustomDoc document;
     FakeFrame frame(&document);
@@ -167,6 +168,22 @@ TEST_P(ExternalTrustRule, DecidesPerDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ExternalTrustRule, testing::ValuesIn(kTrust));
+
+// Until its owner says which documents it trusts, a controller hands its
+// external object to none, the login host's included.
+TEST(WebUIController, TrustsNoDocumentUntilItsOwnerSays) {
+    ControllerReference owner;
+    CWebUIController& controller = *owner;
+    ScriptDouble bridge;
+    controller.SetExternal(&bridge);
+    FakeCustomDoc document;
+    FakeFrame frame(&document);
+    ASSERT_EQ(NavigateComplete(controller, frame.Dispatch(), L"http://passport." CLIENT_LOGIN_HOST_W L"/login"), S_OK);
+    ASSERT_NE(document.installed, nullptr);
+    IDispatch* external = reinterpret_cast<IDispatch*>(0x99);
+    EXPECT_EQ(document.installed->GetExternal(&external), S_OK);
+    EXPECT_EQ(external, nullptr);
+}
 
 // An external object that counts its references, as a COM object's owner
 // and the page engine rely on.

@@ -22,6 +22,7 @@
 #include "game/gm_chat_window_win.h"
 #include "game/layout_win.h"
 #include "game/title_band_pixels.h"
+#include "platform/com_types_win.h"
 #include "platform/shell_open_win.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST_F(GamePage, JsCallClientSixAppendsToTheTitleAndOnlyAsAString) {
         // VT_INT counts as an integer.
         EXPECT_EQ(CallAsScript(External(), L"JsCallClient", {IntArgument(6, VT_INT), TextArgument(L"S3")}), S_OK);
         EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S3");
+        // Arguments after the text are never read: a third that no
+        // conversion could read (a string pointer into the first page of
+        // memory) is left alone.
+        Bstr text(L"S4");
+        VARIANT lastFirst[3];
+        for (VARIANT& argument : lastFirst) VariantInit(&argument);
+        lastFirst[0].vt = VT_BSTR;
+        lastFirst[0].bstrVal = reinterpret_cast<BSTR>(sizeof(void*));
+        lastFirst[1].vt = VT_BSTR;
+        lastFirst[1].bstrVal = text.Get();
+        lastFirst[2].vt = VT_INT;
+        lastFirst[2].intVal = 6;
+        DISPID id = 0;
+        LPOLESTR name = const_cast<LPOLESTR>(L"JsCallClient");
+        ASSERT_EQ(External()->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        DISPPARAMS params{lastFirst, nullptr, 3, 0};
+        EXPECT_EQ(External()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                     nullptr),
+                  S_OK);
+        EXPECT_EQ(dialog_->TitleText(), kTitleGbk + "-S4");
     })});
 }
 
@@ -137,6 +158,25 @@ TEST_F(GamePage, JsCallClientSixPaintsTheTitleBoxAloneAndAtOnce) {
         for (const auto& button : dialog_->Buttons())
             EXPECT_EQ(paints.Of(button->Hwnd()), 0) << "title button " << int(button->GetTag());
         EXPECT_EQ(paints.Of(Host()), 0) << "nor the page";
+    })});
+}
+
+// A link button whose configured url is no web address (the "_blank" a
+// deployer may copy from the launcher's buttons, a file) opens nothing:
+// the shell would look for a program of that name in the working folder.
+TEST_F(GamePage, ALinkButtonOpensOnlyAWebAddress) {
+    std::vector<GameButtonItem*> links;
+    for (GameButtonItem& item : config_->GameButtons())
+        if (item.type == kLinkButtonType) links.push_back(&item);
+    ASSERT_EQ(links.size(), 2u) << "the sample's two link buttons";
+    std::snprintf(links[0]->url, sizeof links[0]->url, "%s", "_blank");
+    const std::string kept = links[1]->url;
+    ASSERT_EQ(kept.rfind("http", 0), 0u);
+    PlayModal(*dialog_, {Do([&] {
+        std::vector<std::string> opened;
+        for (const auto& button : dialog_->Buttons())
+            if (button->GetTag() == kLinkButtonType) opened.push_back(button->GetLinkUrl());
+        EXPECT_EQ(opened, (std::vector<std::string>{"", kept}));
     })});
 }
 
@@ -402,6 +442,8 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
         for (const wchar_t* other : {L"http://ads.example.com/frame", L"http://ads.example/x?r=.game.localhost/login",
                                      L"http://ads.example/x#.game.localhost/login",
                                      L"http://ads.example/.game.localhost/login",
+                                     L"http://www.game.localhost/play?r=.game.localhost/login",
+                                     L"http://www.game.localhost/play#.game.localhost/login",
                                      L"http://www.game.localhost\u2603.evil.example/.game.localhost/login",
                                      L"file://passport.game.localhost/login"}) {
             FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
@@ -411,6 +453,44 @@ TEST_F(GamePage, ACompletedLoginFrameIsThePageScriptIsCalledOn) {
         AttachScriptDouble();
         dialog_->CallClientCallJs(7, "");
         ASSERT_EQ(script_.calls.size(), 1u);
+        EXPECT_EQ(script_.calls[0].arguments, std::vector<std::wstring>{L"7"});
+    })});
+}
+
+// A top-level document the window does not trust has replaced the game's
+// page: the page object attached from the game's page goes with it. The
+// game's own page completing again keeps it.
+TEST_F(GamePage, AnUntrustedTopLevelDocumentEndsThePageObject) {
+    PlayModal(*dialog_, {Do([&] {
+        AttachScriptDouble();
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://www.game.localhost/play#again");
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_EQ(script_.calls.size(), 1u) << "the game's own page kept its login frame";
+        FireDocumentComplete(*dialog_, TopLevelBrowser(*dialog_), L"http://ads.example/landing");
+        dialog_->CallClientCallJs(7, "");
+        EXPECT_EQ(script_.calls.size(), 1u) << "the game page's object still called after another site's page replaced it";
+    })});
+}
+
+// A platform's test server on the local network: its own document (a frame
+// of it here) becomes the page object when the window trusts it and the
+// server's address lies in its host or path, never the page around it, and
+// never a trusted document that merely names such an address in its query.
+TEST_F(GamePage, ALocalTestServerFrameIsThePageOnlyWhenItIsTrusted) {
+    PlayModal(*dialog_, {Do([&] {
+        dialog_->Browser()->Controller().TrustAddress("http://192.168.1.20/game/play");
+        for (const wchar_t* other : {L"http://www.game.localhost/x?ip=192.168.1.5",
+                                     L"http://www.game.localhost/x#192.168.1.5",
+                                     L"http://ads.example/192.168.1.5/banner", L"http://192.168.1.21/game/play",
+                                     L"file://192.168.1.20/game/play"}) {
+            FireDocumentComplete(*dialog_, frame_.Dispatch(), other);
+            dialog_->CallClientCallJs(7, "");
+            EXPECT_TRUE(script_.calls.empty()) << other;
+        }
+        EXPECT_TRUE(IsShown(Host())) << "the page is shown all the same";
+        FireDocumentComplete(*dialog_, frame_.Dispatch(), L"http://192.168.1.20/game/play");
+        dialog_->CallClientCallJs(7, "");
+        ASSERT_EQ(script_.calls.size(), 1u) << "the completed frame's own document is the page";
         EXPECT_EQ(script_.calls[0].arguments, std::vector<std::wstring>{L"7"});
     })});
 }
@@ -528,6 +608,22 @@ TEST(CaughtGameAddress, ItsHostIsTrustedOnlyWhenTheCatchWas) {
                 << "a server of the deployment";
         })});
     }
+}
+
+// The caught address is the code page's bytes (GBK): its host is read from
+// the address they stand for. "\u4e02" is 0x81 0x40 in GBK, whose trail
+// byte is an "@": read from the bytes, the host would be "victim.example".
+TEST(CaughtGameAddress, ItsHostIsReadFromTheAddressNotFromTheBytes) {
+    ASSERT_EQ(GetACP(), 936u) << "the players' code page";
+    auto config = LoadSampleConfig();
+    CGameDialog dialog(*config);
+    dialog.SetPageUrl("http://www.evil\x81\x40victim.example/play?x=gameheader");
+    dialog.SetPageUrlTrusted(true);
+    PlayModal(dialog, {Do([&] {
+        EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), L"http://victim.example/"), nullptr);
+        EXPECT_EQ(ExternalOfADocumentAt(*dialog.Browser(), L"http://www.evil\u4e02victim.example/play"), nullptr)
+            << "a host in another script is no name a browser sends";
+    })});
 }
 
 // --- The service link's schemes ----------------------------------------------------------

@@ -379,55 +379,106 @@ HWND WindowOwnedBy(HWND owner) {
     return search.found;
 }
 
+// A page's dialog of the engine's own class (prompt(), showModalDialog) and
+// its loop, owned by `owner`: it ends when it is told IDOK. `hidden`: the
+// loop runs before its window shows, its owner disabled as a modal loop
+// leaves it. The dialog's window is kept in `*box` while it runs.
+constexpr wchar_t kPageDialogClass[] = L"PageDialogFrame";
+LRESULT CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        DestroyWindow(window);
+        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wakes the loop
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+void RunPageDialog(HWND owner, bool hidden, HWND* box) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &PageDialogProc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = kPageDialogClass;
+    RegisterClassW(&type);  // fails harmlessly once registered
+    if (hidden) EnableWindow(owner, FALSE);
+    *box = CreateWindowExW(0, kPageDialogClass, L"prompt", WS_POPUP | WS_CAPTION | (hidden ? 0 : WS_VISIBLE), 20, 20,
+                           240, 120, owner, nullptr, type.hInstance, nullptr);
+    MSG message;
+    while (IsWindow(*box)) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) PostQuitMessage(int(message.wParam));
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (hidden) EnableWindow(owner, TRUE);
+    *box = nullptr;
+}
+
 // The chat page may be inside a modal loop of its own (a script's alert, a
-// file dialog) when the player presses the game window's close button:
-// the chat window is hidden at once and destroyed only once that loop has
-// returned, never under the page's running script.
+// prompt of the engine's own dialog class, a file dialog) when the player
+// presses the game window's close button: the chat window is hidden at
+// once and destroyed only once that loop has returned, never under the
+// page's running script.
 TEST_F(SideWindows, TheCloseButtonDestroysTheChatWindowOnlyAfterItsPagesModalLoop) {
-    LoopbackServer server(404, "");
-    Make(server);
     static HWND chatWindow;
     static bool boxReturned;
-    chatWindow = nullptr;
-    boxReturned = false;
-    HWND chatBox = nullptr;
-    bool aliveUnderItsLoop = false, aliveAfterTheConfirmation = false;
-    Play({Do([&] {
-              ASSERT_TRUE(Chat());
-              chatWindow = Chat()->Hwnd();
-              // The page's alert: a modal loop owned by the chat window, run
-              // from a timer so that the steps go on inside it.
-              SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
-                  KillTimer(nullptr, timer);
-                  MessageBoxW(chatWindow, L"from the chat page", L"alert", MB_OK);
-                  boxReturned = true;
-              });
-          }),
-          WaitUntil([&] { return (chatBox = WindowOwnedBy(chatWindow)) != nullptr; }), Do([&] {
-              Command(kTitleButtonCommandBase + kCloseButtonType);
-          }),
-          WaitUntil([&] {
-              HWND confirmation = WindowOwnedBy(dialog_->Hwnd());
-              if (!confirmation) return false;
-              aliveUnderItsLoop = IsWindow(chatWindow) && !IsWindowVisible(chatWindow) && !Chat();
-              PostMessageW(confirmation, WM_COMMAND, IDCANCEL, 0);
-              return true;
-          }),
-          WaitUntil([&] { return !WindowOwnedBy(dialog_->Hwnd()); }), Do([&] {
-              DWORD start = GetTickCount();
-              while (GetTickCount() - start < 300) {  // several retries
-                  MSG message;
-                  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-                  Sleep(10);
-              }
-              aliveAfterTheConfirmation = IsWindow(chatWindow) && !boxReturned;
-              PostMessageW(chatBox, WM_COMMAND, IDOK, 0);  // the alert is answered
-          }),
-          WaitUntil([&] { return boxReturned && !IsWindow(chatWindow); })});
-    EXPECT_TRUE(aliveUnderItsLoop) << "hidden and taking no calls, but not destroyed under the page's loop";
-    EXPECT_TRUE(aliveAfterTheConfirmation) << "still waiting for the page's loop";
-    EXPECT_TRUE(boxReturned);
-    EXPECT_FALSE(IsWindow(chatWindow)) << "destroyed once the loop had returned";
+    enum Loop { kMessageBox, kEngineDialog, kBeforeItsWindowShows };
+    static Loop loop;
+    static HWND pageDialog;
+    for (Loop kind : {kMessageBox, kEngineDialog, kBeforeItsWindowShows}) {
+        SCOPED_TRACE(kind == kMessageBox     ? "a message box"
+                     : kind == kEngineDialog ? "a dialog of the engine's own class"
+                                             : "a loop whose window does not show yet");
+        LoopbackServer server(404, "");
+        Make(server);
+        chatWindow = nullptr;
+        boxReturned = false;
+        loop = kind;
+        pageDialog = nullptr;
+        HWND chatBox = nullptr;
+        bool aliveUnderItsLoop = false, aliveAfterTheConfirmation = false;
+        Play({Do([&] {
+                  ASSERT_TRUE(Chat());
+                  chatWindow = Chat()->Hwnd();
+                  // The page's dialog: a modal loop owned by the chat window,
+                  // run from a timer so that the steps go on inside it.
+                  SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                      KillTimer(nullptr, timer);
+                      if (loop == kMessageBox)
+                          MessageBoxW(chatWindow, L"from the chat page", L"alert", MB_OK);
+                      else
+                          RunPageDialog(chatWindow, loop == kBeforeItsWindowShows, &pageDialog);
+                      boxReturned = true;
+                  });
+              }),
+              WaitUntil([&] { return (chatBox = pageDialog ? pageDialog : WindowOwnedBy(chatWindow)) != nullptr; }),
+              Do([&] {
+                  Command(kTitleButtonCommandBase + kCloseButtonType);
+              }),
+              WaitUntil([&] {
+                  HWND confirmation = WindowOwnedBy(dialog_->Hwnd());
+                  if (!confirmation) return false;
+                  aliveUnderItsLoop = IsWindow(chatWindow) && !IsWindowVisible(chatWindow) && !Chat();
+                  PostMessageW(confirmation, WM_COMMAND, IDCANCEL, 0);
+                  return true;
+              }),
+              WaitUntil([&] { return !WindowOwnedBy(dialog_->Hwnd()); }), Do([&] {
+                  DWORD start = GetTickCount();
+                  while (GetTickCount() - start < 300) {  // several retries
+                      MSG message;
+                      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                      Sleep(10);
+                  }
+                  aliveAfterTheConfirmation = IsWindow(chatWindow) && !boxReturned;
+                  PostMessageW(chatBox, WM_COMMAND, IDOK, 0);  // the dialog is answered
+              }),
+              WaitUntil([&] { return boxReturned && !IsWindow(chatWindow); })});
+        EXPECT_TRUE(aliveUnderItsLoop) << "hidden and taking no calls, but not destroyed under the page's loop";
+        EXPECT_TRUE(aliveAfterTheConfirmation) << "still waiting for the page's loop";
+        EXPECT_TRUE(boxReturned);
+        EXPECT_FALSE(IsWindow(chatWindow)) << "destroyed once the loop had returned";
+    }
 }
 
 // --- The flashing GM button --------------------------------------------------------------

@@ -335,28 +335,84 @@ TEST_F(LauncherWindow, TheBackgroundShowsThroughTheWebAreaBeforeItsPage) {
 
 // --- Which catches the game window may trust -----------------------------------
 
-// A frame's browser object whose own document is at `location`: what
-// BeforeNavigate2 names when a frame of the page navigates.
+// The location of the web area's own browser, once it is `expected`.
+bool WaitForLocation(CWebBrowserEx& area, const std::wstring& expected) {
+    ComPtr<IWebBrowser2> browser;
+    area.GetControlUnknown()->QueryInterface(IID_IWebBrowser2, browser.PutVoid());
+    for (int i = 0; i < 200; ++i) {
+        Bstr location;
+        if (browser && SUCCEEDED(browser->get_LocationURL(location.Put())) && location.Get() &&
+            expected == location.Get())
+            return true;
+        PumpMessages(50);
+    }
+    return false;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// A frame's browser object whose own document is at `location`, held by
+// the browser object `parent` (another frame's, or the web area's own; null
+// for none): what BeforeNavigate2 names when a frame of the page navigates.
 class LocatedFrame {
 public:
-    explicit LocatedFrame(std::wstring location)
+    explicit LocatedFrame(std::wstring location, IDispatch* parent = nullptr)
         : location_(std::move(location)),
+          parent_(parent),
           object_({IID_IUnknown, IID_IDispatch, IID_IWebBrowser, IID_IWebBrowserApp, IID_IWebBrowser2}) {
         object_.context = this;
+        object_.Override(kGetParent, reinterpret_cast<void*>(&GetParent));
         object_.Override(kGetLocationUrl, reinterpret_cast<void*>(&GetLocationUrl));
     }
     IDispatch* Dispatch() { return reinterpret_cast<IDispatch*>(object_.Get()); }
 
 private:
-    static constexpr size_t kGetLocationUrl = 30;  // IWebBrowser's 24th member, after IDispatch's
+    // IWebBrowser's 10th and 24th members, after IDispatch's.
+    static constexpr size_t kGetParent = 16;
+    static constexpr size_t kGetLocationUrl = 30;
+    static HRESULT STDMETHODCALLTYPE GetParent(StubObject* self, IDispatch** parent) {
+        *parent = static_cast<LocatedFrame*>(self->context)->parent_;
+        if (!*parent) return E_FAIL;
+        (*parent)->AddRef();
+        return S_OK;
+    }
     static HRESULT STDMETHODCALLTYPE GetLocationUrl(StubObject* self, BSTR* location) {
         *location = SysAllocString(static_cast<LocatedFrame*>(self->context)->location_.c_str());
         return S_OK;
     }
 
     std::wstring location_;
+    IDispatch* parent_;
     StubObject object_;
 };
+
+// A frame's container that is no browser object itself (a document's
+// window, say) but gives the browser showing it through its services.
+class ServicesOfBrowser {
+public:
+    explicit ServicesOfBrowser(IDispatch* browser) : object_({IID_IUnknown, IID_IServiceProvider}) {
+        object_.context = browser;
+        object_.Override(kQueryService, reinterpret_cast<void*>(&QueryService));
+    }
+    IDispatch* AsParent() { return reinterpret_cast<IDispatch*>(object_.Get()); }
+
+private:
+    static constexpr size_t kQueryService = 3;  // IServiceProvider's only member
+    static HRESULT STDMETHODCALLTYPE QueryService(StubObject* self, REFGUID service, REFIID iid, void** object) {
+        *object = nullptr;
+        if (service != IID_IWebBrowserApp) return E_NOINTERFACE;
+        return static_cast<IDispatch*>(self->context)->QueryInterface(iid, object);
+    }
+
+    StubObject object_;
+};
+
+// The web area's own browser object, as BeforeNavigate2 names it.
+ComPtr<IDispatch> TopBrowser(CWebBrowserEx& area) {
+    ComPtr<IDispatch> top;
+    area.GetControlUnknown()->QueryInterface(IID_IDispatch, top.PutVoid());
+    return top;
+}
 
 // BeforeNavigate2 of `frame` (the web area's own browser, or a frame's).
 VARIANT_BOOL FireBeforeNavigateOfWide(CWebBrowserEx& area, IDispatch* frame, const std::wstring& url) {
@@ -382,14 +438,15 @@ VARIANT_BOOL FireBeforeNavigateOf(CWebBrowserEx& area, IDispatch* frame, const s
     return FireBeforeNavigateOfWide(area, frame, std::wstring(url.begin(), url.end()));
 }
 
-// A game address caught from a frame whose own document is trusted opens
-// the game window; one caught from any other frame (an advert) is
-// cancelled, and the launcher stays on its page.
+// A game address caught from a frame of the login page whose own document
+// is trusted opens the game window; one caught from any other frame (an
+// advert) is cancelled, and the launcher stays on its page.
 TEST_F(LauncherWindow, OnlyATrustedFrameVouchesForTheGameAddress) {
     std::string loginPage;
     for (const LinkItem& link : SamplePackageConfig().Links())
         if (link.type == LinkItem::kWebArea) loginPage = link.url;
     ASSERT_EQ(loginPage.rfind("http", 0), 0u) << "the sample's web area opens a web page: " << loginPage;
+    LoopbackServer login(200, "<html>login</html>");
     const std::string game = std::string("http://elsewhere.example/play?x=") + SamplePackageConfig().GameHeader();
     struct Case {
         const char* name;
@@ -406,16 +463,20 @@ TEST_F(LauncherWindow, OnlyATrustedFrameVouchesForTheGameAddress) {
     };
     for (const Case& c : cases) {
         VARIANT_BOOL cancelled = VARIANT_FALSE;
-        bool stayed = false;
-        Run("", [&](CLauncherStandardDlg& controls) {
-            LocatedFrame frame(c.frameLocation);
-            cancelled = FireBeforeNavigateOf(*controls.WebAreas()[0], frame.Dispatch(), game);
+        bool stayed = false, shown = false;
+        Run(login.Address("/login"), [&](CLauncherStandardDlg& controls) {
+            CWebBrowserEx& area = *controls.WebAreas()[0];
+            shown = WaitForLocation(area, Wide(login.Address("/login")));
+            ComPtr<IDispatch> top = TopBrowser(area);
+            LocatedFrame frame(c.frameLocation, top.Get());
+            cancelled = FireBeforeNavigateOf(area, frame.Dispatch(), game);
             // One that handed over closes by itself; one that did not must still be open.
             if (handOvers_ == 0) {
                 stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
                 Close(controls);
             }
         });
+        EXPECT_TRUE(shown) << c.name << ": the login page was never shown";
         EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name << ": the game page is never opened in the launcher";
         EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
         EXPECT_EQ(gameUrl_, c.opens ? game : "") << c.name;
@@ -423,21 +484,63 @@ TEST_F(LauncherWindow, OnlyATrustedFrameVouchesForTheGameAddress) {
     }
 }
 
-// The location of the web area's own browser, once it is `expected`.
-bool WaitForLocation(CWebBrowserEx& area, const std::wstring& expected) {
-    ComPtr<IWebBrowser2> browser;
-    area.GetControlUnknown()->QueryInterface(IID_IWebBrowser2, browser.PutVoid());
-    for (int i = 0; i < 200; ++i) {
-        Bstr location;
-        if (browser && SUCCEEDED(browser->get_LocationURL(location.Put())) && location.Get() &&
-            expected == location.Get())
-            return true;
-        PumpMessages(50);
+// A page can set the address of any frame it holds: a trusted document (the
+// login page, a framable error page of the login host) inside another
+// site's page, or inside an advert's frame of the login page, vouches for
+// nothing. The frame that navigates and every document around it up to
+// the web area's top must be trusted, and the chain must lead there.
+TEST_F(LauncherWindow, AFrameVouchesOnlyWithTrustedDocumentsUpToTheTop) {
+    LoopbackServer login(200, "<html>login</html>");
+    const std::string advert = "http://ads.example.invalid/landing";
+    const std::wstring trusted = L"http://passport." CLIENT_LOGIN_HOST_W L"/404";
+    const std::wstring untrusted = L"http://ads.example.net/banner?id=7";
+    const std::string game = std::string("http://evil.example/play?x=") + SamplePackageConfig().GameHeader();
+    enum Container { kTopBrowser, kTopsServices, kNone };
+    struct Case {
+        const char* name;
+        std::string top;                     // what the web area's own browser shows
+        std::vector<std::wstring> frames;    // the outermost frame first; the last navigates
+        Container outermost;                 // what the outermost frame names as its container
+        bool opens;
+    } cases[] = {
+        {"another site holding a trusted frame", advert, {trusted}, kTopBrowser, false},
+        {"the login page, an advert's frame, a trusted frame in it", login.Address("/login"), {untrusted, trusted},
+         kTopBrowser, false},
+        {"the login page holding a trusted frame", login.Address("/login"), {trusted}, kTopBrowser, true},
+        {"the login page, trusted frames two deep", login.Address("/login"),
+         {L"http://www." CLIENT_LOGIN_HOST_W L"/", trusted}, kTopBrowser, true},
+        {"a trusted frame in the login page's window", login.Address("/login"), {trusted}, kTopsServices, true},
+        {"a trusted frame in another site's window", advert, {trusted}, kTopsServices, false},
+        {"a trusted frame that names no container", login.Address("/login"), {trusted}, kNone, false},
+    };
+    for (const Case& c : cases) {
+        VARIANT_BOOL cancelled = VARIANT_FALSE;
+        bool stayed = false, shown = false;
+        Run(c.top, [&](CLauncherStandardDlg& controls) {
+            CWebBrowserEx& area = *controls.WebAreas()[0];
+            shown = WaitForLocation(area, Wide(c.top));
+            ComPtr<IDispatch> top = TopBrowser(area);
+            ServicesOfBrowser topsServices(top.Get());
+            IDispatch* container = c.outermost == kTopBrowser    ? top.Get()
+                                   : c.outermost == kTopsServices ? topsServices.AsParent()
+                                                                  : nullptr;
+            std::vector<std::unique_ptr<LocatedFrame>> frames;
+            for (const std::wstring& location : c.frames)
+                frames.push_back(
+                    std::make_unique<LocatedFrame>(location, frames.empty() ? container : frames.back()->Dispatch()));
+            cancelled = FireBeforeNavigateOf(area, frames.back()->Dispatch(), game);
+            if (handOvers_ == 0) {
+                stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
+                Close(controls);
+            }
+        });
+        EXPECT_TRUE(shown) << c.name << ": the web area never showed " << c.top;
+        EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
+        EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(gameUrl_, c.opens ? game : "") << c.name;
+        EXPECT_EQ(stayed, !c.opens) << c.name;
     }
-    return false;
 }
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The web area's own browser heading for the game address: the document it
 // shows at that moment vouches, never an address merely asked for before.
@@ -513,15 +616,20 @@ TEST_F(LauncherWindow, DecidesOnTheUtf16AddressAndOpensOnlyWhatItCanKeepExactly)
     for (const Case& c : cases) {
         VARIANT_BOOL cancelled = VARIANT_FALSE;
         bool stayed = false;
-        Run("", [&](CLauncherStandardDlg& controls) {
-            LocatedFrame frame(c.frameLocation);
-            cancelled = FireBeforeNavigateOfWide(*controls.WebAreas()[0], frame.Dispatch(), c.game);
+        bool shown = false;
+        Run(login.Address("/login"), [&](CLauncherStandardDlg& controls) {
+            CWebBrowserEx& area = *controls.WebAreas()[0];
+            shown = WaitForLocation(area, Wide(login.Address("/login")));
+            ComPtr<IDispatch> top = TopBrowser(area);
+            LocatedFrame frame(c.frameLocation, top.Get());
+            cancelled = FireBeforeNavigateOfWide(area, frame.Dispatch(), c.game);
             // One that handed over closes by itself; one that did not must still be open.
             if (handOvers_ == 0) {
                 stayed = launcher_->Hwnd() && IsWindowVisible(launcher_->Hwnd()) && IsWindowVisible(controls.Hwnd());
                 Close(controls);
             }
         });
+        EXPECT_TRUE(shown) << c.name << ": the login page was never shown";
         EXPECT_EQ(cancelled, VARIANT_TRUE) << c.name;
         EXPECT_EQ(handOvers_, c.opens ? 1 : 0) << c.name;
         if (c.opens) {
