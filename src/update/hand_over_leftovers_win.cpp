@@ -36,6 +36,22 @@ std::vector<FolderEntry> FilesIn(const std::wstring& folder) {
     return entries;
 }
 
+// The folder in its long form without a trailing backslash, so that
+// "C:\GAMES~1" and "C:\Games\" compare alike.
+std::wstring LongFolder(std::wstring folder) {
+    wchar_t longForm[MAX_PATH] = {};
+    DWORD length = GetLongPathNameW(folder.c_str(), longForm, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folder.assign(longForm, length);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    std::wstring longA = LongFolder(a), longB = LongFolder(b);
+    return !longA.empty() && CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, longA.c_str(), int(longA.size()),
+                                            longB.c_str(), int(longB.size())) == CSTR_EQUAL;
+}
+
 // A read-only backup (the old executable's attributes) loses that first.
 bool Remove(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -52,7 +68,11 @@ LeftoverPlan CleanHandOverLeftovers(const std::string& exeUrl) {
     if (folder.empty()) return {};
     std::wstring own = OwnExecutablePath();
     std::string ownName = Utf8FromWide(own.substr(own.rfind(L'\\') + 1));
-    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, UrlFileName(exeUrl));
+    // Downloads land only beside the executable (anything else is refused
+    // before it is fetched): a start from another folder has none of the
+    // program's there, only files that happen to look alike.
+    bool ownFolder = SameFolder(folder, own.substr(0, own.rfind(L'\\')));
+    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, ownFolder ? UrlFileName(exeUrl) : std::string());
     if (plan.handOverUnderWay) return plan;
     auto pathOf = [&](const std::string& name) { return folder + L"\\" + WideFromUtf8(name.c_str()); };
     if (plan.restoreAs) {

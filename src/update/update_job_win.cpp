@@ -66,7 +66,10 @@ std::optional<UpdateStatus> HandOverImpossible(const std::string& ownPath, const
     // A file of an earlier hand-over that the start could not remove (held
     // by another program) would be taken for this one's: the batch would
     // keep a stale backup or move a stale download into place.
-    for (const char* name : {kBackupName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
+    // A batch there may be running right now (another instance of the
+    // program handed over while this one ran): rewriting it would change
+    // the lines its interpreter is about to read.
+    for (const char* name : {kBatchName, kBackupName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
         if (Exists(FolderOf(ownPath) + "\\" + name)) return kUpdateExecutableRefused;
     if (!BatchBytes(ownPath, downloadPath)) return kUpdateExecutableRefused;
     return std::nullopt;
@@ -121,11 +124,17 @@ bool IsRunnableNewerPackage(HANDLE file, const UpdateJob& job) {
 }
 
 bool WriteBatch(const std::string& path, const std::string& oemText) {
-    // Text mode: every line ends in a carriage return and a line feed.
-    FILE* file = _wfopen(Wide(path).c_str(), L"w+");
+    // Created new, never opened over one that is there: a batch another
+    // instance started between the check above and now is left alone.
+    UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     if (!file) return false;
-    bool written = std::fputs(oemText.c_str(), file) >= 0;
-    written = std::fclose(file) == 0 && written;
+    // Every line ends in a carriage return and a line feed, as the interpreter reads them.
+    std::string text;
+    for (char c : oemText) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    DWORD wrote = 0;
+    bool written = WriteFile(file.Get(), text.data(), DWORD(text.size()), &wrote, nullptr) && wrote == text.size();
+    written = CloseHandle(file.Release()) && written;
     if (!written) DeleteFileW(Wide(path).c_str());
     return written;
 }

@@ -148,9 +148,19 @@ bool IsHandOverName(const std::string& name) {
     return false;
 }
 
+bool IsPlainDownloadName(const std::string& name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool IsOwnDownloadName(const std::string& name, const std::string& downloadName) {
-    if (downloadName.empty() || name.size() <= downloadName.size()) return false;
+    // The tick count is an unsigned 32-bit number: at most 10 digits.
+    if (!IsPlainDownloadName(downloadName) || name.size() <= downloadName.size()) return false;
     size_t digits = name.size() - downloadName.size();
+    if (digits > 10) return false;
     for (size_t i = 0; i < digits; ++i)
         if (name[i] < '0' || name[i] > '9') return false;
     return SameFileName(name.substr(digits), downloadName);
@@ -174,7 +184,8 @@ LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::s
     // An earlier hand-over renamed the program away and could not put the
     // download in its place; the player found the backup and started it.
     // It goes back under the name the deployer publishes the program under.
-    std::string restoreName = SameFileName(ownName, kBackupName) ? downloadName : std::string();
+    std::string restoreName =
+        SameFileName(ownName, kBackupName) && IsPlainDownloadName(downloadName) ? downloadName : std::string();
     bool executableThere = false;
     for (const FolderEntry& entry : entries) executableThere = executableThere || SameFileName(entry.name, restoreName);
     bool restore = !restoreName.empty() && !executableThere && find(kBackupName);

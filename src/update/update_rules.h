@@ -126,8 +126,14 @@ bool SameFileName(const std::string& a, const std::string& b);
 // One of the fixed names above: a program of that name could not hand over.
 // (The staged download is none of them: it waits for a later start.)
 bool IsHandOverName(const std::string& name);
-// `name` is a download of the program's own naming: decimal digits (the
-// tick count), then `downloadName` (the exeUrl's file name, not empty).
+// A file name the program may name its downloads after and later remove
+// by: ASCII letters, digits, ".", "_" and "-", starting with a letter. A
+// name like ".exe" or "1.dll" would make every "<digits>.exe" or
+// "<digits>1.dll" of the folder count as a download of the program's own.
+bool IsPlainDownloadName(const std::string& name);
+// `name` is a download of the program's own naming: 1 to 10 decimal digits
+// (the tick count), then `downloadName` (the exeUrl's file name, a plain
+// one: with any other, no file counts as a download of the program's).
 bool IsOwnDownloadName(const std::string& name, const std::string& downloadName);
 
 // A file in the working folder at start, with the time since it was last written.

@@ -181,6 +181,10 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] exeUrl", "holds a query"},
     {"one path for both update files", Set("global", "exeUrl", "/update/version.txt"), Finding::kError,
      "config/cg.txt [global] exeUrl", "the same path as versionUrl"},
+    {"an executable path named by no plain file name", Set("global", "exeUrl", "/update/.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "the file name \".exe\" is not a plain name"},
+    {"a version path named in another script", Set("global", "versionUrl", "/update/v\xC3\xA4.txt"),
+     Finding::kError, "config/cg.txt [global] versionUrl", "is not a plain name"},
     {"update server with a port", Set("global", "server", "127.0.0.1:18080"), Finding::kError,
      "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:18080"},
     {"update server over https", Set("global", "server", "https://127.0.0.1"), Finding::kError,
@@ -796,6 +800,8 @@ TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) 
         {Package({{"exeUrl", "/my update/Launcher.exe"}}), "holds blanks"},
         {Package({{"versionUrl", "/update/"}}), "[global] versionUrl: \"/update/\" ends with \"/\": it names no file"},
         {Package({{"exeUrl", "/../Launcher.exe"}}), "\"/../Launcher.exe\" leaves the server's folder"},
+        {Package({{"exeUrl", "/p/1.dll"}}), "[global] exeUrl: \"/p/1.dll\": the file name \"1.dll\" is not a plain "
+                                            "name"},
         {Package({{"server", "127.0.0.1:8080"}}),
          "[global] server: \"127.0.0.1:8080\" holds a port: the client adds \":\" and [global] port itself and would "
          "ask for 127.0.0.1:8080:18080; write the host alone and the port as port=8080"},

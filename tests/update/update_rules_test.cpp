@@ -184,8 +184,31 @@ TEST(OwnDownloadName, IsDigitsThenTheExeUrlsFileName) {
         {"2709152Launcher.exe.bak", "Launcher.exe", false},
         {"2709152Other.exe", "Launcher.exe", false},
         {"2709152", "", false},  // no exeUrl: no download is the program's
+        {"4294967295Launcher.exe", "Launcher.exe", true},  // the largest tick count
+        {"12345678901Launcher.exe", "Launcher.exe", false},  // more digits than a tick count has
+        // An exeUrl whose file name is no plain name: nothing of the
+        // player's may be taken for a download.
+        {"2024.exe", ".exe", false},
+        {"2024exe", "exe", true},  // a plain name, if an odd one
+        {"77.dll", "1.dll", false},
+        {"71.dll", "1.dll", false},
+        {"5_save.dat", "_save.dat", false},
+        {"5my game.exe", "my game.exe", false},
+        {"5Spiel\xC3\xA4.exe", "Spiel\xC3\xA4.exe", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsOwnDownloadName(c.name, c.downloadName), c.own) << c.name;
+}
+
+TEST(PlainDownloadName, IsALetterThenLettersDigitsDotsDashesAndUnderscores) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"Launcher.exe", true}, {"my-game_2.0.exe", true}, {"x", true}, {"", false},      {".exe", false},
+        {"1.dll", false},       {"-x.exe", false},         {"a b.exe", false}, {"a:b", false},   {"a*.exe", false},
+        {"a\\b", false},          {"\xC3\xA4.exe", false},     {"a\x01.exe", false}, {"a%20.exe", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPlainDownloadName(c.name), c.plain) << c.name;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {

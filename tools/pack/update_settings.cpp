@@ -88,7 +88,19 @@ void CheckPath(Rules& rules, const char* key, const std::string& path, int port)
     if (path.find_first_of(" \t") != std::string::npos)
         rules.Error(key, Quoted(path) + " holds blanks: a request line cannot carry them; name the file without");
     char last = path.back();
-    if (last == '/' || last == '\\') rules.Error(key, Quoted(path) + " ends with \"" + last + "\": it names no file");
+    if (last == '/' || last == '\\') {
+        rules.Error(key, Quoted(path) + " ends with \"" + last + "\": it names no file");
+        return;
+    }
+    // The download is named after the file name with the tick count in
+    // front, and found again by that pattern at the next start: it must be
+    // a name no file of the player's is mistaken for.
+    std::string name = UrlFileName(path);
+    if (!IsPlainDownloadName(name))
+        rules.Error(key, Quoted(path) + ": the file name " + Quoted(name) +
+                             " is not a plain name; the client names its download after it and removes what it "
+                             "left by it, so it must start with a letter and hold only ASCII letters, digits, "
+                             "\".\", \"_\" and \"-\" (like \"Launcher.exe\")");
 }
 
 bool AllDigits(const std::string& text) {

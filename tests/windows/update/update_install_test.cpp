@@ -258,6 +258,24 @@ TEST(UpdateDuringTheGame, AStagedDownloadIsCheckedAgainBeforeItIsUsed) {
     }
 }
 
+// A staged download refused at the start was that start's one hand-over
+// attempt: the launcher makes no check of its own (a newer version on the
+// server waits for the next start).
+TEST(UpdateDuringTheGame, ARefusedStagedDownloadIsTheStartsOnlyAttempt) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"staged refused");
+    ASSERT_TRUE(CopyFileW(PackagePath(L"update-2.0-b.exe").c_str(), (installed.folder + L"\\Launcher_staged.exe").c_str(),
+                          FALSE));
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+    Sleep(3000);  // the launcher's check would have asked for the version text by now
+    EXPECT_EQ(server.Requests(), 0) << ::testing::PrintToString(server.RequestPaths());
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_TRUE(HoldsOnly(installed.folder, L"Launcher.exe"));
+    EndProcess(launcher.Id());
+}
+
 // The player closes the launcher while the download runs: the program ends
 // and stays ended; the update waits, staged, for the next start.
 TEST(UpdateDuringTheGame, ClosingTheLauncherStagesTheUpdateInsteadOfReopening) {
