@@ -185,6 +185,14 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] exeUrl", "the file name \".exe\" is not a plain name"},
     {"a version path named in another script", Set("global", "versionUrl", "/update/v\xC3\xA4.txt"),
      Finding::kError, "config/cg.txt [global] versionUrl", "is not a plain name"},
+    {"an update path out of the server's folder", Set("global", "versionUrl", "/update/../../version.txt"),
+     Finding::kError, "config/cg.txt [global] versionUrl", "leaves the server's folder (\"..\")"},
+    {"two update paths naming one file", Set("global", "exeUrl", "/update//./Version.txt"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "names the same file as versionUrl \"/update/version.txt\" on the server"},
+    {"an update path a file name cannot hold", Set("global", "exeUrl", "/up|date/Launcher.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "holds \"|\": no file name on the player's machine"},
+    {"an update path with a backslash", Set("global", "exeUrl", "/update\\Launcher.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "holds \"\\\""},
     {"update server with a port", Set("global", "server", "127.0.0.1:18080"), Finding::kError,
      "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:18080"},
     {"update server over https", Set("global", "server", "https://127.0.0.1"), Finding::kError,
@@ -800,6 +808,8 @@ TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) 
         {Package({{"exeUrl", "/my update/Launcher.exe"}}), "holds blanks"},
         {Package({{"versionUrl", "/update/"}}), "[global] versionUrl: \"/update/\" ends with \"/\": it names no file"},
         {Package({{"exeUrl", "/../Launcher.exe"}}), "\"/../Launcher.exe\" leaves the server's folder"},
+        {Package({{"exeUrl", "/update/./version.txt"}}), "[global] exeUrl: \"/update/./version.txt\" names the "
+                                                         "same file as versionUrl"},
         {Package({{"exeUrl", "/p/1.dll"}}), "[global] exeUrl: \"/p/1.dll\": the file name \"1.dll\" is not a plain "
                                             "name"},
         {Package({{"server", "127.0.0.1:8080"}}),

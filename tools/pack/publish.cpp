@@ -148,10 +148,6 @@ Publication PlanPublication(const fs::path& signedPackage, const fs::path& folde
         }
     }
     if (gate.Refused()) return publication;
-    if (files[0].target.lexically_normal() == files[1].target.lexically_normal()) {
-        gate.Refuse(Where("global", "exeUrl"), "names the same file as versionUrl on the server");
-        return publication;
-    }
     CheckPublishedBefore(gate, files[0], signer, s.version, options);
     if (!gate.Refused()) publication.files = std::move(files);
     return publication;
