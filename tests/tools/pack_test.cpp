@@ -849,6 +849,10 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
         {Package({{"version", "2.0"}}, {"cert-b.pem", "key-b.pem"}),
          "already published there, signed by another certificate: every client of that executable refuses this one",
          "--force: every client of the executable signed by the other certificate refuses this one"},
+        {Package({{"version", "2.0"}, {"gkey", "g2002"}}),
+         "already published there for another game ([global] gkey \"g1001\", this package's \"g2002\"): every "
+         "client of that game refuses this one",
+         "--force: every client of the game with [global] gkey \"g1001\" refuses this one"},
     };
     for (const Case& c : refused) {
         EXPECT_EQ(Run("publish " + c.package + " " + server), 1) << c.says;
@@ -869,6 +873,30 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
                                                                                               << Log();
         EXPECT_EQ(ReadBytes(published), ReadBytes(c.package));
     }
+}
+
+// A published executable whose signature does not verify (changed on the
+// server after publishing) cannot be compared by signer: publish says so
+// instead of passing over it.
+TEST_F(PublishCommand, WarnsWhenThePublishedExecutableDoesNotVerify) {
+    const std::string server = Scratch("server"), published = server + "/update/Launcher.exe";
+    ASSERT_EQ(Run("publish " + FixturePath("signed-timestamped-i686.exe") + " " + server), 0) << Log();
+    std::vector<uint8_t> bytes = ReadBytes(published);
+    bytes[0x410] ^= 1;
+    {
+        std::FILE* out = std::fopen(published.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    const std::string v20 = Package({{"version", "2.0"}});
+    EXPECT_EQ(Run("publish " + v20 + " " + server), 0) << Log();
+    EXPECT_NE(Log().find("warning: " + published + ": already published there, the executable was changed after it "
+                         "was signed"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("its signer cannot be compared with this one's"), std::string::npos) << Log();
+    EXPECT_EQ(ReadBytes(published), ReadBytes(v20));
 }
 
 }  // namespace

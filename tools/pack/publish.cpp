@@ -75,7 +75,8 @@ std::vector<uint8_t> CheckSigned(Gate& gate, const fs::path& path, const std::ve
 // What clients do after an executable of the same folder, already
 // published, is replaced by this one.
 void CheckPublishedBefore(Gate& gate, const ServerFile& executable, const std::vector<uint8_t>& signer,
-                          const std::string& version, const PublishOptions& options) {
+                          const GlobalSettings& settings, const PublishOptions& options) {
+    const std::string version = settings.version;
     std::error_code error;
     if (!fs::is_regular_file(executable.target, error)) return;
     const std::string where = Shown(executable.target);
@@ -92,10 +93,22 @@ void CheckPublishedBefore(Gate& gate, const ServerFile& executable, const std::v
                "refuses this one and never updates again; publish into another folder, or sign with that certificate",
                "every client of the executable signed by the other certificate refuses this one and never "
                "updates again, until its player installs this one by hand");
+    if (before.result != SignatureCheck::kVerifies)
+        gate.Warn(where, std::string(before.result == SignatureCheck::kUnsigned ? "already published there, unsigned"
+                                                                                 : "already published there, " +
+                                                                                       before.problem) +
+                             ": its signer cannot be compared with this one's; clients of it take this one only if "
+                             "they run a build signed by this certificate");
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(published));
-    std::optional<std::string> publishedVersion = PackagedVersion({shared, shared->data()}, shared->size());
-    if (!publishedVersion) return;
-    Version old = ParseVersion(*publishedVersion), now = ParseVersion(version);
+    std::optional<PackagedIdentity> packaged = PackagedSettings({shared, shared->data()}, shared->size());
+    if (!packaged) return;
+    if (packaged->gkey != settings.gkey)
+        report("already published there for another game ([global] gkey \"" + packaged->gkey + "\", this package's \"" +
+                   settings.gkey + "\"): every client of that game refuses this one and never updates again; "
+                   "publish each game into its own folder",
+               "every client of the game with [global] gkey \"" + packaged->gkey +
+                   "\" refuses this one and never updates again, until its player installs its own game by hand");
+    Version old = ParseVersion(packaged->version), now = ParseVersion(version);
     if (IsNewer(now, old)) return;
     std::string oldText = VersionText(old), nowText = VersionText(now);
     if (!IsNewer(old, now))
@@ -148,7 +161,7 @@ Publication PlanPublication(const fs::path& signedPackage, const fs::path& folde
         }
     }
     if (gate.Refused()) return publication;
-    CheckPublishedBefore(gate, files[0], signer, s.version, options);
+    CheckPublishedBefore(gate, files[0], signer, s, options);
     if (!gate.Refused()) publication.files = std::move(files);
     return publication;
 }
