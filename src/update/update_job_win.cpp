@@ -225,10 +225,11 @@ bool HttpDownload::Download() {
     if (done_) return true;
     if (url_.empty() || localPath_.empty()) return false;  // nothing to fetch, or a path too long
 
-    // A kept download is read back through its own handle, and may be
-    // opened by name to be checked while it is still marked.
+    // A kept download is read back through its own handle and may be read
+    // by others meanwhile, but not renamed or deleted: what was checked is
+    // what the batch takes.
     DWORD access = GENERIC_WRITE | DELETE | (keepOpen_ ? GENERIC_READ : 0);
-    DWORD sharing = keepOpen_ ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
+    DWORD sharing = keepOpen_ ? FILE_SHARE_READ : 0;
     UniqueFile file(
         CreateFileW(Wide(localPath_).c_str(), access, sharing, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
@@ -278,9 +279,10 @@ UpdateStatus Stage(const std::string& downloadPath, UniqueFile download) {
 UpdateStatus HandOverStaged(const UpdateJob& job) {
     std::string staged = job.workingDirectory + "\\" + kStagedName;
     // Opened as a download is kept: marked, so that a refused one goes
-    // with the handle. Nobody else may write it while it is checked.
-    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
+    // with the handle. Nobody else may write, rename or delete it while it
+    // is checked.
+    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
     if (!file) return kUpdateNotNewer;  // nothing staged (or held: a later start)
     if (!MarkForDeletion(file.Get(), true)) return kUpdateExecutableRefused;
     return HandOver(staged, std::move(file), job);
