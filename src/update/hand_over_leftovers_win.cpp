@@ -27,10 +27,7 @@ std::vector<FolderEntry> FilesIn(const std::wstring& folder) {
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        uint64_t written = Ticks(found.ftLastWriteTime), current = Ticks(now);
-        // A file from the future (a clock set back) counts as just written.
-        uint64_t ageMs = current > written ? (current - written) / 10000 : 0;
-        entries.push_back({Utf8FromWide(found.cFileName), ageMs});
+        entries.push_back({Utf8FromWide(found.cFileName), AgeMs(Ticks(now), Ticks(found.ftLastWriteTime))});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;

@@ -166,6 +166,11 @@ bool IsOwnDownloadName(const std::string& name, const std::string& downloadName)
     return SameFileName(name.substr(digits), downloadName);
 }
 
+uint64_t AgeMs(uint64_t now, uint64_t written) {
+    if (now >= written) return (now - written) / 10000;
+    return (written - now) / 10000 <= kHandOverMostMs ? 0 : UINT64_MAX;
+}
+
 LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::string& ownName,
                            const std::string& downloadName) {
     auto find = [&](const char* name) -> const FolderEntry* {

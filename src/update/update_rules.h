@@ -136,6 +136,13 @@ bool IsPlainDownloadName(const std::string& name);
 // one: with any other, no file counts as a download of the program's).
 bool IsOwnDownloadName(const std::string& name, const std::string& downloadName);
 
+// The time since a file was last written, both times in the system's 100 ns
+// units. A file written up to kHandOverMostMs ahead of the clock (clocks
+// set a little apart) counts as just written; one further ahead (a clock
+// set back by hours) counts as long written, so that it never stands for
+// a hand-over still under way.
+uint64_t AgeMs(uint64_t now, uint64_t written);
+
 // A file in the working folder at start, with the time since it was last written.
 struct FolderEntry {
     std::string name;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <algorithm>
@@ -860,8 +861,15 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
         EXPECT_EQ(ReadBytes(published), ReadBytes(v10)) << "the published executable stays";
     }
     const std::string v20 = Package({{"version", "2.0"}});
+    // A client downloading the published executable meanwhile (the server
+    // holds it open) gets the old one whole: the new one replaces it by a
+    // rename, never by writing into it.
+    std::ifstream downloading(published, std::ios::binary);
+    ASSERT_TRUE(downloading);
     ASSERT_EQ(Run("publish " + v20 + " " + server), 0) << Log();
     EXPECT_EQ(ReadBytes(published), ReadBytes(v20));
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(downloading), {}), ReadBytes(v10));
+    EXPECT_FALSE(fs::exists(published + ".partial"));
     std::vector<uint8_t> version = ReadBytes(server + "/update/version.txt");
     EXPECT_EQ(std::string(version.begin(), version.end()), "2.0\r\n");
 

@@ -261,6 +261,27 @@ TEST(PlanLeftovers, DecidesWhetherThisRunMayUpdate) {
     }
 }
 
+TEST(AgeMs, CountsAFileFarAheadOfTheClockAsLongWritten) {
+    const uint64_t now = 133000000000000000ull, ms = 10000;  // 100 ns units
+    struct Case {
+        const char* name;
+        uint64_t written;
+        uint64_t age;
+    } cases[] = {
+        {"written now", now, 0},
+        {"two seconds ago", now - 2000 * ms, 2000},
+        {"a second ahead (clocks a little apart)", now + 1000 * ms, 0},
+        {"just within the limit ahead", now + kHandOverMostMs * ms, 0},
+        {"an hour ahead (a clock set back)", now + 3600 * 1000 * ms, UINT64_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AgeMs(now, c.written), c.age) << c.name;
+    // So a batch written an hour "ahead" never stands for one still at work.
+    LeftoverPlan plan = PlanLeftovers({{"Launcher.exe", 0}, {"Launcher_update.bat", AgeMs(now, now + 3600 * 1000 * ms)}},
+                                      "Launcher.exe", "Launcher.exe");
+    EXPECT_FALSE(plan.handOverUnderWay);
+    EXPECT_EQ(plan.remove, std::vector<std::string>{"Launcher_update.bat"});
+}
+
 TEST(PlanLeftovers, PutsAMissingExecutableBackFromTheBackup) {
     // An earlier version's batch renamed the program away and could not
     // move the download in; the player started the backup.
