@@ -6,6 +6,7 @@
 
 #include <wininet.h>
 
+#include "config/pe_image.h"
 #include "platform/http_get_win.h"
 #include "platform/start_program_win.h"
 #include "platform/signature_win.h"

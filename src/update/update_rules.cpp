@@ -1,7 +1,6 @@
 #include "update/update_rules.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "config/client_config.h"
 
@@ -99,6 +98,8 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
     std::string batch;
     auto line = [&batch](const std::string& text) { batch += text + "\n"; };
     line("@echo off");
+    // A "!" in a path stays a "!" also where delayed expansion is on by default.
+    line("setlocal DisableDelayedExpansion");
     line("set tries=0");
     line(":try");
     // About a second: the old process has ended by then, or a holder has let go.
@@ -108,6 +109,8 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
     // program holding it open for reading lets it be copied.
     line("if exist " + backup + " goto take");
     line("copy /y " + exe + " " + backupPart + " > nul");
+    // A copy cut short (a full disk) must never become the backup.
+    line("if errorlevel 1 goto again");
     line("rename " + backupPart + " " + Quoted(kBackupName));
     line("if not exist " + backup + " goto again");
     line(":take");
@@ -226,15 +229,6 @@ std::string VersionLine(const std::string& text) {
             return FirstLine(bytes.substr(start));
         start = lineEnd + 1;
     }
-}
-
-std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size) {
-    auto word = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
-    if (!file || size < 0x40 || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
-    size_t header = size_t(word(0x3C)) | size_t(word(0x3E)) << 16;
-    if (header > size || size - header < 6) return std::nullopt;
-    if (std::memcmp(file + header, "PE\0\0", 4) != 0) return std::nullopt;
-    return word(header + 4);
 }
 
 std::optional<PackagedIdentity> PackagedSettings(std::shared_ptr<const uint8_t> file, size_t size) {

@@ -94,10 +94,12 @@ inline constexpr int kHandOverTries = 10;
 // leaves every file of the hand-over alone.
 inline constexpr uint64_t kHandOverMostMs = 60 * 1000;
 
-// The hand-over batch file, each line ended by "\n" (the file is written in
-// text mode). It either completes or leaves the old version in place, and
-// every step is checked by looking at the files, never at an exit status
-// (the interpreters differ there). A state diagram, by the files in the
+// The hand-over batch file, each line ended by "\n" (the shell writes
+// "\r\n"). It either completes or leaves the old version in place, and
+// every step is checked by looking at the files (the interpreters differ in
+// the exit statuses of renames and moves); only the backup's copy is also
+// checked by its exit status, which both set alike, so that a copy cut
+// short never becomes the backup. A state diagram, by the files in the
 // folder (E the executable, B the backup, D the download, N the download
 // taken under kTakenDownloadName):
 //
@@ -175,10 +177,6 @@ LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::s
 // byte-order mark dropped, UTF-16 (with its mark) read as such, blank
 // lines before the version skipped.
 std::string VersionLine(const std::string& text);
-
-// The machine field of a PE executable's file header (0x14C for i686,
-// 0x8664 for x86_64); nothing for a file that is no PE executable.
-std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size);
 
 // The version a downloaded executable was packaged with: its appended
 // archive's settings, read the way the program reads its own. Nothing when

@@ -115,12 +115,14 @@ TEST(HandOverBatch, ChecksEveryStepAndStartsTheProgramAtTheEnd) {
     std::vector<std::string> lines = Lines(HandOverBatch("C:\\Games\\Launcher.exe", "C:\\Games\\123Launcher.exe"));
     const std::vector<std::string> expected = {
         "@echo off",
+        "setlocal DisableDelayedExpansion",
         "set tries=0",
         ":try",
         "ping 127.0.0.1 -n 2 -w 1000 > nul",
         "set /a tries=tries+1",
         "if exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto take",
         "copy /y \"C:\\\\Games\\\\Launcher.exe\" \"C:\\\\Games\\\\Launcher_back_up.part\" > nul",
+        "if errorlevel 1 goto again",
         "rename \"C:\\\\Games\\\\Launcher_back_up.part\" \"Launcher_back_up.exe\"",
         "if not exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto again",
         ":take",
@@ -321,24 +323,6 @@ TEST(VersionLine, ReadsTheVersionAsTheDeployerWroteIt) {
     // 1.05 reads as minor 5: the same as 1.5, older than 1.10.
     EXPECT_FALSE(IsNewer(ParseVersion(VersionLine("1.05")), ParseVersion("1.5")));
     EXPECT_TRUE(IsNewer(ParseVersion(VersionLine("1.10")), ParseVersion("1.05")));
-}
-
-TEST(ExecutableMachine, ReadsThePeHeadersMachineField) {
-    std::vector<uint8_t> x64 = ReadBytes(FixturePath("hello-x86_64.exe"));
-    EXPECT_EQ(ExecutableMachine(x64.data(), x64.size()), std::optional<uint16_t>(0x8664));
-    std::vector<uint8_t> i686 = x64;
-    size_t header = size_t(i686[0x3C]) | size_t(i686[0x3D]) << 8;
-    i686[header + 4] = 0x4C;
-    i686[header + 5] = 0x01;
-    EXPECT_EQ(ExecutableMachine(i686.data(), i686.size()), std::optional<uint16_t>(0x14C));
-    // Not an executable, or headers beyond the file's end.
-    std::vector<uint8_t> zip = ReadBytes(FixturePath("infozip.zip"));
-    EXPECT_FALSE(ExecutableMachine(zip.data(), zip.size()));
-    EXPECT_FALSE(ExecutableMachine(x64.data(), header + 5));
-    std::vector<uint8_t> far = x64;
-    far[0x3F] = 0x7F;
-    EXPECT_FALSE(ExecutableMachine(far.data(), far.size()));
-    EXPECT_FALSE(ExecutableMachine(nullptr, 0));
 }
 
 TEST(PackagedVersion, ReadsTheSettingsBehindASignedImage) {

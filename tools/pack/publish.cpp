@@ -1,11 +1,12 @@
 #include "publish.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 #include "check_context.h"
 #include "config/client_config.h"
-#include "executable_machine.h"
+#include "config/pe_image.h"
 #include "file_io.h"
 #include "signature_check.h"
 #include "update/update_rules.h"
@@ -36,8 +37,21 @@ private:
     std::string package_;
 };
 
+// The name of the file header's machine field as the options name it:
+// "i686", "x86_64", "machine 0x<hex>" for any other, "" when the file is no
+// PE file.
+std::string MachineName(const std::vector<uint8_t>& bytes) {
+    std::optional<uint16_t> machine = ExecutableMachine(bytes.data(), bytes.size());
+    if (!machine) return "";
+    if (*machine == 0x14C) return "i686";
+    if (*machine == 0x8664) return "x86_64";
+    char other[32];
+    std::snprintf(other, sizeof other, "machine 0x%04X", unsigned(*machine));
+    return other;
+}
+
 void CheckMachine(Gate& gate, const std::vector<uint8_t>& bytes, const PublishOptions& options) {
-    std::string machine = ExecutableMachineName(bytes.data(), bytes.size());
+    std::string machine = MachineName(bytes);
     if (machine.empty()) {
         gate.Refuse("not a Windows executable");
     } else if (machine != options.machine) {
