@@ -140,15 +140,30 @@ bool WriteBatch(const std::string& path, const std::string& oemText) {
     return written;
 }
 
+// The command interpreter batch files run in: COMSPEC names it, as the
+// system itself starts a batch file.
+std::wstring Interpreter() {
+    wchar_t named[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"COMSPEC", named, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::wstring(named, length);
+    wchar_t system[MAX_PATH] = {};
+    length = GetSystemDirectoryW(system, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(system, length) + L"\\cmd.exe" : std::wstring();
+}
+
 bool StartHidden(const std::string& batchPath) {
-    std::wstring commandLine = L"\"" + Wide(batchPath) + L"\"";
+    std::wstring interpreter = Interpreter();
+    if (interpreter.empty()) return false;
+    // "/d": no AutoRun command of the player's runs before the batch. The
+    // interpreter drops the outer pair of quotes and runs the quoted path.
+    std::wstring commandLine = L"\"" + interpreter + L"\" /d /c \"\"" + Wide(batchPath) + L"\"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
