@@ -27,6 +27,24 @@ private:
 
 constexpr int kMostEntriesSearched = 1000;
 
+// The folder a shortcut to `target` starts it in: the target's own.
+std::wstring WorkingFolderFor(const wchar_t* target) {
+    std::wstring folder = target;
+    folder.resize(folder.rfind(L'\\') == std::wstring::npos ? 0 : folder.rfind(L'\\'));
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';  // a drive's root: "C:" alone is its current folder
+    return folder;
+}
+
+// A shortcut made before shortcuts named their working folder starts the
+// program wherever the shell likes, and there it cannot update: it gets
+// the program's own folder.
+void RepairWorkingFolder(IShellLinkW& link, IPersistFile& file, const wchar_t* linkFile, const wchar_t* target) {
+    std::wstring folder = WorkingFolderFor(target);
+    wchar_t working[MAX_PATH] = {};
+    if (folder.empty() || FAILED(link.GetWorkingDirectory(working, MAX_PATH)) || folder == working) return;
+    if (SUCCEEDED(link.SetWorkingDirectory(folder.c_str()))) file.Save(linkFile, TRUE);
+}
+
 }  // namespace
 
 bool ResolveLinkTarget(const wchar_t* linkFile, wchar_t* target, size_t targetSize) {
@@ -52,11 +70,19 @@ bool FindDesktopLink(const wchar_t* executable, const wchar_t* desktop) {
     if (search.Get() == INVALID_HANDLE_VALUE) return false;
     int examined = 0;
     do {
+        std::wstring linkFile = folder + entry.cFileName;
+        ComPtr<IShellLinkW> link;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
+            return false;
+        ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile);
+        if (!file || FAILED(file->Load(linkFile.c_str(), STGM_READ))) continue;
         wchar_t target[MAX_PATH] = {};
+        WIN32_FIND_DATAW found{};
         // GetPath answers S_FALSE with an empty path for a link to nothing.
-        if (ResolveLinkTarget((folder + entry.cFileName).c_str(), target, MAX_PATH) &&
-            std::wcscmp(target, executable) == 0)
+        if (SUCCEEDED(link->GetPath(target, MAX_PATH, &found, 0)) && std::wcscmp(target, executable) == 0) {
+            RepairWorkingFolder(*link.Get(), *file.Get(), linkFile.c_str(), executable);
             return true;
+        }
     } while (++examined < kMostEntriesSearched && FindNextFileW(search.Get(), &entry));
     return false;
 }
@@ -68,9 +94,7 @@ void CreateDesktopLink(const wchar_t* target, const wchar_t* linkFile, const wch
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return;
     link->SetPath(target);
-    std::wstring folder = target;
-    folder.resize(folder.rfind(L'\\') == std::wstring::npos ? 0 : folder.rfind(L'\\'));
-    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';  // a drive's root: "C:" alone is its current folder
+    std::wstring folder = WorkingFolderFor(target);
     if (!folder.empty()) link->SetWorkingDirectory(folder.c_str());
     if (icon) link->SetIconLocation(icon, 0);
     if (ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile)) file->Save(linkFile, FALSE);

@@ -7,6 +7,8 @@
 
 // True when a ".lnk" file in `desktop` (the first 1000 entries, no
 // subfolders) points at `executable`, compared character for character.
+// A found one that starts the program elsewhere than in its own folder
+// (made by an earlier version) is given that folder and saved.
 bool FindDesktopLink(const wchar_t* executable, const wchar_t* desktop);
 
 // Reads the target path of the shortcut `linkFile` into `target`.

@@ -135,8 +135,9 @@ BOOL LauncherApp::InitInstance() {
     if (!leftovers.handOverUnderWay) CleanHandOverLeftovers(config_.Settings().exeUrl);
     updateThisRun_ = !leftovers.skipUpdate;
     // An update kept from an earlier run is handed over before any window
-    // shows (the process ends there); a refused one is gone.
-    if (updateThisRun_) HandOverStaged(*MakeUpdateJob());
+    // shows (the process ends there); a refused one is gone, and this run
+    // makes no second attempt of its own: one hand-over attempt a start.
+    if (updateThisRun_ && HandOverStaged(*MakeUpdateJob()) != kUpdateNotNewer) updateThisRun_ = false;
     StartPhase phase = ChooseStartPhase(config_.Settings().firstUrl, __argc, __argv);
     // The launcher's background decodes beside its window's set-up; the
     // game window decodes its own small pictures (a thread for them would

@@ -89,3 +89,12 @@ ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size) {
     if (certificates >= imageEnd) end = certificates;
     return {size_t(imageEnd), end - size_t(imageEnd)};
 }
+
+std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size) {
+    uint32_t ntHeaders = 0, signature = 0, machine = 0;
+    if (!file || size < 2 || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
+    if (!Read32(file, size, 0x3C, ntHeaders) || !Read32(file, size, ntHeaders, signature) ||
+        signature != kPeSignature || !Read16(file, size, size_t(ntHeaders) + 4, machine))
+        return std::nullopt;
+    return uint16_t(machine);
+}

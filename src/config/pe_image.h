@@ -4,6 +4,7 @@
 // the file is signed) or the end of the file.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 struct ArchiveSpan {
     size_t offset = 0;  // first byte behind the image
@@ -17,3 +18,9 @@ ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size);
 // True when the file carries an Authenticode certificate table (it was
 // signed; whether the signature holds is for the system to say).
 bool HasCertificateTable(const uint8_t* file, size_t size);
+
+// The machine field of the PE file header (0x14C for i686, 0x8664 for
+// x86_64); nothing for a file that is no PE executable. A client runs only
+// executables of its own machine, and the deployer's tools refuse to
+// publish another's.
+std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size);

@@ -27,13 +27,26 @@ std::vector<FolderEntry> FilesIn(const std::wstring& folder) {
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        uint64_t written = Ticks(found.ftLastWriteTime), current = Ticks(now);
-        // A file from the future (a clock set back) counts as just written.
-        uint64_t ageMs = current > written ? (current - written) / 10000 : 0;
-        entries.push_back({Utf8FromWide(found.cFileName), ageMs});
+        entries.push_back({Utf8FromWide(found.cFileName), AgeMs(Ticks(now), Ticks(found.ftLastWriteTime))});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;
+}
+
+// The folder in its long form without a trailing backslash, so that
+// "C:\GAMES~1" and "C:\Games\" compare alike.
+std::wstring LongFolder(std::wstring folder) {
+    wchar_t longForm[MAX_PATH] = {};
+    DWORD length = GetLongPathNameW(folder.c_str(), longForm, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folder.assign(longForm, length);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    std::wstring longA = LongFolder(a), longB = LongFolder(b);
+    return !longA.empty() && CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, longA.c_str(), int(longA.size()),
+                                            longB.c_str(), int(longB.size())) == CSTR_EQUAL;
 }
 
 // A read-only backup (the old executable's attributes) loses that first.
@@ -52,7 +65,11 @@ LeftoverPlan CleanHandOverLeftovers(const std::string& exeUrl) {
     if (folder.empty()) return {};
     std::wstring own = OwnExecutablePath();
     std::string ownName = Utf8FromWide(own.substr(own.rfind(L'\\') + 1));
-    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, UrlFileName(exeUrl));
+    // Downloads land only beside the executable (anything else is refused
+    // before it is fetched): a start from another folder has none of the
+    // program's there, only files that happen to look alike.
+    bool ownFolder = SameFolder(folder, own.substr(0, own.rfind(L'\\')));
+    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, ownFolder ? UrlFileName(exeUrl) : std::string());
     if (plan.handOverUnderWay) return plan;
     auto pathOf = [&](const std::string& name) { return folder + L"\\" + WideFromUtf8(name.c_str()); };
     if (plan.restoreAs) {

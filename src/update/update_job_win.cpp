@@ -6,6 +6,7 @@
 
 #include <wininet.h>
 
+#include "config/pe_image.h"
 #include "platform/http_get_win.h"
 #include "platform/start_program_win.h"
 #include "platform/signature_win.h"
@@ -66,7 +67,10 @@ std::optional<UpdateStatus> HandOverImpossible(const std::string& ownPath, const
     // A file of an earlier hand-over that the start could not remove (held
     // by another program) would be taken for this one's: the batch would
     // keep a stale backup or move a stale download into place.
-    for (const char* name : {kBackupName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
+    // A batch there may be running right now (another instance of the
+    // program handed over while this one ran): rewriting it would change
+    // the lines its interpreter is about to read.
+    for (const char* name : {kBatchName, kBackupName, kBackupPartName, kTakenDownloadName, kHandOverEndName})
         if (Exists(FolderOf(ownPath) + "\\" + name)) return kUpdateExecutableRefused;
     if (!BatchBytes(ownPath, downloadPath)) return kUpdateExecutableRefused;
     return std::nullopt;
@@ -121,24 +125,45 @@ bool IsRunnableNewerPackage(HANDLE file, const UpdateJob& job) {
 }
 
 bool WriteBatch(const std::string& path, const std::string& oemText) {
-    // Text mode: every line ends in a carriage return and a line feed.
-    FILE* file = _wfopen(Wide(path).c_str(), L"w+");
+    // Created new, never opened over one that is there: a batch another
+    // instance started between the check above and now is left alone.
+    UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     if (!file) return false;
-    bool written = std::fputs(oemText.c_str(), file) >= 0;
-    written = std::fclose(file) == 0 && written;
+    // Every line ends in a carriage return and a line feed, as the interpreter reads them.
+    std::string text;
+    for (char c : oemText) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    DWORD wrote = 0;
+    bool written = WriteFile(file.Get(), text.data(), DWORD(text.size()), &wrote, nullptr) && wrote == text.size();
+    written = CloseHandle(file.Release()) && written;
     if (!written) DeleteFileW(Wide(path).c_str());
     return written;
 }
 
+// The command interpreter batch files run in: COMSPEC names it, as the
+// system itself starts a batch file.
+std::wstring Interpreter() {
+    wchar_t named[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"COMSPEC", named, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::wstring(named, length);
+    wchar_t system[MAX_PATH] = {};
+    length = GetSystemDirectoryW(system, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(system, length) + L"\\cmd.exe" : std::wstring();
+}
+
 bool StartHidden(const std::string& batchPath) {
-    std::wstring commandLine = L"\"" + Wide(batchPath) + L"\"";
+    std::wstring interpreter = Interpreter();
+    if (interpreter.empty()) return false;
+    // "/d": no AutoRun command of the player's runs before the batch. The
+    // interpreter drops the outer pair of quotes and runs the quoted path.
+    std::wstring commandLine = L"\"" + interpreter + L"\" /d /c \"\"" + Wide(batchPath) + L"\"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -216,10 +241,11 @@ bool HttpDownload::Download() {
     if (done_) return true;
     if (url_.empty() || localPath_.empty()) return false;  // nothing to fetch, or a path too long
 
-    // A kept download is read back through its own handle, and may be
-    // opened by name to be checked while it is still marked.
+    // A kept download is read back through its own handle and may be read
+    // by others meanwhile, but not renamed or deleted: what was checked is
+    // what the batch takes.
     DWORD access = GENERIC_WRITE | DELETE | (keepOpen_ ? GENERIC_READ : 0);
-    DWORD sharing = keepOpen_ ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
+    DWORD sharing = keepOpen_ ? FILE_SHARE_READ : 0;
     UniqueFile file(
         CreateFileW(Wide(localPath_).c_str(), access, sharing, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
@@ -269,9 +295,10 @@ UpdateStatus Stage(const std::string& downloadPath, UniqueFile download) {
 UpdateStatus HandOverStaged(const UpdateJob& job) {
     std::string staged = job.workingDirectory + "\\" + kStagedName;
     // Opened as a download is kept: marked, so that a refused one goes
-    // with the handle. Nobody else may write it while it is checked.
-    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
+    // with the handle. Nobody else may write, rename or delete it while it
+    // is checked.
+    UniqueFile file(CreateFileW(Wide(staged).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
     if (!file) return kUpdateNotNewer;  // nothing staged (or held: a later start)
     if (!MarkForDeletion(file.Get(), true)) return kUpdateExecutableRefused;
     return HandOver(staged, std::move(file), job);

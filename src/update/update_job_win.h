@@ -77,7 +77,7 @@ public:
     }
     bool Download();
     // The open, still marked file of a kept download (readable, shared for
-    // reading and deletion).
+    // reading only: nobody renames or replaces it while it is held).
     UniqueFile TakeFile() { return std::move(file_); }
 
 private:

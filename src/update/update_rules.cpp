@@ -105,6 +105,8 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
         batch += '\n';
     };
     line({"@echo off"});
+    // A "!" in a path stays a "!" also where delayed expansion is on by default.
+    line({"setlocal DisableDelayedExpansion"});
     line({"set tries=0"});
     line({":try"});
     // About a second: the old process has ended by then, or a holder has let go.
@@ -114,6 +116,8 @@ std::string HandOverBatch(const std::string& ownPath, const std::string& downloa
     // program holding it open for reading lets it be copied.
     line({"if exist ", backup, " goto take"});
     line({"copy /y ", exe, " ", backupPart, " > nul"});
+    // A copy cut short (a full disk) must never become the backup.
+    line({"if errorlevel 1 goto again"});
     line({"rename ", backupPart, " ", Quoted(kBackupName)});
     line({"if not exist ", backup, " goto again"});
     line({":take"});
@@ -154,12 +158,27 @@ bool IsHandOverName(const std::string& name) {
     return false;
 }
 
+bool IsPlainDownloadName(const std::string& name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool IsOwnDownloadName(const std::string& name, const std::string& downloadName) {
-    if (downloadName.empty() || name.size() <= downloadName.size()) return false;
+    // The tick count is an unsigned 32-bit number: at most 10 digits.
+    if (!IsPlainDownloadName(downloadName) || name.size() <= downloadName.size()) return false;
     size_t digits = name.size() - downloadName.size();
+    if (digits > 10) return false;
     for (size_t i = 0; i < digits; ++i)
         if (name[i] < '0' || name[i] > '9') return false;
     return SameFileName(name.substr(digits), downloadName);
+}
+
+uint64_t AgeMs(uint64_t now, uint64_t written) {
+    if (now >= written) return (now - written) / 10000;
+    return (written - now) / 10000 <= kHandOverMostMs ? 0 : UINT64_MAX;
 }
 
 LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::string& ownName,
@@ -180,7 +199,8 @@ LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::s
     // An earlier hand-over renamed the program away and could not put the
     // download in its place; the player found the backup and started it.
     // It goes back under the name the deployer publishes the program under.
-    std::string restoreName = SameFileName(ownName, kBackupName) ? downloadName : std::string();
+    std::string restoreName =
+        SameFileName(ownName, kBackupName) && IsPlainDownloadName(downloadName) ? downloadName : std::string();
     bool executableThere = false;
     for (const FolderEntry& entry : entries) executableThere = executableThere || SameFileName(entry.name, restoreName);
     bool restore = !restoreName.empty() && !executableThere && find(kBackupName);
@@ -216,15 +236,6 @@ std::string VersionLine(const std::string& text) {
             return FirstLine(bytes.substr(start));
         start = lineEnd + 1;
     }
-}
-
-std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size) {
-    auto word = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
-    if (!file || size < 0x40 || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
-    size_t header = size_t(word(0x3C)) | size_t(word(0x3E)) << 16;
-    if (header > size || size - header < 6) return std::nullopt;
-    if (std::memcmp(file + header, "PE\0\0", 4) != 0) return std::nullopt;
-    return word(header + 4);
 }
 
 std::optional<PackagedIdentity> PackagedSettings(std::shared_ptr<const uint8_t> file, size_t size) {

@@ -94,10 +94,12 @@ inline constexpr int kHandOverTries = 10;
 // leaves every file of the hand-over alone.
 inline constexpr uint64_t kHandOverMostMs = 60 * 1000;
 
-// The hand-over batch file, each line ended by "\n" (the file is written in
-// text mode). It either completes or leaves the old version in place, and
-// every step is checked by looking at the files, never at an exit status
-// (the interpreters differ there). A state diagram, by the files in the
+// The hand-over batch file, each line ended by "\n" (the shell writes
+// "\r\n"). It either completes or leaves the old version in place, and
+// every step is checked by looking at the files (the interpreters differ in
+// the exit statuses of renames and moves); only the backup's copy is also
+// checked by its exit status, which both set alike, so that a copy cut
+// short never becomes the backup. A state diagram, by the files in the
 // folder (E the executable, B the backup, D the download, N the download
 // taken under kTakenDownloadName):
 //
@@ -126,9 +128,22 @@ bool SameFileName(const std::string& a, const std::string& b);
 // One of the fixed names above: a program of that name could not hand over.
 // (The staged download is none of them: it waits for a later start.)
 bool IsHandOverName(const std::string& name);
-// `name` is a download of the program's own naming: decimal digits (the
-// tick count), then `downloadName` (the exeUrl's file name, not empty).
+// A file name the program may name its downloads after and later remove
+// by: ASCII letters, digits, ".", "_" and "-", starting with a letter. A
+// name like ".exe" or "1.dll" would make every "<digits>.exe" or
+// "<digits>1.dll" of the folder count as a download of the program's own.
+bool IsPlainDownloadName(const std::string& name);
+// `name` is a download of the program's own naming: 1 to 10 decimal digits
+// (the tick count), then `downloadName` (the exeUrl's file name, a plain
+// one: with any other, no file counts as a download of the program's).
 bool IsOwnDownloadName(const std::string& name, const std::string& downloadName);
+
+// The time since a file was last written, both times in the system's 100 ns
+// units. A file written up to kHandOverMostMs ahead of the clock (clocks
+// set a little apart) counts as just written; one further ahead (a clock
+// set back by hours) counts as long written, so that it never stands for
+// a hand-over still under way.
+uint64_t AgeMs(uint64_t now, uint64_t written);
 
 // A file in the working folder at start, with the time since it was last written.
 struct FolderEntry {
@@ -162,10 +177,6 @@ LeftoverPlan PlanLeftovers(const std::vector<FolderEntry>& entries, const std::s
 // byte-order mark dropped, UTF-16 (with its mark) read as such, blank
 // lines before the version skipped.
 std::string VersionLine(const std::string& text);
-
-// The machine field of a PE executable's file header (0x14C for i686,
-// 0x8664 for x86_64); nothing for a file that is no PE executable.
-std::optional<uint16_t> ExecutableMachine(const uint8_t* file, size_t size);
 
 // The version a downloaded executable was packaged with: its appended
 // archive's settings, read the way the program reads its own. Nothing when

@@ -131,4 +131,22 @@ TEST(DamagedHeaders, ACertificateTableOutsideTheFileIsIgnored) {
     EXPECT_EQ(span.offset + span.length, file.size());
 }
 
+TEST(ExecutableMachine, ReadsThePeHeadersMachineField) {
+    std::vector<uint8_t> x64 = ReadBytes(FixturePath("hello-x86_64.exe"));
+    EXPECT_EQ(ExecutableMachine(x64.data(), x64.size()), std::optional<uint16_t>(0x8664));
+    std::vector<uint8_t> i686 = x64;
+    size_t header = size_t(i686[0x3C]) | size_t(i686[0x3D]) << 8;
+    i686[header + 4] = 0x4C;
+    i686[header + 5] = 0x01;
+    EXPECT_EQ(ExecutableMachine(i686.data(), i686.size()), std::optional<uint16_t>(0x14C));
+    // Not an executable, or headers beyond the file's end.
+    std::vector<uint8_t> zip = ReadBytes(FixturePath("infozip.zip"));
+    EXPECT_FALSE(ExecutableMachine(zip.data(), zip.size()));
+    EXPECT_FALSE(ExecutableMachine(x64.data(), header + 5));
+    std::vector<uint8_t> far = x64;
+    far[0x3F] = 0x7F;
+    EXPECT_FALSE(ExecutableMachine(far.data(), far.size()));
+    EXPECT_FALSE(ExecutableMachine(nullptr, 0));
+}
+
 }  // namespace

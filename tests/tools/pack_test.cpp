@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <algorithm>
@@ -184,6 +185,18 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [global] exeUrl", "holds a query"},
     {"one path for both update files", Set("global", "exeUrl", "/update/version.txt"), Finding::kError,
      "config/cg.txt [global] exeUrl", "the same path as versionUrl"},
+    {"an executable path named by no plain file name", Set("global", "exeUrl", "/update/.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "the file name \".exe\" is not a plain name"},
+    {"a version path named in another script", Set("global", "versionUrl", "/update/v\xC3\xA4.txt"),
+     Finding::kError, "config/cg.txt [global] versionUrl", "is not a plain name"},
+    {"an update path out of the server's folder", Set("global", "versionUrl", "/update/../../version.txt"),
+     Finding::kError, "config/cg.txt [global] versionUrl", "leaves the server's folder (\"..\")"},
+    {"two update paths naming one file", Set("global", "exeUrl", "/update//./Version.txt"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "names the same file as versionUrl \"/update/version.txt\" on the server"},
+    {"an update path a file name cannot hold", Set("global", "exeUrl", "/up|date/Launcher.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "holds \"|\": no file name on the player's machine"},
+    {"an update path with a backslash", Set("global", "exeUrl", "/update\\Launcher.exe"), Finding::kError,
+     "config/cg.txt [global] exeUrl", "holds \"\\\""},
     {"update server with a port", Set("global", "server", "127.0.0.1:18080"), Finding::kError,
      "config/cg.txt [global] server", "would ask for 127.0.0.1:18080:18080"},
     {"update server over https", Set("global", "server", "https://127.0.0.1"), Finding::kError,
@@ -836,6 +849,10 @@ TEST_F(PublishCommand, RefusesWhatWouldBreakEveryClientsUpdateAndSaysWhatToFix) 
         {Package({{"exeUrl", "/my update/Launcher.exe"}}), "holds blanks"},
         {Package({{"versionUrl", "/update/"}}), "[global] versionUrl: \"/update/\" ends with \"/\": it names no file"},
         {Package({{"exeUrl", "/../Launcher.exe"}}), "\"/../Launcher.exe\" leaves the server's folder"},
+        {Package({{"exeUrl", "/update/./version.txt"}}), "[global] exeUrl: \"/update/./version.txt\" names the "
+                                                         "same file as versionUrl"},
+        {Package({{"exeUrl", "/p/1.dll"}}), "[global] exeUrl: \"/p/1.dll\": the file name \"1.dll\" is not a plain "
+                                            "name"},
         {Package({{"server", "127.0.0.1:8080"}}),
          "[global] server: \"127.0.0.1:8080\" holds a port: the client adds \":\" and [global] port itself and would "
          "ask for 127.0.0.1:8080:18080; write the host alone and the port as port=8080"},
@@ -873,6 +890,10 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
         {Package({{"version", "2.0"}}, {"cert-b.pem", "key-b.pem"}),
          "already published there, signed by another certificate: every client of that executable refuses this one",
          "--force: every client of the executable signed by the other certificate refuses this one"},
+        {Package({{"version", "2.0"}, {"gkey", "g2002"}}),
+         "already published there for another game ([global] gkey \"g1001\", this package's \"g2002\"): every "
+         "client of that game refuses this one",
+         "--force: every client of the game with [global] gkey \"g1001\" refuses this one"},
     };
     for (const Case& c : refused) {
         EXPECT_EQ(Run("publish " + c.package + " " + server), 1) << c.says;
@@ -880,8 +901,15 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
         EXPECT_EQ(ReadBytes(published), ReadBytes(v10)) << "the published executable stays";
     }
     const std::string v20 = Package({{"version", "2.0"}});
+    // A client downloading the published executable meanwhile (the server
+    // holds it open) gets the old one whole: the new one replaces it by a
+    // rename, never by writing into it.
+    std::ifstream downloading(published, std::ios::binary);
+    ASSERT_TRUE(downloading);
     ASSERT_EQ(Run("publish " + v20 + " " + server), 0) << Log();
     EXPECT_EQ(ReadBytes(published), ReadBytes(v20));
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(downloading), {}), ReadBytes(v10));
+    EXPECT_FALSE(fs::exists(published + ".partial"));
     std::vector<uint8_t> version = ReadBytes(server + "/update/version.txt");
     EXPECT_EQ(std::string(version.begin(), version.end()), "2.0\r\n");
 
@@ -893,6 +921,30 @@ TEST_F(PublishCommand, ReplacesAPublishedExecutableOnlyWithANewerOneOfTheSameSig
                                                                                               << Log();
         EXPECT_EQ(ReadBytes(published), ReadBytes(c.package));
     }
+}
+
+// A published executable whose signature does not verify (changed on the
+// server after publishing) cannot be compared by signer: publish says so
+// instead of passing over it.
+TEST_F(PublishCommand, WarnsWhenThePublishedExecutableDoesNotVerify) {
+    const std::string server = Scratch("server"), published = server + "/update/Launcher.exe";
+    ASSERT_EQ(Run("publish " + FixturePath("signed-timestamped-i686.exe") + " " + server), 0) << Log();
+    std::vector<uint8_t> bytes = ReadBytes(published);
+    bytes[0x410] ^= 1;
+    {
+        std::FILE* out = std::fopen(published.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    const std::string v20 = Package({{"version", "2.0"}});
+    EXPECT_EQ(Run("publish " + v20 + " " + server), 0) << Log();
+    EXPECT_NE(Log().find("warning: " + published + ": already published there, the executable was changed after it "
+                         "was signed"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("its signer cannot be compared with this one's"), std::string::npos) << Log();
+    EXPECT_EQ(ReadBytes(published), ReadBytes(v20));
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST(HandOverBatch, ChecksEveryStepAndStartsTheProgramAtTheEnd) {
     std::vector<std::string> lines = Lines(HandOverBatch("C:\\Games\\Launcher.exe", "C:\\Games\\123Launcher.exe"));
     const std::vector<std::string> expected = {
         "@echo off",
+        "setlocal DisableDelayedExpansion",
         "set tries=0",
         ":try",
         "ping 127.0.0.1 -n 2 -w 1000 > nul",
         "set /a tries=tries+1",
         "if exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto take",
         "copy /y \"C:\\\\Games\\\\Launcher.exe\" \"C:\\\\Games\\\\Launcher_back_up.part\" > nul",
+        "if errorlevel 1 goto again",
         "rename \"C:\\\\Games\\\\Launcher_back_up.part\" \"Launcher_back_up.exe\"",
         "if not exist \"C:\\\\Games\\\\Launcher_back_up.exe\" goto again",
         ":take",
@@ -184,8 +186,31 @@ TEST(OwnDownloadName, IsDigitsThenTheExeUrlsFileName) {
         {"2709152Launcher.exe.bak", "Launcher.exe", false},
         {"2709152Other.exe", "Launcher.exe", false},
         {"2709152", "", false},  // no exeUrl: no download is the program's
+        {"4294967295Launcher.exe", "Launcher.exe", true},  // the largest tick count
+        {"12345678901Launcher.exe", "Launcher.exe", false},  // more digits than a tick count has
+        // An exeUrl whose file name is no plain name: nothing of the
+        // player's may be taken for a download.
+        {"2024.exe", ".exe", false},
+        {"2024exe", "exe", true},  // a plain name, if an odd one
+        {"77.dll", "1.dll", false},
+        {"71.dll", "1.dll", false},
+        {"5_save.dat", "_save.dat", false},
+        {"5my game.exe", "my game.exe", false},
+        {"5Spiel\xC3\xA4.exe", "Spiel\xC3\xA4.exe", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsOwnDownloadName(c.name, c.downloadName), c.own) << c.name;
+}
+
+TEST(PlainDownloadName, IsALetterThenLettersDigitsDotsDashesAndUnderscores) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"Launcher.exe", true}, {"my-game_2.0.exe", true}, {"x", true}, {"", false},      {".exe", false},
+        {"1.dll", false},       {"-x.exe", false},         {"a b.exe", false}, {"a:b", false},   {"a*.exe", false},
+        {"a\\b", false},          {"\xC3\xA4.exe", false},     {"a\x01.exe", false}, {"a%20.exe", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPlainDownloadName(c.name), c.plain) << c.name;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -238,6 +263,27 @@ TEST(PlanLeftovers, DecidesWhetherThisRunMayUpdate) {
     }
 }
 
+TEST(AgeMs, CountsAFileFarAheadOfTheClockAsLongWritten) {
+    const uint64_t now = 133000000000000000ull, ms = 10000;  // 100 ns units
+    struct Case {
+        const char* name;
+        uint64_t written;
+        uint64_t age;
+    } cases[] = {
+        {"written now", now, 0},
+        {"two seconds ago", now - 2000 * ms, 2000},
+        {"a second ahead (clocks a little apart)", now + 1000 * ms, 0},
+        {"just within the limit ahead", now + kHandOverMostMs * ms, 0},
+        {"an hour ahead (a clock set back)", now + 3600 * 1000 * ms, UINT64_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AgeMs(now, c.written), c.age) << c.name;
+    // So a batch written an hour "ahead" never stands for one still at work.
+    LeftoverPlan plan = PlanLeftovers({{"Launcher.exe", 0}, {"Launcher_update.bat", AgeMs(now, now + 3600 * 1000 * ms)}},
+                                      "Launcher.exe", "Launcher.exe");
+    EXPECT_FALSE(plan.handOverUnderWay);
+    EXPECT_EQ(plan.remove, std::vector<std::string>{"Launcher_update.bat"});
+}
+
 TEST(PlanLeftovers, PutsAMissingExecutableBackFromTheBackup) {
     // An earlier version's batch renamed the program away and could not
     // move the download in; the player started the backup.
@@ -277,24 +323,6 @@ TEST(VersionLine, ReadsTheVersionAsTheDeployerWroteIt) {
     // 1.05 reads as minor 5: the same as 1.5, older than 1.10.
     EXPECT_FALSE(IsNewer(ParseVersion(VersionLine("1.05")), ParseVersion("1.5")));
     EXPECT_TRUE(IsNewer(ParseVersion(VersionLine("1.10")), ParseVersion("1.05")));
-}
-
-TEST(ExecutableMachine, ReadsThePeHeadersMachineField) {
-    std::vector<uint8_t> x64 = ReadBytes(FixturePath("hello-x86_64.exe"));
-    EXPECT_EQ(ExecutableMachine(x64.data(), x64.size()), std::optional<uint16_t>(0x8664));
-    std::vector<uint8_t> i686 = x64;
-    size_t header = size_t(i686[0x3C]) | size_t(i686[0x3D]) << 8;
-    i686[header + 4] = 0x4C;
-    i686[header + 5] = 0x01;
-    EXPECT_EQ(ExecutableMachine(i686.data(), i686.size()), std::optional<uint16_t>(0x14C));
-    // Not an executable, or headers beyond the file's end.
-    std::vector<uint8_t> zip = ReadBytes(FixturePath("infozip.zip"));
-    EXPECT_FALSE(ExecutableMachine(zip.data(), zip.size()));
-    EXPECT_FALSE(ExecutableMachine(x64.data(), header + 5));
-    std::vector<uint8_t> far = x64;
-    far[0x3F] = 0x7F;
-    EXPECT_FALSE(ExecutableMachine(far.data(), far.size()));
-    EXPECT_FALSE(ExecutableMachine(nullptr, 0));
 }
 
 TEST(PackagedVersion, ReadsTheSettingsBehindASignedImage) {

@@ -1,11 +1,12 @@
 #include "publish.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 #include "check_context.h"
 #include "config/client_config.h"
-#include "executable_machine.h"
+#include "config/pe_image.h"
 #include "file_io.h"
 #include "signature_check.h"
 #include "update/update_rules.h"
@@ -36,8 +37,21 @@ private:
     std::string package_;
 };
 
+// The name of the file header's machine field as the options name it:
+// "i686", "x86_64", "machine 0x<hex>" for any other, "" when the file is no
+// PE file.
+std::string MachineName(const std::vector<uint8_t>& bytes) {
+    std::optional<uint16_t> machine = ExecutableMachine(bytes.data(), bytes.size());
+    if (!machine) return "";
+    if (*machine == 0x14C) return "i686";
+    if (*machine == 0x8664) return "x86_64";
+    char other[32];
+    std::snprintf(other, sizeof other, "machine 0x%04X", unsigned(*machine));
+    return other;
+}
+
 void CheckMachine(Gate& gate, const std::vector<uint8_t>& bytes, const PublishOptions& options) {
-    std::string machine = ExecutableMachineName(bytes.data(), bytes.size());
+    std::string machine = MachineName(bytes);
     if (machine.empty()) {
         gate.Refuse("not a Windows executable");
     } else if (machine != options.machine) {
@@ -75,7 +89,8 @@ std::vector<uint8_t> CheckSigned(Gate& gate, const fs::path& path, const std::ve
 // What clients do after an executable of the same folder, already
 // published, is replaced by this one.
 void CheckPublishedBefore(Gate& gate, const ServerFile& executable, const std::vector<uint8_t>& signer,
-                          const std::string& version, const PublishOptions& options) {
+                          const GlobalSettings& settings, const PublishOptions& options) {
+    const std::string version = settings.version;
     std::error_code error;
     if (!fs::is_regular_file(executable.target, error)) return;
     const std::string where = Shown(executable.target);
@@ -92,10 +107,22 @@ void CheckPublishedBefore(Gate& gate, const ServerFile& executable, const std::v
                "refuses this one and never updates again; publish into another folder, or sign with that certificate",
                "every client of the executable signed by the other certificate refuses this one and never "
                "updates again, until its player installs this one by hand");
+    if (before.result != SignatureCheck::kVerifies)
+        gate.Warn(where, std::string(before.result == SignatureCheck::kUnsigned ? "already published there, unsigned"
+                                                                                 : "already published there, " +
+                                                                                       before.problem) +
+                             ": its signer cannot be compared with this one's; clients of it take this one only if "
+                             "they run a build signed by this certificate");
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(published));
-    std::optional<std::string> publishedVersion = PackagedVersion({shared, shared->data()}, shared->size());
-    if (!publishedVersion) return;
-    Version old = ParseVersion(*publishedVersion), now = ParseVersion(version);
+    std::optional<PackagedIdentity> packaged = PackagedSettings({shared, shared->data()}, shared->size());
+    if (!packaged) return;
+    if (packaged->gkey != settings.gkey)
+        report("already published there for another game ([global] gkey \"" + packaged->gkey + "\", this package's \"" +
+                   settings.gkey + "\"): every client of that game refuses this one and never updates again; "
+                   "publish each game into its own folder",
+               "every client of the game with [global] gkey \"" + packaged->gkey +
+                   "\" refuses this one and never updates again, until its player installs its own game by hand");
+    Version old = ParseVersion(packaged->version), now = ParseVersion(version);
     if (IsNewer(now, old)) return;
     std::string oldText = VersionText(old), nowText = VersionText(now);
     if (!IsNewer(old, now))
@@ -148,11 +175,7 @@ Publication PlanPublication(const fs::path& signedPackage, const fs::path& folde
         }
     }
     if (gate.Refused()) return publication;
-    if (files[0].target.lexically_normal() == files[1].target.lexically_normal()) {
-        gate.Refuse(Where("global", "exeUrl"), "names the same file as versionUrl on the server");
-        return publication;
-    }
-    CheckPublishedBefore(gate, files[0], signer, s.version, options);
+    CheckPublishedBefore(gate, files[0], signer, s, options);
     if (!gate.Refused()) publication.files = std::move(files);
     return publication;
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "check_context.h"
 #include "update/update_rules.h"
@@ -64,6 +66,21 @@ void CheckServer(Rules& rules, const std::string& server, int port) {
         rules.Error("server", Quoted(server) + " is no host name: write the host alone, without a path or blanks");
 }
 
+// The pieces of a URL path between its slashes (and backslashes, which the
+// client's file naming and Windows servers read as slashes), without empty
+// ones and ".": the file a server maps the path to.
+std::vector<std::string> PathPieces(const std::string& path) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find_first_of("/\\", start);
+        std::string piece = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty() && piece != ".") pieces.push_back(piece);
+        if (end == std::string::npos) return pieces;
+        start = end + 1;
+    }
+}
+
 // The client appends the path right after the port and names its download
 // after the path's last piece (a tick count in front).
 void CheckPath(Rules& rules, const char* key, const std::string& path, int port) {
@@ -87,8 +104,43 @@ void CheckPath(Rules& rules, const char* key, const std::string& path, int port)
                                         "written; name the file with plain letters, digits, \"-\", \"_\" and \".\"");
     if (path.find_first_of(" \t") != std::string::npos)
         rules.Error(key, Quoted(path) + " holds blanks: a request line cannot carry them; name the file without");
+    for (char c : path) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || std::strchr("\"<>|*:\\", c)) {
+            std::string shown = byte >= 0x20 && byte < 0x7F ? "\"" + std::string(1, c) + "\""
+                                                           : "a byte that is no printable ASCII character";
+            rules.Error(key, Quoted(path) + " holds " + shown +
+                                 ": no file name on the player's machine, nor a plain request line, holds it; use "
+                                 "ASCII letters, digits, \"-\", \"_\", \".\" and \"/\" between folders");
+            break;
+        }
+    }
+    for (const std::string& piece : PathPieces(path))
+        if (piece == "..") {
+            rules.Error(key, Quoted(path) + " leaves the server's folder (\"..\"): name the file from the top of "
+                                            "the update server's folder");
+            break;
+        }
     char last = path.back();
-    if (last == '/' || last == '\\') rules.Error(key, Quoted(path) + " ends with \"" + last + "\": it names no file");
+    if (last == '/' || last == '\\') {
+        rules.Error(key, Quoted(path) + " ends with \"" + last + "\": it names no file");
+        return;
+    }
+    // The download is named after the file name with the tick count in
+    // front, and found again by that pattern at the next start: it must be
+    // a name no file of the player's is mistaken for.
+    std::string name = UrlFileName(path);
+    if (!IsPlainDownloadName(name))
+        rules.Error(key, Quoted(path) + ": the file name " + Quoted(name) +
+                             " is not a plain name; the client names its download after it and removes what it "
+                             "left by it, so it must start with a letter and hold only ASCII letters, digits, "
+                             "\".\", \"_\" and \"-\" (like \"Launcher.exe\")");
+}
+
+std::string Joined(const std::vector<std::string>& pieces) {
+    std::string joined;
+    for (const std::string& piece : pieces) joined += "/" + piece;
+    return joined;
 }
 
 bool AllDigits(const std::string& text) {
@@ -161,9 +213,16 @@ std::vector<Finding> UpdateSettingFindings(const GlobalSettings& s) {
     CheckServer(rules, s.server, s.port);
     CheckPath(rules, "versionUrl", s.versionUrl, s.port);
     CheckPath(rules, "exeUrl", s.exeUrl, s.port);
-    if (s.versionUrl[0] && std::strcmp(s.versionUrl, s.exeUrl) == 0)
-        rules.Error("exeUrl", "the same path as versionUrl: the server holds one file there, the executable or the "
-                              "version text, and clients read it as the other; give each its own path");
+    // Compared as the server's folder names them: "/update//./Launcher.exe"
+    // is "/update/Launcher.exe", and a server on Windows ignores letter case.
+    if (s.versionUrl[0] && s.exeUrl[0] &&
+        Lowercase(Joined(PathPieces(s.versionUrl))) == Lowercase(Joined(PathPieces(s.exeUrl))))
+        rules.Error("exeUrl", std::strcmp(s.versionUrl, s.exeUrl) == 0
+                                  ? "the same path as versionUrl: the server holds one file there, the executable or "
+                                    "the version text, and clients read it as the other; give each its own path"
+                                  : Quoted(s.exeUrl) + " names the same file as versionUrl " + Quoted(s.versionUrl) +
+                                        " on the server: it holds one of them, and clients read it as the other; "
+                                        "give each its own file");
     CheckVersion(rules, s.version);
     if (std::strlen(s.firstUrl) > 2)
         rules.Note("firstUrl", "the game window opens at once: an update found while it is open is staged and "

@@ -81,6 +81,42 @@ TEST_F(DesktopLinks, StartsTheProgramInItsOwnFolderWhateverItsCharacters) {
     }
 }
 
+// A shortcut an earlier version made names no working folder: the program
+// it starts cannot update. Found, it is given the program's own folder.
+TEST_F(DesktopLinks, AFoundShortcutWithoutTheProgramsFolderIsRepaired) {
+    ComScope com;
+    const std::wstring link = Link(L"made earlier.lnk");
+    auto load = [&](ComPtr<IShellLinkW>& shellLink) {
+        ASSERT_TRUE(SUCCEEDED(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.PutVoid())));
+        ComPtr<IPersistFile> file = shellLink.As<IPersistFile>(IID_IPersistFile);
+        ASSERT_TRUE(file && SUCCEEDED(file->Load(link.c_str(), STGM_READ)));
+    };
+    {
+        ComPtr<IShellLinkW> earlier;
+        ASSERT_TRUE(SUCCEEDED(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, earlier.PutVoid())));
+        earlier->SetPath(program_.c_str());
+        ComPtr<IPersistFile> file = earlier.As<IPersistFile>(IID_IPersistFile);
+        ASSERT_TRUE(file && SUCCEEDED(file->Save(link.c_str(), TRUE)));
+    }
+    wchar_t working[MAX_PATH] = {};
+    {
+        ComPtr<IShellLinkW> before;
+        load(before);
+        ASSERT_TRUE(SUCCEEDED(before->GetWorkingDirectory(working, MAX_PATH)));
+        ASSERT_EQ(std::wstring(working), L"") << "the earlier version's shortcut names no working folder";
+    }
+    EXPECT_TRUE(FindDesktopLink(program_.c_str(), desktop_.c_str()));
+    ComPtr<IShellLinkW> after;
+    load(after);
+    ASSERT_TRUE(SUCCEEDED(after->GetWorkingDirectory(working, MAX_PATH)));
+    EXPECT_EQ(std::wstring(working), programFolder_);
+    wchar_t target[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(after->GetPath(target, MAX_PATH, nullptr, 0)));
+    EXPECT_EQ(std::wstring(target), program_) << "the target stays";
+}
+
 // The search stops after 1000 entries, in the order the system lists them.
 TEST_F(DesktopLinks, OnlyTheFirstThousandEntriesAreExamined) {
     std::wstring decoy = programFolder_ + L"\\Other.exe";

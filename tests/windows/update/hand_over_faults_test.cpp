@@ -437,6 +437,36 @@ TEST(HandOverFaults, ASecondInstanceDuringTheWaitLeavesTheHandOverAlone) {
     ExpectTheNextStartsUpdate(installed, server);
 }
 
+// An instance that was already running when another one handed over: its
+// own download completes while that batch runs. Rewriting the batch would
+// change the lines its interpreter is about to read: this instance hands
+// over to nothing and runs on, the batch untouched.
+TEST(HandOverFaults, AnInstanceRunningDuringAnotherOnesBatchLeavesThatBatchAlone) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto routes = UpdateRoutes(L"update-2.0-a.exe");
+    routes["/Launcher.exe"].holdUntil = release;
+    PackagesUpdateServer server(routes);
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"hand-over batch running");
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(Eventually([&] { return server.Requests() >= 2; })) << "the executable is being fetched";
+    // The other instance's batch, at work in its wait.
+    const std::wstring batch = installed.folder + L"\\Launcher_update.bat";
+    const std::string running = "@echo off\r\nrem the other instance's hand-over\r\n";
+    WriteWholeFile(batch, running);
+    SetEvent(release);
+    // The download goes once it is refused.
+    EXPECT_TRUE(Eventually([&] {
+        return Sorted(FilesIn(installed.folder)) == Sorted({L"Launcher.exe", L"Launcher_update.bat"});
+    })) << Listing(installed.folder);
+    Sleep(1000);  // a batch started by this instance would have ended it by now
+    EXPECT_TRUE(launcher.Running()) << "no second hand-over";
+    EXPECT_EQ(ReadWholeFile(batch), running) << "the running batch is untouched";
+    EXPECT_EQ(ExecutableRequests(server), 1);
+    EndProcess(launcher.Id());
+    CloseHandle(release);
+}
+
 // --- A batch cut off after each of its lines -------------------------------------------
 
 // The interpreter's own text for `text` (the program writes it so): lines

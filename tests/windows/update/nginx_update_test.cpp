@@ -3,8 +3,9 @@
 // README shows, serving the folder `pack publish` wrote for version 2.0
 // (nginx_update_server.py starts it before this test and names its folder
 // in NGINX_UPDATE). The real packaged 1.0 updates to 2.0 through it, with
-// nginx's own ETag, Last-Modified and Accept-Ranges on every answer, and
-// 2.0 then checks again and finds nothing newer.
+// nginx's own ETag, Last-Modified and Accept-Ranges on every answer; the
+// run the hand-over starts checks nothing, and the next start of 2.0 checks
+// again and finds nothing newer.
 #include "loopback_server.h"  // first: its socket header must precede windows.h
 #include "update/update_fixture.h"
 
@@ -71,7 +72,18 @@ TEST(NginxUpdateServer, UpdatesOneVersionToTheNextFromWhatPackPublishWroteAndThe
     ASSERT_NE(updated, 0u) << "version 2.0 did not start";
     EXPECT_EQ(ReadWholeFile(old.exe), published) << "what pack publish wrote replaced the program";
 
-    // 2.0 asks for the version text too, and the executable must not follow.
+    // The run the batch started follows a hand-over: it removes what the
+    // hand-over left and makes no update attempt of its own.
+    const std::wstring batch = old.folder + L"\\Launcher_update.bat", end = old.folder + L"\\Launcher_update.end";
+    bool cleaned = false;
+    for (int i = 0; i < 600 && !cleaned; ++i, Sleep(50)) cleaned = !FileExists(batch) && !FileExists(end);
+    ASSERT_TRUE(cleaned) << "2.0 removes the batch and its end mark";
+    EndProcess(updated);
+
+    // The player's next start, as the shortcut makes it: 2.0 asks for the
+    // version text, finds nothing newer, and the executable must not follow.
+    ChildProcess next(old.exe, old.folder);
+    ASSERT_TRUE(next.Started());
     std::vector<std::string> requests;
     for (int i = 0; i < 600; ++i, Sleep(50)) {
         requests = Requests(log);
@@ -94,8 +106,8 @@ TEST(NginxUpdateServer, UpdatesOneVersionToTheNextFromWhatPackPublishWroteAndThe
     EXPECT_NE(requests[1].find("content_type=application/vnd.microsoft.portable-executable"), std::string::npos)
         << requests[1];
 
-    EXPECT_TRUE(FindProcessOf(old.exe)) << "2.0 runs on";
-    EndProcess(updated);
+    EXPECT_TRUE(next.Running()) << "2.0 runs on";
+    EndProcess(next.Id());
 }
 
 }  // namespace

@@ -183,19 +183,30 @@ void ExpectRunsOnWithoutTheDownload(ChildProcess& launcher, const Installed& ins
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheProgramAndNoDownload) {
-    std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
+// The batch file's name is taken (here by a folder, which survives the
+// start's clean-up; a batch another instance is running takes it the same
+// way): no batch could be written, so nothing is fetched to hand over, and
+// the program runs on as it was.
+TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheProgramAndFetchesNoDownload) {
     PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));
     Installed installed = Install(L"update-1.0-a.exe", L"hand-over unwritable");
-    // A folder of the batch file's name stands in its place (and survives the start's clean-up).
     std::wstring batch = installed.folder + L"\\Launcher_update.bat";
     ASSERT_TRUE(CreateDirectoryW(batch.c_str(), nullptr));
     ChildProcess launcher(installed.exe, installed.folder);
-    std::wstring download = WholeDownloadIn(installed.folder, newer.size());
-    ASSERT_FALSE(download.empty()) << "the program downloads the newer version";
-    ExpectRunsOnWithoutTheDownload(launcher, installed, download);
+    for (int i = 0; i < 600 && server.Requests() < 1; ++i) Sleep(50);
+    ASSERT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"});
+    // The executable would follow the version file at once; it must not come.
+    for (DWORD waited = 0; waited < kHandOverSettledMs && server.Requests() == 1 && launcher.Running(); waited += 50)
+        Sleep(50);
+    EXPECT_EQ(server.RequestPaths(), std::vector<std::string>{"/version.txt"}) << "nothing to hand over is fetched";
+    EXPECT_TRUE(launcher.Running()) << "the program runs on";
+    EXPECT_EQ(ReadWholeFile(installed.exe), ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
     EXPECT_EQ(GetFileAttributesW(batch.c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY)) << "nothing was written there";
+    HWND pair = launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }, 5000);
+    ASSERT_TRUE(pair);
+    PostMessageW(pair, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
 // COMSPEC names the command interpreter that runs batch files: with none

@@ -175,6 +175,34 @@ TEST(Backup, ThatCannotBeRemovedStopsTheDownload) {
     EXPECT_EQ(SortedFilesIn(installed.folder), (std::vector<std::wstring>{L"Launcher.exe", L"Launcher_back_up.exe"}));
 }
 
+// --- Clean-up of downloads ------------------------------------------------------------
+
+// Started from another folder (a command prompt elsewhere, a shortcut that
+// names another working folder), the program has downloaded nothing there:
+// a file of the player's that looks like one of its downloads stays. Beside
+// the program, the same name is a download of its own and goes.
+TEST(CleanUp, TouchesNoLookalikeDownloadOutsideTheProgramsFolder) {
+    PackagesUpdateServer server({{"/version.txt", {200, "1.0\r\n", false}}});
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"clean-up elsewhere");
+    const std::wstring elsewhere = MakeScratchFolder(L"clean-up working folder");
+    const std::wstring lookalike = elsewhere + L"\\2709152Launcher.exe";
+    const std::wstring own = installed.folder + L"\\2709152Launcher.exe";
+    for (const std::wstring& path : {lookalike, own})
+        ASSERT_TRUE(CopyFileW(PackagePath(L"update-2.0-a.exe").c_str(), path.c_str(), FALSE));
+    {
+        ChildProcess launcher(installed.exe, elsewhere);
+        ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+        EXPECT_TRUE(FileExists(lookalike)) << "the player's file stays";
+        EXPECT_TRUE(FileExists(own)) << "nothing is removed beside a program started elsewhere";
+        EndProcess(launcher.Id());
+    }
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+    EXPECT_TRUE(HoldsOnly(installed.folder, L"Launcher.exe")) << "its own download goes";
+    EndProcess(launcher.Id());
+}
+
 // --- An update that finishes during the game ----------------------------------------
 
 // The next start, as the shortcut makes it, with a staged update beside the
@@ -256,6 +284,24 @@ TEST(UpdateDuringTheGame, AStagedDownloadIsCheckedAgainBeforeItIsUsed) {
         EXPECT_TRUE(ReadWholeFile(installed.exe) == ReadWholeFile(PackagePath(L"update-1.0-a.exe")));
         EndProcess(launcher.Id());
     }
+}
+
+// A staged download refused at the start was that start's one hand-over
+// attempt: the launcher makes no check of its own (a newer version on the
+// server waits for the next start).
+TEST(UpdateDuringTheGame, ARefusedStagedDownloadIsTheStartsOnlyAttempt) {
+    PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
+    ASSERT_TRUE(OnThePackagesPort(server));
+    Installed installed = Install(L"update-1.0-a.exe", L"staged refused");
+    ASSERT_TRUE(CopyFileW(PackagePath(L"update-2.0-b.exe").c_str(), (installed.folder + L"\\Launcher_staged.exe").c_str(),
+                          FALSE));
+    ChildProcess launcher(installed.exe, installed.folder);
+    ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
+    Sleep(3000);  // the launcher's check would have asked for the version text by now
+    EXPECT_EQ(server.Requests(), 0) << ::testing::PrintToString(server.RequestPaths());
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_TRUE(HoldsOnly(installed.folder, L"Launcher.exe"));
+    EndProcess(launcher.Id());
 }
 
 // The player closes the launcher while the download runs: the program ends

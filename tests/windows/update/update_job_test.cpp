@@ -118,6 +118,27 @@ TEST_F(UpdateCheck, AVersionFileThatCannotBeOpenedEndsUnreadableAndGoes) {
     EXPECT_TRUE(FilesIn(folder_).empty()) << "the unreadable version file is deleted";
 }
 
+// The kept download is what the checks read and the batch takes: while the
+// program holds it, another program may read it but not rename it away and
+// put another file under its name.
+TEST_F(UpdateCheck, AKeptDownloadCannotBeSwappedWhileItIsHeld) {
+    LoopbackServer server({{"/Launcher.exe", {200, "MZ the checked bytes", false}}});
+    const std::wstring path = folder_ + L"\\4711Launcher.exe", aside = folder_ + L"\\aside.exe";
+    HttpDownload download;
+    download.SetTarget("http://127.0.0.1:" + std::to_string(server.Port()) + "/Launcher.exe", Narrow(path), 1000, true);
+    ASSERT_TRUE(download.Download());
+    UniqueFile kept = download.TakeFile();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(MoveFileW(path.c_str(), aside.c_str())) << "renamed away while held";
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a scanner may still read it";
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    kept.Reset();
+    EXPECT_TRUE(FilesIn(folder_).empty()) << "the marked download goes with its handle";
+}
+
 TEST_F(UpdateCheck, APathLongerThanTheSystemTakesFailsTheDownload) {
     LoopbackServer server({{"/version.txt", Version("2.0")}});
     std::string deep = Narrow(folder_) + "\\" + std::string(240, 'd');
