@@ -18,6 +18,7 @@
 #include "game/game_window_fixture.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
+#include "platform/shell_open_win.h"
 
 namespace {
 
@@ -262,6 +263,26 @@ TEST_F(GameWindowStates, AfterTheServerListButtonASpaceLeavesThePanelAsItIs) {
                }),
                // The posted keys have been handled by the next tick.
                Wait(300), Do([&] { EXPECT_FALSE(panelShown()) << "the Space opened the panel again"; })});
+}
+
+// Links the title buttons open, counted instead of opened.
+int linksOpened = 0;
+void CountLink(const char*) { ++linksOpened; }
+
+TEST_F(GameWindowStates, AfterALinkButtonASpaceDoesNotOpenTheLinkAgain) {
+    linksOpened = 0;
+    ShellOpener shell = SetShellOpener(&CountLink);
+    PlayModal(*dialog_, {WaitUntil([&] { return dialog_->IsSetUpDone(); }), Do([&] {
+                             ASSERT_TRUE(IsShown(Button(kServiceButtonType))) << "the sample's service button";
+                             Click(kServiceButtonType);
+                         }),
+                         WaitUntil([&] { return linksOpened >= 1; }), Do([&] {
+                             EXPECT_FALSE(IsTitleButton(*dialog_, GetFocus())) << "the focus stayed on the link button";
+                             PressSpace();
+                         }),
+                         // The posted keys have been handled by the next tick.
+                         Wait(300), Do([&] { EXPECT_EQ(linksOpened, 1) << "the Space opened the link again"; })});
+    SetShellOpener(shell);
 }
 
 // --- Minimised, hidden to the tray, back ----------------------------------------------------
