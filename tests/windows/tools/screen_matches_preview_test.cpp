@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/client_config.h"
+#include "display_scale.h"
 #include "file_io.h"
 #include "game/game_dialog_win.h"
 #include "game/game_layout.h"
@@ -144,7 +145,13 @@ protected:
         SetCursorPos(0, 0);  // no button under the pointer shows its hover picture
         config_ = ConfigOf(PackagePath(GetParam().launcher));
     }
-    std::string Name(const char* state) const { return std::string(GetParam().name) + "-" + state; }
+    std::string Name(const char* state) const {
+        HDC screen = GetDC(nullptr);
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        std::string name = std::string(GetParam().name) + "-" + state;
+        return dpi == 96 ? name : name + "-" + std::to_string(dpi) + "dpi";
+    }
 
     std::unique_ptr<CClientConfig> config_;
 };
@@ -325,6 +332,50 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
     ASSERT_TRUE(panel && IsWindowVisible(panel)) << "the server list panel did not open";
     AddServerListPanel(expected, *panelLayout, sheet);
     EXPECT_TRUE(ScreenShows(window, expected, Name("game-server-list")));
+}
+
+// --- At 125 % -------------------------------------------------------------------------
+
+// The display's scale is read by each process as it starts: the launcher
+// and the maximised game window are compared again in a process of this
+// program started at 120 dpi (its programs start at that scale too). Its
+// own preview draws at that scale as well, with the buttons' caption font.
+constexpr DWORD kScaledDpi = 120;
+
+TEST(ScreenAtScale, DISABLED_RunsAtTheScaleItWasStartedAt) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(dpi, int(kScaledDpi)) << "the process did not start at the scale asked for";
+}
+
+TEST(ScreenAtScale, TheLauncherAndTheMaximisedGameWindowMatchThePreviewAt120Dpi) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // The process's own account: which cases ran.
+    const std::wstring report = MakeScratchFolder(L"screen at scale") + L"\\cases.json";
+    std::optional<DWORD> exit;
+    {
+        display_scale::Setting setting;
+        ASSERT_TRUE(setting.Set(kScaledDpi));
+        SetEnvironmentVariableW(display_scale::kChildVariable, L"1");
+        ChildProcess scaled(self, FolderOf(self),
+                            L"\"" + PackagesFolder() +
+                                L"\" --gtest_also_run_disabled_tests --gtest_filter="
+                                L"ScreenAtScale.DISABLED_RunsAtTheScaleItWasStartedAt:"
+                                L"Deployments/ScreenMatchesPreview.Launcher/*:"
+                                L"Deployments/ScreenMatchesPreview.GameWindowMaximisedAndNormal/* "
+                                L"--gtest_output=json:\"" + report + L"\"");
+        SetEnvironmentVariableW(display_scale::kChildVariable, nullptr);
+        ASSERT_TRUE(scaled.Started()) << scaled.StartError();
+        exit = scaled.WaitForExit(200000);
+    }
+    ASSERT_TRUE(exit.has_value()) << "the comparison at " << kScaledDpi << " dpi did not end";
+    const std::string cases = ReadWholeFile(report);
+    EXPECT_NE(cases.find("\"tests\": 5,"), std::string::npos)
+        << "the scale's check and both deployments' two states ran: " << cases;
+    EXPECT_EQ(*exit, 0u) << "at " << kScaledDpi << " dpi the screen differs from the preview (its output above; "
+                         << "the pictures under screen-differences, named ...-" << kScaledDpi << "dpi)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deployments, ScreenMatchesPreview, testing::ValuesIn(kDeployments),
