@@ -173,6 +173,20 @@ TEST_P(ScreenMatchesPreview, Launcher) {
     ASSERT_TRUE(controls) << "the launcher's " << layout.buttons.size() << " buttons were never made and painted";
     HWND picture = GetWindow(controls, GW_OWNER);
     EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher")));
+    // The player clicks into the login page (the control dialog becomes
+    // active), then drags the picture (it becomes active): the controls
+    // stay above it. So after a minimise and a restore.
+    SetForegroundWindow(controls);
+    for (int i = 0; i < 100 && GetForegroundWindow() != controls; ++i) Sleep(20);
+    SetForegroundWindow(picture);
+    for (int i = 0; i < 100 && GetForegroundWindow() != picture; ++i) Sleep(20);
+    ASSERT_EQ(GetForegroundWindow(), picture) << "the picture was not activated";
+    EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher-picture-activated")));
+    ShowWindow(picture, SW_MINIMIZE);
+    for (int i = 0; i < 100 && !IsIconic(picture); ++i) Sleep(20);
+    ShowWindow(picture, SW_RESTORE);
+    for (int i = 0; i < 100 && (IsIconic(picture) || !IsWindowVisible(controls)); ++i) Sleep(20);
+    EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher-restored")));
     PostMessageW(picture, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
