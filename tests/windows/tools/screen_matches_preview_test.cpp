@@ -348,6 +348,37 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
     EXPECT_TRUE(ScreenShows(window, expected, Name("game-server-list")));
 }
 
+// The GM chat window, made hidden once the set-up has ended and shown by
+// the GM button's command: its band, edges, title and close button over
+// the game window (its page not compared).
+TEST_P(ScreenMatchesPreview, GmChatWindowShown) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::optional<GmChatLayout> chatLayout = LayOutGmChat(*config_);
+    ASSERT_TRUE(chatLayout) << "the deployment lays the chat window out";
+    std::wstring exe = Install(GetParam().game, L"screen gm chat");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    GameWindowLayout layout =
+        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    // Set up first (the chat window is made once it has ended): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-gm-chat")));
+    PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kGmChatButtonType, 0);
+    HWND chat = game.WaitForWindow([](HWND w) {
+        wchar_t name[32] = {};
+        GetClassNameW(w, name, 32);
+        return lstrcmpW(name, L"GmChatWindow") == 0;
+    });
+    ASSERT_TRUE(chat) << "the GM button's command did not show the chat window";
+    char title[256] = {};
+    GetWindowTextA(chat, title, sizeof title);
+    EXPECT_TRUE(ScreenShows(chat, ExpectedGmChatScreen(*chatLayout, sheet, title), Name("gm-chat")));
+}
+
 // --- At 125 % -------------------------------------------------------------------------
 
 // The display's scale is read by each process as it starts: the launcher
