@@ -674,7 +674,8 @@ struct Road {
         HWND close = GetDlgItem(chat, 185);
         Check(close && IsWindowVisible(close), "with its close button (command 185)");
         Check(GetDlgItem(chat, 170) != nullptr, "and its page host (black: Wine renders no page)");
-        if (std::optional<GmChatLayout> layout = LayOutGmChat(*settings)) {
+        std::optional<GmChatLayout> layout = LayOutGmChat(*settings);
+        if (Check(layout.has_value(), "pack preview lays the chat window out (its close button and sheet)")) {
             char title[256] = {};
             GetWindowTextA(chat, title, sizeof title);
             SetCursorPos(0, 0);  // no hover picture on the close button

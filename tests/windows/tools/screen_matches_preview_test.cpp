@@ -216,10 +216,13 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     EXPECT_TRUE(ScreenShows(window, expectation(window, true), Name("game-maximised")));
 
     PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kRestoreButtonType, 0);
-    for (int i = 0; i < 100 && RectOf(window).right - RectOf(window).left != config_->Settings().minGameWidth; ++i)
-        Sleep(50);
-    r = RectOf(window);
-    ASSERT_EQ(r.right - r.left, config_->Settings().minGameWidth) << "restored to its normal size";
+    const LayoutRect normal = FirstRestoreRect({int(work.left), int(work.top), int(work.right), int(work.bottom)},
+                                               config_->Settings().minGameWidth, config_->Settings().minGameHeight);
+    const RECT first{normal.left, normal.top, normal.right, normal.bottom};
+    for (int i = 0; i < 100 && !EqualRect(&(r = RectOf(window)), &first); ++i) Sleep(50);
+    ASSERT_TRUE(EqualRect(&r, &first)) << "restored to its first normal place: (" << r.left << ", " << r.top << ", "
+                                       << r.right << ", " << r.bottom << ") instead of (" << first.left << ", "
+                                       << first.top << ", " << first.right << ", " << first.bottom << ")";
     EXPECT_TRUE(ScreenShows(window, expectation(window, false), Name("game-normal")));
     // The close asks first: the process ends with the test's driver.
 }
