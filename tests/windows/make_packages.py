@@ -275,7 +275,7 @@ def plainer_game_sections(sample):
     buttons = [  # type, x, y, picture, extra lines
         (5, -38, 6, 9, []), (6, -72, 6, 10, []), (10, -72, 6, 13, []), (11, -106, 6, 14, []),
         (15, -180, 8, 17, [b"title=" + title_of(b"[gamebutton7]"), b"color=65280"]),
-        (1, 260, 8, 15, [b"title=" + title_of(b"[gamebutton10]"), b"color=255",
+        (1, -260, 8, 15, [b"title=" + title_of(b"[gamebutton10]"), b"color=255",
                          b"url=http://127.0.0.1:1/home"]),
         (13, 360, 6, 19, []),
     ]

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -103,6 +104,56 @@ RECT RectOf(HWND window) {
     return ::testing::AssertionFailure() << name << ": " << comparison.differing << " of " << comparison.compared
                                          << " pixels differ from the preview at (" << place.left << ", "
                                          << place.top << "); see " << base << "-difference.png";
+}
+
+// The part `r` of `picture`, as a picture of its own.
+Picture Cut(const Picture& picture, const LayoutRect& r) {
+    Picture part(std::max(r.right - r.left, 0), std::max(r.bottom - r.top, 0));
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            if (picture.Contains(r.left + x, r.top + y)) part.At(x, y) = picture.At(r.left + x, r.top + y);
+    return part;
+}
+
+// A window of the game window's and the part of the expectation it shows.
+struct Element {
+    HWND window;
+    LayoutRect place;  // in the expectation
+    std::string name;
+};
+
+// The shown title buttons and the logo of the maximised game window, each
+// found at its place (a type may have several buttons).
+std::vector<Element> ElementsOf(HWND window, const GameWindowLayout& layout) {
+    const RECT frame = RectOf(window);
+    std::vector<Element> elements;
+    auto add = [&](UINT id, const LayoutRect& place, const std::string& name) {
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT at = RectOf(child);
+            if (UINT(GetDlgCtrlID(child)) == id && at.left - frame.left == place.left && at.top - frame.top == place.top)
+                return elements.push_back({child, place, name});
+        }
+        ADD_FAILURE() << name << " is not at its place";
+    };
+    for (const GameWindowLayout::Button& button : layout.buttons)
+        if (button.visibility == GameWindowLayout::kShown)
+            add(kTitleButtonCommandBase + UINT(button.type), button.picture.destination,
+                "title button " + std::to_string(button.record + 1) + " (type " + std::to_string(button.type) + ")");
+    add(kGameLogoId, layout.logo, "the logo");
+    return elements;
+}
+
+// The names of the elements the screen shows at their windows' places as
+// `expected` draws them.
+std::vector<std::string> ElementsOnScreen(const std::vector<Element>& elements, const Picture& expected) {
+    Picture shown = Screen();
+    std::vector<std::string> seen;
+    for (const Element& element : elements) {
+        RECT at = RectOf(element.window);
+        if (CompareWithScreen(Cut(expected, element.place), shown, at.left, at.top).Matches())
+            seen.push_back(element.name);
+    }
+    return seen;
 }
 
 // The launcher's control dialog once every button of the package is made
@@ -227,8 +278,9 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     // The close asks first: the process ends with the test's driver.
 }
 
-// Full screen shows the page alone, which is not compared; back from it,
-// the maximised window shows its server-list button too.
+// Full screen shows the page alone, which is not compared, but none of the
+// title buttons and not the logo; back from it, the maximised window shows
+// its server-list button too.
 TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
     Picture sheet = Decoded(*config_, "config/style.png");
     Picture logo = Decoded(*config_, "config/logo.png");
@@ -254,8 +306,20 @@ TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
                                                work.bottom - work.top, true);
     // Set up first (its last steps are posted): shown whole.
     ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-full-screen")));
+    // The check below sees every element now.
+    const Picture maximised = ExpectedGameWindowScreen(layout, sheet, logo);
+    const std::vector<Element> elements = ElementsOf(window, layout);
+    ASSERT_EQ(ElementsOnScreen(elements, maximised).size(), elements.size()) << "before full screen";
     PostMessageW(window, WM_COMMAND, fullScreen, 0);
     ASSERT_TRUE(waitFor(screen)) << "full screen covers the screen";
+    // The page alone: no title button and no logo over the game (the
+    // display may show them a moment longer).
+    std::vector<std::string> overTheGame = ElementsOnScreen(elements, maximised);
+    for (int i = 0; i < 100 && !overTheGame.empty(); ++i) {
+        Sleep(50);
+        overTheGame = ElementsOnScreen(elements, maximised);
+    }
+    for (const std::string& element : overTheGame) ADD_FAILURE() << "full screen shows " << element;
     PostMessageW(window, WM_COMMAND, fullScreen, 0);
     ASSERT_TRUE(waitFor(work)) << "back to the maximised window";
     HWND serverList = GetDlgItem(window, kTitleButtonCommandBase + kServerListButtonType);
