@@ -446,6 +446,59 @@ TEST_P(ScreenMatchesPreview, GmChatWindowShown) {
     EXPECT_TRUE(ScreenShows(chat, ExpectedGmChatScreen(*chatLayout, sheet, title), Name("gm-chat")));
 }
 
+// --- What the comparison catches ----------------------------------------------------
+
+// The sample's game window in its normal state, as the preview draws it,
+// stands for the screen; each break of it, made on the sample's own
+// pictures, must differ from the unbroken expectation beyond the
+// comparison's tolerance (a break within it would pass unseen on the screen).
+TEST(ScreenComparison, CatchesEachBreakOfTheSamplesGameWindow) {
+    std::unique_ptr<CClientConfig> config = ConfigOf(PackagePath(L"game.exe"));
+    Picture sheet = Decoded(*config, "config/style.png");
+    Picture logo = Decoded(*config, "config/logo.png");
+    const GameWindowLayout layout = LayOutGameWindow(*config, {logo.width, logo.height}, config->Settings().minGameWidth,
+                                                     config->Settings().minGameHeight, false);
+    const Picture expected = ExpectedGameWindowScreen(layout, sheet, logo);
+    ASSERT_TRUE(CompareWithScreen(expected, expected, 0, 0).Matches());
+    auto refresh = [](GameWindowLayout& l) -> GameWindowLayout::Button& {
+        for (GameWindowLayout::Button& button : l.buttons)
+            if (button.type == kRefreshButtonType) return button;
+        ADD_FAILURE() << "the sample has a refresh button";
+        return l.buttons.front();
+    };
+    const GamePicItem& left = config->GamePics()[size_t(config->EdgeImages()[kLeft - 1] - 1)];
+    const GamePicItem& right = config->GamePics()[size_t(config->EdgeImages()[kRight - 1] - 1)];
+    struct Break {
+        const char* what;
+        std::function<void(GameWindowLayout&)> make;
+    };
+    const Break breaks[] = {
+        {"the refresh button not drawn",
+         [&](GameWindowLayout& l) { l.buttons.erase(l.buttons.begin() + (&refresh(l) - l.buttons.data())); }},
+        {"the refresh caption 2 pixels to the right",
+         [&](GameWindowLayout& l) {
+             refresh(l).captionBox.left += 2;
+             refresh(l).captionBox.right += 2;
+         }},
+        {"the side pieces 4 and 5 swapped",
+         [&](GameWindowLayout& l) {
+             for (SheetBlit& blit : l.frame)
+                 if (blit.source.left == left.x && blit.source.top == left.y)
+                     blit.source = {right.x, right.y, right.x + right.width, right.y + right.height};
+                 else if (blit.source.left == right.x && blit.source.top == right.y)
+                     blit.source = {left.x, left.y, left.x + left.width, left.y + left.height};
+         }},
+        {"the refresh button drawn disabled, not enabled", [&](GameWindowLayout& l) { refresh(l).disabled = true; }},
+    };
+    for (const Break& b : breaks) {
+        GameWindowLayout broken = layout;
+        b.make(broken);
+        ScreenComparison comparison = CompareWithScreen(expected, ExpectedGameWindowScreen(broken, sheet, logo), 0, 0);
+        EXPECT_FALSE(comparison.Matches()) << b.what << ": only " << comparison.differing << " of "
+                                           << comparison.compared << " pixels differ";
+    }
+}
+
 // --- At 125 % -------------------------------------------------------------------------
 
 // The display's scale is read by each process as it starts: the launcher
