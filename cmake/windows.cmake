@@ -72,6 +72,7 @@ add_library(client_win STATIC
   src/platform/window_win.cpp
   src/platform/worker_thread_win.cpp
   src/skin/layered_api_win.cpp
+  src/skin/caption_font_win.cpp
   src/skin/skin_button_win.cpp
   src/skin/translucent_dialog_win.cpp
   src/update/hand_over_leftovers_win.cpp

@@ -366,6 +366,16 @@ bool ScreenShows(HWND window, const Picture& expected, const std::string& folder
     return false;
 }
 
+// Waits until the screen no longer shows `expected` at `place` (5 s at
+// most): a window hidden, or covered by the page alone.
+bool ScreenLacks(const RECT& place, const Picture& expected) {
+    for (DWORD waited = 0; waited <= 5000; waited += 100) {
+        if (!CompareWithScreen(expected, ScreenNow(), place.left, place.top).Matches()) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -521,7 +531,8 @@ struct Road {
     }
 
     // The game window at its size now, with the title the platform gave.
-    Picture GameWindowOnScreen(HWND window, bool maximised, bool serverListButtonShown = false) const {
+    Picture GameWindowOnScreen(HWND window, bool maximised, bool serverListButtonShown = false,
+                               bool refreshDisabled = false) const {
         Picture logo = Decoded("config/logo.png");
         RECT r = RectOf(window);
         GameWindowLayout layout = LayOutGameWindow(*settings, {logo.width, logo.height}, r.right - r.left,
@@ -531,6 +542,9 @@ struct Road {
         if (serverListButtonShown)
             for (GameWindowLayout::Button& button : layout.buttons)
                 if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
+        // As after a switch of server, until the new page has loaded.
+        for (GameWindowLayout::Button& button : layout.buttons)
+            button.disabled = refreshDisabled && button.type == kRefreshButtonType;
         return ExpectedGameWindowScreen(layout, Decoded("config/style.png"), logo);
     }
 
@@ -674,7 +688,8 @@ struct Road {
         HWND close = GetDlgItem(chat, 185);
         Check(close && IsWindowVisible(close), "with its close button (command 185)");
         Check(GetDlgItem(chat, 170) != nullptr, "and its page host (black: Wine renders no page)");
-        if (std::optional<GmChatLayout> layout = LayOutGmChat(*settings)) {
+        std::optional<GmChatLayout> layout = LayOutGmChat(*settings);
+        if (Check(layout.has_value(), "pack preview lays the chat window out (its close button and sheet)")) {
             char title[256] = {};
             GetWindowTextA(chat, title, sizeof title);
             SetCursorPos(0, 0);  // no hover picture on the close button
@@ -694,6 +709,8 @@ struct Road {
         PressAltD();
         Check(WaitUntil([&] { return !IsWindowVisible(window); }, 5000), "Alt+D hides the window");
         Check(TrayHasIcon(window), "its icon is in the tray");
+        Check(ScreenLacks(RectOf(window), GameWindowOnScreen(window, true)),
+              "the screen no longer shows the game window");
         SavePicture(pictures, "06-boss-key.png", "nothing of the game on the screen");
         PressAltD();
         Check(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000), "Alt+D shows it again");
@@ -704,10 +721,14 @@ struct Road {
         Step("7. Full screen and back; the server-list button shows from then on.");
         HWND serverListButton = GetDlgItem(window, 193);
         Check(serverListButton && !IsWindowVisible(serverListButton), "the server-list button is not shown yet");
+        // The maximised window's band, buttons and logo, at the place they had.
+        const Picture maximised = GameWindowOnScreen(window, true);
+        const RECT before = RectOf(window);
         PostMessageW(window, WM_COMMAND, 191, 0);
         RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &screen) != FALSE; }, 5000),
               "the page covers the screen " + Describe(screen));
+        Check(ScreenLacks(before, maximised), "the screen shows no band, title button or logo over the page");
         SavePicture(pictures, "07-full-screen.png", "full screen: the page alone");
         PostMessageW(window, WM_COMMAND, 191, 0);
         Check(WaitUntil([&] { RECT now = RectOf(window); return EqualRect(&now, &work) != FALSE; }, 5000),
@@ -766,6 +787,21 @@ struct Road {
               "the refresh button is disabled until the new page has loaded (under Wine: for good)");
         WaitUntil([&] { return Utf8(TextOf(current)) == second; }, 5000);
         Check(Utf8(TextOf(current)) == second, "the current server reads \"" + Utf8(TextOf(current)) + "\"");
+        {
+            RECT work{};
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+            std::optional<ServerListPanelLayout> layout =
+                LayOutServerListPanel(*settings, {0, 0, int(work.right - work.left), int(work.bottom - work.top)});
+            // The title names the new server now, as the window's caption does.
+            char caption[256] = {};
+            GetWindowTextA(window, caption, sizeof caption);
+            titleText = caption;
+            Picture expected = GameWindowOnScreen(window, true, true, true);
+            if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
+            SetCursorPos(0, 0);  // no hover picture
+            Check(layout && ScreenShows(window, expected, pictures, "08-server-switched"),
+                  "the screen shows it as pack preview draws it: the panel still open, the refresh button disabled");
+        }
         SavePicture(pictures, "08-server-switched.png", "after the switch: the panel names the new server");
         PostMessageW(window, WM_COMMAND, 193, 0);
         Check(WaitUntil([&] { return !IsWindowVisible(panel); }, 5000), "command 193 again hides the panel");

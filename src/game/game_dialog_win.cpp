@@ -152,13 +152,14 @@ CGameDialog::CGameDialog(CClientConfig& config, GameWindowFinder findGameWindow)
         if (flashTimer_ && timerId == flashTimer_) GmFlashStep();
         return LRESULT(0);
     });
+    // Every title button, a link button too (the button itself has opened
+    // its link by now), hands the focus back once its command has run.
     for (int type = 1; type <= 18; ++type) {
         GameAction action = ActionOfButtonCommand(int(kTitleButtonCommandBase) + type);
-        if (action != GameAction::kNone)
-            OnCommandId(kTitleButtonCommandBase + UINT(type), [this, action] {
-                RunAction(action);
-                GiveFocusBackToThePage();
-            });
+        OnCommandId(kTitleButtonCommandBase + UINT(type), [this, action] {
+            if (action != GameAction::kNone) RunAction(action);
+            GiveFocusBackToThePage();
+        });
     }
 }
 
@@ -544,8 +545,9 @@ void CGameDialog::GiveFocusBackToThePage() {
     // or close the server list). The focus goes back where it was in the
     // page, or to the page's control; a command that has put another window
     // in front (the GM chat window, a box) or the window away keeps its own.
-    // While the page is held back (black) the window itself takes it, which
-    // passes keys on to nothing. The server list panel, just opened, has it
+    // While the page is held back (black) its hidden host takes it, which
+    // passes keys on to nothing (the dialog itself would hand a focus given
+    // to it straight on to its first control, a title button). The server list panel, just opened, has it
     // too: the dialog hands the focus given to it on to its first control,
     // the panel's list, and a keyboard game's keys would land there.
     HWND focus = GetFocus();
@@ -553,8 +555,12 @@ void CGameDialog::GiveFocusBackToThePage() {
     for (const auto& button : buttons_) onButton |= button->Hwnd() == focus;
     if (!onButton || GetActiveWindow() != Hwnd() || !IsWindowVisible(Hwnd()) || IsIconic(Hwnd())) return;
     HWND host = browser_ ? browser_->Hwnd() : nullptr;
-    if (!host || !IsWindowVisible(host)) {
+    if (!host) {
         SetFocus(Hwnd());
+        return;
+    }
+    if (!IsWindowVisible(host)) {
+        SetFocus(host);
         return;
     }
     HWND page = rememberedFocus_ && IsChild(host, rememberedFocus_) ? rememberedFocus_ : GetWindow(host, GW_CHILD);

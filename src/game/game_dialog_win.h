@@ -324,6 +324,9 @@ private:
     bool pageHostRequested_ = false;
     LayoutPoint serverListButton_;  // configured x, work-area top + y, at creation
     bool fullScreen_ = false;
+    // The server-list button shows from the first full screen on, even one
+    // entered and left before the set-up made the buttons.
+    bool beenInFullScreen_ = false;
     bool serverListShownBeforeFullScreen_ = false;
     bool maximised_ = false;
     LayoutRect fullScreenRect_;

@@ -49,7 +49,8 @@ bool CGameDialog::CreateTitleButtons(const CSkinImage& sheet) {
         button->SetRecordIndex(int32_t(i));
         // Hidden until the page names the GM, and until the player has
         // been in full screen, respectively.
-        if (item.type == kGmChatButtonType || item.type == kServerListButtonType) ShowWindow(button->Hwnd(), SW_HIDE);
+        if (item.type == kGmChatButtonType || (item.type == kServerListButtonType && !beenInFullScreen_))
+            ShowWindow(button->Hwnd(), SW_HIDE);
         buttons_.push_back(std::move(button));
     }
     return true;

@@ -91,6 +91,7 @@ void CGameDialog::EnterFullScreen() {
 
     ShowWindow(Hwnd(), SW_HIDE);
     fullScreen_ = true;
+    beenInFullScreen_ = true;
     ApplyPlacement(ToRect(fullScreenRect_));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/shell_open_win.h"
 #include "platform/text.h"
+#include "skin/caption_font_win.h"
 
 namespace {
 
@@ -15,25 +16,6 @@ SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info{};
     GetObject(bitmap, sizeof info, &info);
     return {info.bmWidth, info.bmHeight};
-}
-
-// The caption font: the system's menu font, at the size it has at 96 dpi.
-// The program is DPI-aware, so the menu font grows with the display's
-// scale while the buttons keep the pixel size of their pictures: at 120 dpi
-// a four-character caption of a 60-pixel button ("清理缓存") needed 60 of its
-// 56 pixels and was cut. Scaling the caption with the pictures (not at all)
-// keeps every caption where the deployer saw it fit; a font chosen from the
-// button's height instead would change every deployment's look at 96 dpi
-// too. The structure is the size every Windows version accepts (without the
-// padded border width).
-HFONT CreateCaptionFont(HDC dc) {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return nullptr;
-    LOGFONTA font = metrics.lfMenuFont;
-    font.lfHeight = CaptionFontHeight(font.lfHeight, GetDeviceCaps(dc, LOGPIXELSY));
-    font.lfWidth = CaptionFontHeight(font.lfWidth, GetDeviceCaps(dc, LOGPIXELSX));
-    return CreateFontIndirectA(&font);
 }
 
 void FillFace(HDC dc, const RECT& r) { FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE)); }

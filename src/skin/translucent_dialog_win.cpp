@@ -18,6 +18,7 @@ INT_PTR CALLBACK EndWhenTold(HWND dialog, UINT message, WPARAM, LPARAM) {
 }
 
 constexpr UINT kMakeControls = WM_APP + 0x51;  // posted to itself: after the show
+constexpr UINT kRaiseControls = WM_APP + 0x52;  // posted to itself: after the picture's own rise
 
 RECT WorkArea() {
     RECT work{};
@@ -120,6 +121,26 @@ CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Bitmap* backgro
         return Default();
     });
     OnMessage(WM_MOVING, [this](WPARAM, LPARAM lParam) { return OnMoving(lParam); });
+    // Whenever the picture comes up in the window order (activated by a
+    // click or a drag, Alt+Tab, a restore), its control dialog goes back
+    // above it: an X display keeps an owned window above its owner only in
+    // Wine's own window order, not on the screen.
+    OnMessage(WM_ACTIVATE, [this](WPARAM wParam, LPARAM) {
+        LRESULT result = Default();
+        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(Hwnd(), kRaiseControls, 0, 0);
+        return result;
+    });
+    OnMessage(WM_WINDOWPOSCHANGED, [this](WPARAM, LPARAM lParam) {
+        LRESULT result = Default();
+        const auto* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(place->flags & SWP_NOZORDER) || (place->flags & SWP_SHOWWINDOW)) PostMessageW(Hwnd(), kRaiseControls, 0, 0);
+        return result;
+    });
+    // Posted: the display raises an activated picture after its activation.
+    OnMessage(kRaiseControls, [this](WPARAM, LPARAM) {
+        RaiseControls();
+        return LRESULT(0);
+    });
     OnMessage(kMakeControls, [this](WPARAM, LPARAM) {
         MakeControls();
         return LRESULT(0);
@@ -194,14 +215,25 @@ void CTranslucentDialog::MakeControls() {
         RECT place;
         GetWindowRect(Hwnd(), &place);
         controlDialog_->SetInitialPlace(place);
-        // The picture shown stays the active window. Activated, the
-        // control dialog would take that from it, and activating the
-        // picture again afterwards raises it above its own control dialog
-        // on an X display (Wine keeps the owned window above only in its
-        // own window order): every control hidden under the picture.
-        controlDialog_->CreateAndShow(!IsWindowVisible(Hwnd()));
+        // The picture stays the active window (or becomes it when it
+        // shows). Activated, the control dialog would take that from it,
+        // and activating the picture again afterwards raises it above its
+        // own control dialog on an X display (Wine keeps the owned window
+        // above only in its own window order): every control hidden under
+        // the picture until RaiseControls puts them back.
+        controlDialog_->CreateAndShow(false);
     }
     if (onShown_) std::exchange(onShown_, nullptr)();
+}
+
+void CTranslucentDialog::RaiseControls() {
+    if (!controlDialog_ || !controlDialog_->Hwnd() || !IsWindowVisible(controlDialog_->Hwnd())) return;
+    // Raised, not activated: the activation stays where the player put it.
+    // Already first in Wine's own order, a raise would change nothing and
+    // reach no display: put under the picture first, it is raised for real.
+    const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
+    SetWindowPos(controlDialog_->Hwnd(), Hwnd(), 0, 0, 0, 0, flags);
+    SetWindowPos(controlDialog_->Hwnd(), HWND_TOP, 0, 0, 0, 0, flags);
 }
 
 void CTranslucentDialog::AddWidget(CTranslucentWnd* widget) {

@@ -131,6 +131,8 @@ protected:
 private:
     LRESULT OnCreate(LPARAM lParam);
     void MakeControls();
+    // Puts the control dialog back above the picture, without activating it.
+    void RaiseControls();
     LRESULT OnMoving(LPARAM lParam);
 
     BLENDFUNCTION blend_{};

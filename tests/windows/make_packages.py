@@ -222,11 +222,76 @@ url=http://127.0.0.1:1/login
 """.replace(b"\n", b"\r\n")
 
 
+# The plainer game window's sprite sheet: frame pieces of other sizes (a
+# 40-pixel band, side pieces 6 and 10 pixels wide, a 6-pixel bottom) and
+# buttons of 30 x 28 and 50-70 x 28 pixels, three states 2 pixels apart.
+PLAINER_PIECES = [  # number, x, y, width, height, colour
+    (1, 0, 0, 12, 40, "#2a4f3a"), (2, 14, 0, 20, 40, "#3c6e52"), (3, 36, 0, 12, 40, "#2a4f3a"),
+    (4, 0, 44, 6, 20, "#567a40"), (5, 8, 44, 10, 20, "#7a5640"),
+    (6, 20, 44, 6, 6, "#40567a"), (7, 28, 44, 20, 6, "#6a6a30"), (8, 50, 44, 10, 6, "#7a4056"),
+]
+PLAINER_BUTTON_PICTURES = [  # number, x, y, width, normal colour
+    (9, 0, 70, 30, "#b03030"), (10, 32, 70, 30, "#3070b0"), (11, 64, 70, 30, "#30b070"),
+    (12, 96, 70, 30, "#b0b030"), (13, 128, 70, 30, "#7030b0"), (14, 160, 70, 30, "#30b0b0"),
+    (19, 192, 70, 30, "#b07030"), (15, 0, 170, 70, "#405080"), (16, 72, 170, 60, "#804050"),
+    (17, 134, 170, 50, "#508040"), (18, 186, 170, 64, "#606060"), (20, 252, 170, 60, "#805020"),
+]
+PLAINER_BUTTON_HEIGHT = 28
+PLAINER_INTERVAL = 2
+
+
+def plainer_sheet_arguments():
+    """convert's arguments drawing the sheet: each piece a fill with a
+    lighter stripe at its top left, so that a swapped or moved piece shows;
+    each button state the same fill with a bar across it in a shade of
+    its own (normal: grey, pressed: dark, hover: light)."""
+    arguments = ["-size", "320x270", "xc:none"]
+    for _, x, y, w, h, colour in PLAINER_PIECES:
+        arguments += ["-fill", colour, "-draw", f"rectangle {x},{y} {x + w - 1},{y + h - 1}",
+                      "-fill", "#e0e0c0", "-draw", f"rectangle {x},{y} {x + w // 3},{y + h // 3}"]
+    for _, x, y, w, colour in PLAINER_BUTTON_PICTURES:
+        for state in range(3):
+            top = y + state * (PLAINER_BUTTON_HEIGHT + PLAINER_INTERVAL)
+            bottom = top + PLAINER_BUTTON_HEIGHT - 1
+            fill = ("#d0d0d0", "#202020", "#f0f0f0")[state]
+            arguments += ["-fill", colour, "-draw", f"rectangle {x},{top} {x + w - 1},{bottom}",
+                          "-fill", fill, "-draw", f"rectangle {x + 3},{top + 3} {x + w - 4},{top + 5}"]
+    return arguments
+
+
+def plainer_game_sections(sample):
+    """The [gamePic] and [gamebutton] sections of the plainer game window:
+    seven buttons at places of their own, two with captions (the sample's
+    texts, in its code page) in colours of their own."""
+    def title_of(section):
+        start = sample.index(section)
+        return re.search(rb"^title=([^\r\n]*)", sample[start:], re.M).group(1)
+
+    lines = []
+    for number, x, y, w, h, _ in PLAINER_PIECES:
+        lines += [f"[gamePic{number}]", f"x={x}", f"y={y}", f"width={w}", f"height={h}", "count=1", ""]
+    for number, x, y, w, _ in PLAINER_BUTTON_PICTURES:
+        lines += [f"[gamePic{number}]", f"x={x}", f"y={y}", f"width={w}", f"height={PLAINER_BUTTON_HEIGHT}",
+                  f"interval={PLAINER_INTERVAL}", "count=3", ""]
+    buttons = [  # type, x, y, picture, extra lines
+        (5, -38, 6, 9, []), (6, -72, 6, 10, []), (10, -72, 6, 13, []), (11, -106, 6, 14, []),
+        (15, -180, 8, 17, [b"title=" + title_of(b"[gamebutton7]"), b"color=65280"]),
+        (1, -260, 8, 15, [b"title=" + title_of(b"[gamebutton10]"), b"color=255",
+                         b"url=http://127.0.0.1:1/home"]),
+        (13, 360, 6, 19, []),
+    ]
+    text = "\r\n".join(lines).encode()
+    for index, (kind, x, y, picture, extra) in enumerate(buttons, 1):
+        text += f"[gamebutton{index}]\r\ntype={kind}\r\nx={x}\r\ny={y}\r\nimage={picture}\r\n".encode()
+        text += b"".join(line + b"\r\n" for line in extra) + b"\r\n"
+    return text, len(buttons)
+
+
 def make_plainer_packages(launcher, deployment, pack, out):
     """plainer.exe: a launcher of another size (480 x 300), a plain
     background without a logo, one link button, a close button and the web
     area; plainer-game.exe: its game window at once (firstUrl), with a
-    small logo and a minimum size of its own. For the screen tests, so that
+    small logo, a minimum size, a sprite sheet and seven buttons of its own. For the screen tests, so that
     they cannot pass by matching one skin."""
     folder = os.path.join(out, "deployment-plainer")
     shutil.rmtree(folder, ignore_errors=True)
@@ -247,13 +312,19 @@ def make_plainer_packages(launcher, deployment, pack, out):
         draw(f"2_{state}.png", "-size", "30x30", f"xc:{colour}", "-fill", "#fff0d0",
              "-draw", "rectangle 6,13 23,16")
     draw("logo.png", "-size", "40x20", "xc:#40a0c0")
+    draw("style.png", *plainer_sheet_arguments())
     settings = os.path.join(config, "cg.txt")
     with open(settings, "rb") as f:
         text = f.read()
     start = text.index(b"[link1]")
     end = text.index(b"[menu1]")
     text = text[:start].replace(b"linkCount=7", b"linkCount=3") + PLAINER_LINKS + text[end:]
-    text = set_global_keys(text, {"minGameWidth": "800", "minGameHeight": "520", "logx": "4", "logy": "6"})
+    sections, buttons = plainer_game_sections(text)
+    start = text.index(b"[gamePic1]")
+    end = text.index(b"[server1]")
+    text = text[:start] + sections + text[end:]
+    text = set_global_keys(text, {"minGameWidth": "800", "minGameHeight": "520", "logx": "4", "logy": "10",
+                                  "htmlHeadHeight": "40", "titley": "12", "gameButtonCount": str(buttons)})
     with open(settings, "wb") as f:
         f.write(text)
     subprocess.run([pack, launcher, folder, os.path.join(out, "plainer.exe")], check=True,

@@ -1,7 +1,8 @@
 // gtest main of the Windows tests: the first argument that is not a gtest
 // flag names the folder of the test packages. With SKIPPED_EXIT_CODE set, a
 // run in which nothing failed but a case skipped ends with that code, so
-// that ctest shows the entry as skipped rather than passed.
+// that ctest shows the entry as skipped rather than passed. A display scale
+// that a killed run left set is put back before any test reads it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <string>
 
+#include "display_scale.h"
 #include "process_driver.h"
 
 namespace {
@@ -28,6 +30,7 @@ const std::wstring& PackagesFolder() { return packagesFolder; }
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    display_scale::PutBackWhatAnEndedRunLeft();
     if (argc > 1) {
         std::string folder = argv[1];
         for (char& c : folder)

@@ -6,6 +6,7 @@
 
 #include "game/game_layout.h"
 #include "game/side_window_rules.h"
+#include "platform/handles.h"
 #include "res/resource.h"
 #include "skin/skin_button_rules.h"
 #include "system_text.h"
@@ -19,6 +20,41 @@ LayoutRect ChildPlace(HWND dialog, int id) {
     GetWindowRect(GetDlgItem(dialog, id), &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
+// `from` of `sheet` stretched to width x height by StretchBlt in a memory
+// DC's default mode, as the skinned button draws a stretched picture.
+Picture StretchedBySystem(const Picture& sheet, const LayoutRect& from, int width, int height) {
+    Picture result(std::max(width, 0), std::max(height, 0));
+    if (width <= 0 || height <= 0 || from.Width() <= 0 || from.Height() <= 0) return result;
+    auto section = [](HDC dc, int w, int h, void** bits) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        return UniqueGdiObject(CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+    };
+    UniqueMemoryDc sourceDc(CreateCompatibleDC(nullptr)), targetDc(CreateCompatibleDC(nullptr));
+    void* sourceBits = nullptr;
+    void* targetBits = nullptr;
+    UniqueGdiObject source = section(sourceDc.Get(), from.Width(), from.Height(), &sourceBits);
+    UniqueGdiObject target = section(targetDc.Get(), width, height, &targetBits);
+    if (!source || !target || !sourceBits || !targetBits) return result;
+    auto* in = static_cast<uint8_t*>(sourceBits);
+    for (int y = 0; y < from.Height(); ++y)
+        for (int x = 0; x < from.Width(); ++x) {
+            Rgba p = sheet.Contains(from.left + x, from.top + y) ? sheet.At(from.left + x, from.top + y) : Rgba{};
+            uint8_t* q = in + 4 * (size_t(y) * size_t(from.Width()) + size_t(x));
+            q[0] = p.b, q[1] = p.g, q[2] = p.r, q[3] = p.a;
+        }
+    {
+        SelectedObject selectedSource(sourceDc.Get(), source.Get());
+        SelectedObject selectedTarget(targetDc.Get(), target.Get());
+        StretchBlt(targetDc.Get(), 0, 0, width, height, sourceDc.Get(), 0, 0, from.Width(), from.Height(), SRCCOPY);
+        GdiFlush();
+    }
+    const auto* out = static_cast<const uint8_t*>(targetBits);
+    for (size_t i = 0; i < result.pixels.size(); ++i)
+        result.pixels[i] = {out[4 * i + 2], out[4 * i + 1], out[4 * i], out[4 * i + 3]};
+    return result;
 }
 
 }  // namespace
@@ -57,18 +93,18 @@ void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout
     const LayoutRect& p = layout.panel;
     Picture panel(p.Width(), p.Height(), {kServerListBackground.r, kServerListBackground.g, kServerListBackground.b, 255});
     DrawFrameEdgesInto(panel, {kServerListFrame.r, kServerListFrame.g, kServerListFrame.b, 255});
-    // The switch button stretches its picture (nearest pixel) over its place.
+    // The switch button stretches its picture over its place with the
+    // system's stretching copy: so does the preview, to the same rows.
     const SheetBlit& blit = layout.switchButton;
     const LayoutRect& to = blit.destination;
+    Picture stretched = StretchedBySystem(sheet, blit.source, to.Width(), to.Height());
     for (int y = std::max(to.top, 0); y < std::min(to.bottom, panel.height); ++y)
-        for (int x = std::max(to.left, 0); x < std::min(to.right, panel.width); ++x) {
-            int sx = blit.source.left + int((2 * int64_t(x - to.left) + 1) * blit.source.Width() / (2 * int64_t(to.Width())));
-            int sy = blit.source.top + int((2 * int64_t(y - to.top) + 1) * blit.source.Height() / (2 * int64_t(to.Height())));
-            if (!sheet.Contains(sx, sy)) continue;
-            Rgba c = sheet.At(sx, sy);
-            c.a = 255;
-            panel.At(x, y) = c;
-        }
+        for (int x = std::max(to.left, 0); x < std::min(to.right, panel.width); ++x)
+            if (stretched.Contains(x - to.left, y - to.top)) {
+                Rgba c = stretched.At(x - to.left, y - to.top);
+                c.a = 255;
+                panel.At(x, y) = c;
+            }
     DrawSystemText(panel, layout.switchCaptionBox, layout.switchCaption,
                    {kServerListActionText.r, kServerListActionText.g, kServerListActionText.b, 255}, SystemFont::kMenu,
                    true);

@@ -8,7 +8,7 @@
 #include "picture.h"
 
 enum class SystemFont {
-    kMenu,     // the skinned buttons' captions: the system's menu font
+    kMenu,     // the skinned buttons' captions: their own caption font
     kBoldGui,  // the game window's title and account name: the GUI font, bold
 };
 

@@ -7,19 +7,14 @@
 
 #include "game/layout_win.h"
 #include "platform/handles.h"
+#include "skin/caption_font_win.h"
 
 namespace {
 
-// The fonts the windows choose: the skinned button's menu font (the
-// structure's size without the padded border width, which every Windows
-// version accepts), and the game window's bold GUI font.
-HFONT CreateFontFor(SystemFont which) {
-    if (which == SystemFont::kMenu) {
-        NONCLIENTMETRICSA metrics{};
-        metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
-        if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return nullptr;
-        return CreateFontIndirectA(&metrics.lfMenuFont);
-    }
+// The fonts the windows choose: the skinned buttons' caption font (the
+// buttons' own choice), and the game window's bold GUI font.
+HFONT CreateFontFor(SystemFont which, HDC dc) {
+    if (which == SystemFont::kMenu) return CreateCaptionFont(dc);
     LOGFONTA font{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     font.lfWeight = FW_BOLD;
@@ -51,7 +46,7 @@ bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& 
     each([](const Rgba& p, uint8_t* q) { q[0] = p.b, q[1] = p.g, q[2] = p.r, q[3] = 0; });
     {
         SelectedObject selected(dc.Get(), section.Get());
-        UniqueGdiObject chosen(CreateFontFor(font));
+        UniqueGdiObject chosen(CreateFontFor(font, dc.Get()));
         SelectedObject selectedFont(dc.Get(), chosen ? chosen.Get() : GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc.Get(), TRANSPARENT);
         SetTextColor(dc.Get(), RGB(colour.r, colour.g, colour.b));

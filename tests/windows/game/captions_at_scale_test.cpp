@@ -6,7 +6,10 @@
 // process starts: each scale is measured in a process of its own, this
 // program started again with the value set for it. The value is put back
 // as soon as that process has read it, and in any case before the test
-// ends, so no other test (and no later run in this prefix) sees it.
+// ends, so no other test (and no later run in this prefix) sees it. (Wine
+// also notes, under Software\Wine\Fonts, the scale its font settings were
+// last made for; that note is left as the measuring process wrote it, so
+// that the next process of another scale makes them anew for its own.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "display_scale.h"
 #include "game/game_layout.h"
 #include "game/game_window_fixture.h"
 #include "platform/text.h"
@@ -26,55 +30,10 @@
 
 namespace {
 
-// The display's scale, read by every process as it starts. (Wine also
-// notes, under Software\Wine\Fonts, the scale its font settings were last
-// made for; that note is left as the measuring process wrote it, so that
-// the next process of another scale makes them anew for its own.)
-constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
-constexpr wchar_t kLogPixels[] = L"LogPixels";
 // What the measuring process is told, and how it answers.
 constexpr wchar_t kReportVariable[] = L"CAPTION_PROBE_REPORT";
 constexpr wchar_t kDpiReadEvent[] = L"Local\\caption-probe-dpi-read";
 constexpr char kGameUrl[] = "http://127.0.0.1:1/game/play?skey=7";
-
-// A DWORD value of the user's registry, put back as it was when the object
-// goes (or removed, when there was none); set meanwhile when asked to.
-class UserDword {
-public:
-    UserDword(const wchar_t* key, const wchar_t* name) : name_(name) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
-                            nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        DWORD value = 0, size = sizeof value, type = 0;
-        if (RegQueryValueExW(key_, name_, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD)
-            saved_ = value;
-    }
-    ~UserDword() { PutBack(); }
-    UserDword(const UserDword&) = delete;
-    UserDword& operator=(const UserDword&) = delete;
-
-    bool Set(DWORD value) {
-        return key_ && RegSetValueExW(key_, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                                      sizeof value) == ERROR_SUCCESS;
-    }
-    void PutBack() {
-        if (!key_) return;
-        if (saved_)
-            RegSetValueExW(key_, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*saved_), sizeof *saved_);
-        else
-            RegDeleteValueW(key_, name_);
-        RegCloseKey(key_);
-        key_ = nullptr;
-    }
-
-private:
-    const wchar_t* name_;
-    HKEY key_ = nullptr;
-    std::optional<DWORD> saved_;
-};
 
 // One caption as the screen shows it.
 struct CaptionSeen {
@@ -92,10 +51,53 @@ std::wstring Variable(const wchar_t* name) {
 
 // --- The measuring process ------------------------------------------------------------
 
-// The screen's pixels of a window's client area, as ARGB rows.
+// The screen's pixels (the X display's, read through the screen's device
+// context) of a window's client area, as RGB rows, once the display shows
+// what the window has painted (a moment after it did; at most two seconds).
+// A caption the window drew that never reaches the display is not seen.
 std::vector<uint32_t> OnScreen(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    return ClientPixels(window);
+    GdiFlush();
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int width = client.right, height = client.bottom;
+    auto rgb = [](std::vector<uint32_t> pixels) {
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+        return pixels;
+    };
+    auto read = [&] {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        void* bits = nullptr;
+        HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (shot && bits) {
+            HGDIOBJ previous = SelectObject(memory, shot);
+            BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+            GdiFlush();
+            std::copy_n(static_cast<const uint32_t*>(bits), pixels.size(), pixels.begin());
+            SelectObject(memory, previous);
+            DeleteObject(shot);
+        }
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return rgb(pixels);
+    };
+    // What the window painted tells when the display has caught up; the
+    // measure is taken from the display all the same.
+    const std::vector<uint32_t> painted = rgb(ClientPixels(window));
+    std::vector<uint32_t> seen = read();
+    for (int attempt = 0; attempt < 100 && seen != painted; ++attempt) {
+        // A wait for messages (none is taken): the thread's windows reach
+        // the display while it waits so, not while it sleeps.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        seen = read();
+    }
+    return seen;
 }
 
 int MenuFontWidth(const std::wstring& text) {
@@ -193,14 +195,16 @@ TEST_P(CaptionsAtScale, FitTheirButtonsOnTheScreen) {
     ASSERT_NE(read, nullptr);
     std::optional<DWORD> exit;
     {
-        UserDword setting(kDesktopKey, kLogPixels);
+        display_scale::Setting setting;
         ASSERT_TRUE(setting.Set(DWORD(dpi)));
         SetEnvironmentVariableW(kReportVariable, report.c_str());
+        SetEnvironmentVariableW(display_scale::kChildVariable, L"1");
         ChildProcess probe(self, folder,
                            L"\"" + PackagesFolder() +
                                L"\" --gtest_also_run_disabled_tests "
                                L"--gtest_filter=CaptionProbe.DISABLED_MeasuresTheTitleButtonsAtThisProcesssScale");
         SetEnvironmentVariableW(kReportVariable, nullptr);
+        SetEnvironmentVariableW(display_scale::kChildVariable, nullptr);
         ASSERT_TRUE(probe.Started()) << probe.StartError();
         WaitForSingleObject(read, 30000);
         setting.PutBack();

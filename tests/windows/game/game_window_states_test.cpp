@@ -1,7 +1,7 @@
 // What a player meets in the game window's states, on a 1920 x 1080
 // screen with a work area of 1920 x 1040: the page's size at every reveal,
 // the page host over the server list panel, the keys after a title button,
-// minimising and the tray, F8 before the set-up has ended, and a screen
+// minimising and the tray, F8 (once or twice) before the set-up has ended, and a screen
 // narrower than the configured normal size.
 // The server brings winsock2.h, which must come before <windows.h>.
 #include "loopback_server.h"
@@ -18,6 +18,7 @@
 #include "game/game_window_fixture.h"
 #include "game/layout_win.h"
 #include "game/server_list_dialog_win.h"
+#include "platform/shell_open_win.h"
 
 namespace {
 
@@ -264,6 +265,26 @@ TEST_F(GameWindowStates, AfterTheServerListButtonASpaceLeavesThePanelAsItIs) {
                Wait(300), Do([&] { EXPECT_FALSE(panelShown()) << "the Space opened the panel again"; })});
 }
 
+// Links the title buttons open, counted instead of opened.
+int linksOpened = 0;
+void CountLink(const char*) { ++linksOpened; }
+
+TEST_F(GameWindowStates, AfterALinkButtonASpaceDoesNotOpenTheLinkAgain) {
+    linksOpened = 0;
+    ShellOpener shell = SetShellOpener(&CountLink);
+    PlayModal(*dialog_, {WaitUntil([&] { return dialog_->IsSetUpDone(); }), Do([&] {
+                             ASSERT_TRUE(IsShown(Button(kServiceButtonType))) << "the sample's service button";
+                             Click(kServiceButtonType);
+                         }),
+                         WaitUntil([&] { return linksOpened >= 1; }), Do([&] {
+                             EXPECT_FALSE(IsTitleButton(*dialog_, GetFocus())) << "the focus stayed on the link button";
+                             PressSpace();
+                         }),
+                         // The posted keys have been handled by the next tick.
+                         Wait(300), Do([&] { EXPECT_EQ(linksOpened, 1) << "the Space opened the link again"; })});
+    SetShellOpener(shell);
+}
+
 // --- Minimised, hidden to the tray, back ----------------------------------------------------
 
 struct MinimiseCase {
@@ -365,6 +386,37 @@ TEST_F(GameWindowStates, F8DuringTheSetUpLeavesThePageAloneOnTheScreen) {
                    RECT page = ChildRectOf(Host());
                    EXPECT_EQ(page.top, 32) << "under the band again";
                })});
+    UnhookWindowsHookEx(hook);
+    f8Target = nullptr;
+}
+
+// F8 pressed twice as the page host is being made: full screen entered
+// and left before the set-up makes the title buttons.
+bool f8PressedTwice = false;
+LRESULT CALLBACK PressF8TwiceBeforeTheButtons(int code, WPARAM remove, LPARAM message) {
+    const MSG* m = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && remove == PM_REMOVE && m->message == kMakePageHostMessage && !f8PressedTwice) {
+        f8PressedTwice = true;
+        for (int press = 0; press < 2; ++press) {
+            PostMessageW(f8Target, WM_KEYDOWN, VK_F8, 0x00420001);
+            PostMessageW(f8Target, WM_KEYUP, VK_F8, 0xC0420001);
+        }
+    }
+    return CallNextHookEx(nullptr, code, remove, message);
+}
+
+TEST_F(GameWindowStates, F8TwiceDuringTheSetUpLeavesTheServerListButtonShown) {
+    f8PressedTwice = false;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &PressF8TwiceBeforeTheButtons, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    PlayModal(*dialog_, {Do([&] { f8Target = dialog_->Hwnd(); }),
+                         WaitUntil([&] { return dialog_->IsSetUpDone() && InState(State::kMaximised); }),
+                         Wait(300), Do([&] {
+                             ASSERT_TRUE(f8PressedTwice);
+                             EXPECT_TRUE(IsShown(Button(kRestoreButtonType)));
+                             EXPECT_TRUE(IsShown(Button(kServerListButtonType)))
+                                 << "the player has been in full screen: the server-list button shows";
+                         })});
     UnhookWindowsHookEx(hook);
     f8Target = nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "config/client_config.h"
+#include "display_scale.h"
 #include "file_io.h"
 #include "game/game_dialog_win.h"
 #include "game/game_layout.h"
@@ -104,6 +106,56 @@ RECT RectOf(HWND window) {
                                          << place.top << "); see " << base << "-difference.png";
 }
 
+// The part `r` of `picture`, as a picture of its own.
+Picture Cut(const Picture& picture, const LayoutRect& r) {
+    Picture part(std::max(r.right - r.left, 0), std::max(r.bottom - r.top, 0));
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            if (picture.Contains(r.left + x, r.top + y)) part.At(x, y) = picture.At(r.left + x, r.top + y);
+    return part;
+}
+
+// A window of the game window's and the part of the expectation it shows.
+struct Element {
+    HWND window;
+    LayoutRect place;  // in the expectation
+    std::string name;
+};
+
+// The shown title buttons and the logo of the maximised game window, each
+// found at its place (a type may have several buttons).
+std::vector<Element> ElementsOf(HWND window, const GameWindowLayout& layout) {
+    const RECT frame = RectOf(window);
+    std::vector<Element> elements;
+    auto add = [&](UINT id, const LayoutRect& place, const std::string& name) {
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT at = RectOf(child);
+            if (UINT(GetDlgCtrlID(child)) == id && at.left - frame.left == place.left && at.top - frame.top == place.top)
+                return elements.push_back({child, place, name});
+        }
+        ADD_FAILURE() << name << " is not at its place";
+    };
+    for (const GameWindowLayout::Button& button : layout.buttons)
+        if (button.visibility == GameWindowLayout::kShown)
+            add(kTitleButtonCommandBase + UINT(button.type), button.picture.destination,
+                "title button " + std::to_string(button.record + 1) + " (type " + std::to_string(button.type) + ")");
+    add(kGameLogoId, layout.logo, "the logo");
+    return elements;
+}
+
+// The names of the elements the screen shows at their windows' places as
+// `expected` draws them.
+std::vector<std::string> ElementsOnScreen(const std::vector<Element>& elements, const Picture& expected) {
+    Picture shown = Screen();
+    std::vector<std::string> seen;
+    for (const Element& element : elements) {
+        RECT at = RectOf(element.window);
+        if (CompareWithScreen(Cut(expected, element.place), shown, at.left, at.top).Matches())
+            seen.push_back(element.name);
+    }
+    return seen;
+}
+
 // The launcher's control dialog once every button of the package is made
 // and painted (id 200 + the link's type), as the window tree tells.
 std::function<bool(HWND)> LauncherReady(size_t buttons) {
@@ -144,7 +196,13 @@ protected:
         SetCursorPos(0, 0);  // no button under the pointer shows its hover picture
         config_ = ConfigOf(PackagePath(GetParam().launcher));
     }
-    std::string Name(const char* state) const { return std::string(GetParam().name) + "-" + state; }
+    std::string Name(const char* state) const {
+        HDC screen = GetDC(nullptr);
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        std::string name = std::string(GetParam().name) + "-" + state;
+        return dpi == 96 ? name : name + "-" + std::to_string(dpi) + "dpi";
+    }
 
     std::unique_ptr<CClientConfig> config_;
 };
@@ -166,6 +224,20 @@ TEST_P(ScreenMatchesPreview, Launcher) {
     ASSERT_TRUE(controls) << "the launcher's " << layout.buttons.size() << " buttons were never made and painted";
     HWND picture = GetWindow(controls, GW_OWNER);
     EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher")));
+    // The player clicks into the login page (the control dialog becomes
+    // active), then drags the picture (it becomes active): the controls
+    // stay above it. So after a minimise and a restore.
+    SetForegroundWindow(controls);
+    for (int i = 0; i < 100 && GetForegroundWindow() != controls; ++i) Sleep(20);
+    SetForegroundWindow(picture);
+    for (int i = 0; i < 100 && GetForegroundWindow() != picture; ++i) Sleep(20);
+    ASSERT_EQ(GetForegroundWindow(), picture) << "the picture was not activated";
+    EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher-picture-activated")));
+    ShowWindow(picture, SW_MINIMIZE);
+    for (int i = 0; i < 100 && !IsIconic(picture); ++i) Sleep(20);
+    ShowWindow(picture, SW_RESTORE);
+    for (int i = 0; i < 100 && (IsIconic(picture) || !IsWindowVisible(controls)); ++i) Sleep(20);
+    EXPECT_TRUE(ScreenShows(picture, expected, Name("launcher-restored")));
     PostMessageW(picture, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
@@ -195,16 +267,20 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     EXPECT_TRUE(ScreenShows(window, expectation(window, true), Name("game-maximised")));
 
     PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kRestoreButtonType, 0);
-    for (int i = 0; i < 100 && RectOf(window).right - RectOf(window).left != config_->Settings().minGameWidth; ++i)
-        Sleep(50);
-    r = RectOf(window);
-    ASSERT_EQ(r.right - r.left, config_->Settings().minGameWidth) << "restored to its normal size";
+    const LayoutRect normal = FirstRestoreRect({int(work.left), int(work.top), int(work.right), int(work.bottom)},
+                                               config_->Settings().minGameWidth, config_->Settings().minGameHeight);
+    const RECT first{normal.left, normal.top, normal.right, normal.bottom};
+    for (int i = 0; i < 100 && !EqualRect(&(r = RectOf(window)), &first); ++i) Sleep(50);
+    ASSERT_TRUE(EqualRect(&r, &first)) << "restored to its first normal place: (" << r.left << ", " << r.top << ", "
+                                       << r.right << ", " << r.bottom << ") instead of (" << first.left << ", "
+                                       << first.top << ", " << first.right << ", " << first.bottom << ")";
     EXPECT_TRUE(ScreenShows(window, expectation(window, false), Name("game-normal")));
     // The close asks first: the process ends with the test's driver.
 }
 
-// Full screen shows the page alone, which is not compared; back from it,
-// the maximised window shows its server-list button too.
+// Full screen shows the page alone, which is not compared, but none of the
+// title buttons and not the logo; back from it, the maximised window shows
+// its server-list button too.
 TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
     Picture sheet = Decoded(*config_, "config/style.png");
     Picture logo = Decoded(*config_, "config/logo.png");
@@ -230,8 +306,20 @@ TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
                                                work.bottom - work.top, true);
     // Set up first (its last steps are posted): shown whole.
     ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-full-screen")));
+    // The check below sees every element now.
+    const Picture maximised = ExpectedGameWindowScreen(layout, sheet, logo);
+    const std::vector<Element> elements = ElementsOf(window, layout);
+    ASSERT_EQ(ElementsOnScreen(elements, maximised).size(), elements.size()) << "before full screen";
     PostMessageW(window, WM_COMMAND, fullScreen, 0);
     ASSERT_TRUE(waitFor(screen)) << "full screen covers the screen";
+    // The page alone: no title button and no logo over the game (the
+    // display may show them a moment longer).
+    std::vector<std::string> overTheGame = ElementsOnScreen(elements, maximised);
+    for (int i = 0; i < 100 && !overTheGame.empty(); ++i) {
+        Sleep(50);
+        overTheGame = ElementsOnScreen(elements, maximised);
+    }
+    for (const std::string& element : overTheGame) ADD_FAILURE() << "full screen shows " << element;
     PostMessageW(window, WM_COMMAND, fullScreen, 0);
     ASSERT_TRUE(waitFor(work)) << "back to the maximised window";
     HWND serverList = GetDlgItem(window, kTitleButtonCommandBase + kServerListButtonType);
@@ -325,6 +413,134 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
     ASSERT_TRUE(panel && IsWindowVisible(panel)) << "the server list panel did not open";
     AddServerListPanel(expected, *panelLayout, sheet);
     EXPECT_TRUE(ScreenShows(window, expected, Name("game-server-list")));
+}
+
+// The GM chat window, made hidden once the set-up has ended and shown by
+// the GM button's command: its band, edges, title and close button over
+// the game window (its page not compared).
+TEST_P(ScreenMatchesPreview, GmChatWindowShown) {
+    Picture sheet = Decoded(*config_, "config/style.png");
+    Picture logo = Decoded(*config_, "config/logo.png");
+    std::optional<GmChatLayout> chatLayout = LayOutGmChat(*config_);
+    ASSERT_TRUE(chatLayout) << "the deployment lays the chat window out";
+    std::wstring exe = Install(GetParam().game, L"screen gm chat");
+    ChildProcess game(exe, FolderOf(exe));
+    HWND window = game.WaitForWindow([](HWND w) {
+        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+    });
+    ASSERT_TRUE(window) << "no game window";
+    RECT r = RectOf(window);
+    GameWindowLayout layout =
+        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    // Set up first (the chat window is made once it has ended): shown whole.
+    ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-gm-chat")));
+    PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kGmChatButtonType, 0);
+    HWND chat = game.WaitForWindow([](HWND w) {
+        wchar_t name[32] = {};
+        GetClassNameW(w, name, 32);
+        return lstrcmpW(name, L"GmChatWindow") == 0;
+    });
+    ASSERT_TRUE(chat) << "the GM button's command did not show the chat window";
+    char title[256] = {};
+    GetWindowTextA(chat, title, sizeof title);
+    EXPECT_TRUE(ScreenShows(chat, ExpectedGmChatScreen(*chatLayout, sheet, title), Name("gm-chat")));
+}
+
+// --- What the comparison catches ----------------------------------------------------
+
+// The sample's game window in its normal state, as the preview draws it,
+// stands for the screen; each break of it, made on the sample's own
+// pictures, must differ from the unbroken expectation beyond the
+// comparison's tolerance (a break within it would pass unseen on the screen).
+TEST(ScreenComparison, CatchesEachBreakOfTheSamplesGameWindow) {
+    std::unique_ptr<CClientConfig> config = ConfigOf(PackagePath(L"game.exe"));
+    Picture sheet = Decoded(*config, "config/style.png");
+    Picture logo = Decoded(*config, "config/logo.png");
+    const GameWindowLayout layout = LayOutGameWindow(*config, {logo.width, logo.height}, config->Settings().minGameWidth,
+                                                     config->Settings().minGameHeight, false);
+    const Picture expected = ExpectedGameWindowScreen(layout, sheet, logo);
+    ASSERT_TRUE(CompareWithScreen(expected, expected, 0, 0).Matches());
+    auto refresh = [](GameWindowLayout& l) -> GameWindowLayout::Button& {
+        for (GameWindowLayout::Button& button : l.buttons)
+            if (button.type == kRefreshButtonType) return button;
+        ADD_FAILURE() << "the sample has a refresh button";
+        return l.buttons.front();
+    };
+    const GamePicItem& left = config->GamePics()[size_t(config->EdgeImages()[kLeft - 1] - 1)];
+    const GamePicItem& right = config->GamePics()[size_t(config->EdgeImages()[kRight - 1] - 1)];
+    struct Break {
+        const char* what;
+        std::function<void(GameWindowLayout&)> make;
+    };
+    const Break breaks[] = {
+        {"the refresh button not drawn",
+         [&](GameWindowLayout& l) { l.buttons.erase(l.buttons.begin() + (&refresh(l) - l.buttons.data())); }},
+        {"the refresh caption 2 pixels to the right",
+         [&](GameWindowLayout& l) {
+             refresh(l).captionBox.left += 2;
+             refresh(l).captionBox.right += 2;
+         }},
+        {"the side pieces 4 and 5 swapped",
+         [&](GameWindowLayout& l) {
+             for (SheetBlit& blit : l.frame)
+                 if (blit.source.left == left.x && blit.source.top == left.y)
+                     blit.source = {right.x, right.y, right.x + right.width, right.y + right.height};
+                 else if (blit.source.left == right.x && blit.source.top == right.y)
+                     blit.source = {left.x, left.y, left.x + left.width, left.y + left.height};
+         }},
+        {"the refresh button drawn disabled, not enabled", [&](GameWindowLayout& l) { refresh(l).disabled = true; }},
+    };
+    for (const Break& b : breaks) {
+        GameWindowLayout broken = layout;
+        b.make(broken);
+        ScreenComparison comparison = CompareWithScreen(expected, ExpectedGameWindowScreen(broken, sheet, logo), 0, 0);
+        EXPECT_FALSE(comparison.Matches()) << b.what << ": only " << comparison.differing << " of "
+                                           << comparison.compared << " pixels differ";
+    }
+}
+
+// --- At 125 % -------------------------------------------------------------------------
+
+// The display's scale is read by each process as it starts: the launcher
+// and the maximised game window are compared again in a process of this
+// program started at 120 dpi (its programs start at that scale too). Its
+// own preview draws at that scale as well, with the buttons' caption font.
+constexpr DWORD kScaledDpi = 120;
+
+TEST(ScreenAtScale, DISABLED_RunsAtTheScaleItWasStartedAt) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(dpi, int(kScaledDpi)) << "the process did not start at the scale asked for";
+}
+
+TEST(ScreenAtScale, TheLauncherAndTheMaximisedGameWindowMatchThePreviewAt120Dpi) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // The process's own account: which cases ran.
+    const std::wstring report = MakeScratchFolder(L"screen at scale") + L"\\cases.json";
+    std::optional<DWORD> exit;
+    {
+        display_scale::Setting setting;
+        ASSERT_TRUE(setting.Set(kScaledDpi));
+        SetEnvironmentVariableW(display_scale::kChildVariable, L"1");
+        ChildProcess scaled(self, FolderOf(self),
+                            L"\"" + PackagesFolder() +
+                                L"\" --gtest_also_run_disabled_tests --gtest_filter="
+                                L"ScreenAtScale.DISABLED_RunsAtTheScaleItWasStartedAt:"
+                                L"Deployments/ScreenMatchesPreview.Launcher/*:"
+                                L"Deployments/ScreenMatchesPreview.GameWindowMaximisedAndNormal/* "
+                                L"--gtest_output=json:\"" + report + L"\"");
+        SetEnvironmentVariableW(display_scale::kChildVariable, nullptr);
+        ASSERT_TRUE(scaled.Started()) << scaled.StartError();
+        exit = scaled.WaitForExit(200000);
+    }
+    ASSERT_TRUE(exit.has_value()) << "the comparison at " << kScaledDpi << " dpi did not end";
+    const std::string cases = ReadWholeFile(report);
+    EXPECT_NE(cases.find("\"tests\": 5,"), std::string::npos)
+        << "the scale's check and both deployments' two states ran: " << cases;
+    EXPECT_EQ(*exit, 0u) << "at " << kScaledDpi << " dpi the screen differs from the preview (its output above; "
+                         << "the pictures under screen-differences, named ...-" << kScaledDpi << "dpi)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deployments, ScreenMatchesPreview, testing::ValuesIn(kDeployments),
