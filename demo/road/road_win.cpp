@@ -33,6 +33,7 @@
 #include "picture_codec.h"
 #include "platform/http_get_win.h"
 #include "preview_layout.h"
+#include "screen_capture_win.h"
 #include "screen_match.h"
 #include "server_list_preview.h"
 
@@ -318,30 +319,6 @@ void SavePicture(const std::string& folder, const char* name, const char* what) 
     ReleaseDC(nullptr, screen);
 }
 
-// What the display shows now, the whole screen.
-Picture ScreenNow() {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    Picture picture(width, height);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (shot && bits) {
-        HGDIOBJ previous = SelectObject(memory, shot);
-        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* bgrx = static_cast<const uint8_t*>(bits);
-        for (size_t i = 0; i < picture.pixels.size(); ++i)
-            picture.pixels[i] = {bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], 255};
-        SelectObject(memory, previous);
-        DeleteObject(shot);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return picture;
-}
 
 // Waits until the screen shows `expected` at the window's place (the
 // display shows what was painted a moment later; 15 s at most). On failure
@@ -351,7 +328,7 @@ bool ScreenShows(HWND window, const Picture& expected, const std::string& folder
     for (DWORD waited = 0; waited <= 15000; waited += 100) {
         RECT place{};
         GetWindowRect(window, &place);
-        comparison = CompareWithScreen(expected, ScreenNow(), place.left, place.top);
+        comparison = CompareWithScreen(expected, ScreenPicture(), place.left, place.top);
         if (comparison.Matches()) return true;
         Sleep(100);
     }
@@ -370,7 +347,7 @@ bool ScreenShows(HWND window, const Picture& expected, const std::string& folder
 // most): a window hidden, or covered by the page alone.
 bool ScreenLacks(const RECT& place, const Picture& expected) {
     for (DWORD waited = 0; waited <= 5000; waited += 100) {
-        if (!CompareWithScreen(expected, ScreenNow(), place.left, place.top).Matches()) return true;
+        if (!CompareWithScreen(expected, ScreenPicture(), place.left, place.top).Matches()) return true;
         Sleep(100);
     }
     return false;

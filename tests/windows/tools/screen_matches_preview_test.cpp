@@ -27,6 +27,7 @@
 #include "picture_codec.h"
 #include "preview_layout.h"
 #include "process_driver.h"
+#include "screen_capture_win.h"
 #include "screen_match.h"
 #include "server_list_preview.h"
 
@@ -50,30 +51,6 @@ Picture Decoded(CClientConfig& config, const std::string& name) {
     return decoded.picture;
 }
 
-// What the display shows now, the whole screen.
-Picture Screen() {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    Picture picture(width, height);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (shot && bits) {
-        HGDIOBJ previous = SelectObject(memory, shot);
-        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* bgrx = static_cast<const uint8_t*>(bits);
-        for (size_t i = 0; i < picture.pixels.size(); ++i)
-            picture.pixels[i] = {bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], 255};
-        SelectObject(memory, previous);
-        DeleteObject(shot);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return picture;
-}
 
 RECT RectOf(HWND window) {
     RECT r{};
@@ -91,7 +68,7 @@ RECT RectOf(HWND window) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (attempt) Sleep(50);
         place = RectOf(window);
-        shown = Screen();
+        shown = ScreenPicture();
         comparison = CompareWithScreen(expected, shown, place.left, place.top);
         if (comparison.Matches()) return ::testing::AssertionSuccess();
     }
@@ -146,7 +123,7 @@ std::vector<Element> ElementsOf(HWND window, const GameWindowLayout& layout) {
 // The names of the elements the screen shows at their windows' places as
 // `expected` draws them.
 std::vector<std::string> ElementsOnScreen(const std::vector<Element>& elements, const Picture& expected) {
-    Picture shown = Screen();
+    Picture shown = ScreenPicture();
     std::vector<std::string> seen;
     for (const Element& element : elements) {
         RECT at = RectOf(element.window);
