@@ -261,23 +261,6 @@ TEST(HandOverFaults, AHeldDownloadKeepsTheOldVersionAndGoesOnceReleased) {
 
 // --- A refused interpreter ------------------------------------------------------
 
-// COMSPEC names the interpreter that runs batch files: with none there, the
-// batch cannot start. The program runs on and keeps nothing of the update.
-class NoCommandInterpreter {
-public:
-    NoCommandInterpreter() {
-        wchar_t value[MAX_PATH] = {};
-        had_ = GetEnvironmentVariableW(L"COMSPEC", value, MAX_PATH) > 0;
-        previous_ = value;
-        SetEnvironmentVariableW(L"COMSPEC", L"C:\\no such folder\\cmd.exe");
-    }
-    ~NoCommandInterpreter() { SetEnvironmentVariableW(L"COMSPEC", had_ ? previous_.c_str() : nullptr); }
-
-private:
-    bool had_ = false;
-    std::wstring previous_;
-};
-
 TEST(HandOverFaults, ARefusedInterpreterLeavesTheProgramRunningAndNothingBehind) {
     PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));
     ASSERT_TRUE(OnThePackagesPort(server));

@@ -209,23 +209,6 @@ TEST(FailedHandOver, ABatchFileThatCannotBeWrittenKeepsTheProgramAndFetchesNoDow
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-// COMSPEC names the command interpreter that runs batch files: with none
-// there, the batch is written but cannot be started.
-class NoCommandInterpreter {
-public:
-    NoCommandInterpreter() {
-        wchar_t value[MAX_PATH] = {};
-        had_ = GetEnvironmentVariableW(L"COMSPEC", value, MAX_PATH) > 0;
-        previous_ = value;
-        SetEnvironmentVariableW(L"COMSPEC", L"C:\\no such folder\\cmd.exe");
-    }
-    ~NoCommandInterpreter() { SetEnvironmentVariableW(L"COMSPEC", had_ ? previous_.c_str() : nullptr); }
-
-private:
-    bool had_ = false;
-    std::wstring previous_;
-};
-
 TEST(FailedHandOver, ABatchThatCannotBeStartedGoesAndTheProgramRunsOn) {
     std::string newer = ReadWholeFile(PackagePath(L"update-2.0-a.exe"));
     PackagesUpdateServer server(UpdateRoutes(L"update-2.0-a.exe"));

@@ -61,3 +61,12 @@ void EndProcess(DWORD id) {
     WaitForSingleObject(process, 5000);
     CloseHandle(process);
 }
+
+NoCommandInterpreter::NoCommandInterpreter() {
+    wchar_t value[MAX_PATH] = {};
+    had_ = GetEnvironmentVariableW(L"COMSPEC", value, MAX_PATH) > 0;
+    previous_ = value;
+    SetEnvironmentVariableW(L"COMSPEC", L"C:\\no such folder\\cmd.exe");
+}
+
+NoCommandInterpreter::~NoCommandInterpreter() { SetEnvironmentVariableW(L"COMSPEC", had_ ? previous_.c_str() : nullptr); }

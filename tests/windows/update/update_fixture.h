@@ -40,3 +40,16 @@ Installed Install(const wchar_t* package, const wchar_t* scratch, const wchar_t*
 // A process whose image is `exe`, seen through its visible windows; 0 when none.
 DWORD FindProcessOf(const std::wstring& exe);
 void EndProcess(DWORD id);
+
+// While it lives, COMSPEC names no interpreter, so no batch file can start.
+class NoCommandInterpreter {
+public:
+    NoCommandInterpreter();
+    ~NoCommandInterpreter();
+    NoCommandInterpreter(const NoCommandInterpreter&) = delete;
+    NoCommandInterpreter& operator=(const NoCommandInterpreter&) = delete;
+
+private:
+    bool had_ = false;
+    std::wstring previous_;
+};
