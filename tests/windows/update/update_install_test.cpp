@@ -199,7 +199,9 @@ TEST(CleanUp, TouchesNoLookalikeDownloadOutsideTheProgramsFolder) {
     }
     ChildProcess launcher(installed.exe, installed.folder);
     ASSERT_TRUE(launcher.WaitForWindow([](HWND w) { return GetWindow(w, GW_OWNER) == nullptr; }));
-    EXPECT_TRUE(HoldsOnly(installed.folder, L"Launcher.exe")) << "its own download goes";
+    // Once its version check has read and deleted its own version file.
+    EXPECT_TRUE(Eventually([&] { return HoldsOnly(installed.folder, L"Launcher.exe"); }))
+        << "its own download goes: " << HoldsOnly(installed.folder, L"Launcher.exe").message();
     EndProcess(launcher.Id());
 }
 
