@@ -27,6 +27,7 @@
 #include "game/game_window_fixture.h"
 #include "platform/text.h"
 #include "process_driver.h"
+#include "screen_capture_win.h"
 
 namespace {
 
@@ -68,24 +69,11 @@ std::vector<uint32_t> OnScreen(HWND window) {
         return pixels;
     };
     auto read = [&] {
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        void* bits = nullptr;
-        HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (shot && bits) {
-            HGDIOBJ previous = SelectObject(memory, shot);
-            BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-            GdiFlush();
-            std::copy_n(static_cast<const uint32_t*>(bits), pixels.size(), pixels.begin());
-            SelectObject(memory, previous);
-            DeleteObject(shot);
-        }
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return rgb(pixels);
+        Picture shot = ScreenPicture(origin.x, origin.y, width, height);
+        std::vector<uint32_t> pixels(shot.pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(shot.pixels[i].r) << 16 | uint32_t(shot.pixels[i].g) << 8 | shot.pixels[i].b;
+        return pixels;
     };
     // What the window painted tells when the display has caught up; the
     // measure is taken from the display all the same.

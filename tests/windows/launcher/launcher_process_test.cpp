@@ -17,6 +17,7 @@
 #include "launcher/launcher_rules.h"
 #include "process_driver.h"
 #include "sample_package.h"
+#include "screen_capture_win.h"
 
 namespace {
 
@@ -220,39 +221,6 @@ TEST(LauncherProcess, ItsFirstWindowAlreadyShowsTheBackgroundPicture) {
     EXPECT_EQ(launcher.WaitForExit(), 0u);
 }
 
-// What the display shows of a screen rectangle now (the screen's device
-// context reads the display server's own pixels, not the windows' models).
-struct ScreenArea {
-    RECT place{};
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(place.right - place.left) + size_t(x)]; }
-};
-
-ScreenArea TakeScreen(const RECT& place) {
-    ScreenArea area{place, {}};
-    int width = place.right - place.left, height = place.bottom - place.top;
-    area.pixels.assign(size_t(width) * size_t(height), 0);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (shot && bits) {
-        HGDIOBJ previous = SelectObject(memory, shot);
-        BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
-        GdiFlush();
-        const auto* bgr = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < area.pixels.size(); ++i)
-            area.pixels[i] = RGB((bgr[i] >> 16) & 0xFF, (bgr[i] >> 8) & 0xFF, bgr[i] & 0xFF);
-        SelectObject(memory, previous);
-        DeleteObject(shot);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return area;
-}
-
 // One button of the sample as the player should see it: its normal
 // picture at the place the launcher's layout gives it.
 struct ExpectedButton {
@@ -283,18 +251,17 @@ std::vector<ExpectedButton> SampleButtons() {
 
 // The share of the button's pixels that the screen shows as its picture
 // has them (within a little, for the display's rounding).
-double ShownShare(const ScreenArea& screen, const ExpectedButton& button) {
+double ShownShare(const Picture& screen, const ExpectedButton& button) {
     int same = 0, all = 0;
     for (int y = button.place.top; y < button.place.bottom; ++y)
         for (int x = button.place.left; x < button.place.right; ++x) {
             Gdiplus::Color colour;
             button.picture->GetPixel(x - button.place.left, y - button.place.top, &colour);
             if (colour.GetA() != 255) continue;  // what lies under shows through
-            COLORREF seen = screen.At(x, y);
+            const Rgba& seen = screen.At(x, y);
             auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
             ++all;
-            if (within(GetRValue(seen), colour.GetR()) && within(GetGValue(seen), colour.GetG()) &&
-                within(GetBValue(seen), colour.GetB()))
+            if (within(seen.r, colour.GetR()) && within(seen.g, colour.GetG()) && within(seen.b, colour.GetB()))
                 ++same;
         }
     return all ? double(same) / all : 0;
@@ -328,7 +295,7 @@ TEST(LauncherProcess, ItsButtonsAreOnTheScreen) {
     bool shown = false;
     for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
         if (attempt) Sleep(50);
-        ScreenArea screen = TakeScreen(place);
+        Picture screen = ScreenPicture(place.left, place.top, place.right - place.left, place.bottom - place.top);
         shown = true;
         seen.clear();
         for (const ExpectedButton& button : buttons) {
