@@ -147,7 +147,7 @@ add_executable(idle_probe tests/app/idle_probe_win.cpp)
 target_link_libraries(idle_probe PRIVATE psapi)
 # Processor time of the real game window while its GM button flashes, and
 # once the flashing has stopped (the window made in the probe's process).
-add_executable(flash_probe tests/app/flash_probe_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+add_executable(flash_probe tests/app/flash_probe_win.cpp tests/app/offline_package_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 target_link_libraries(flash_probe PRIVATE client_win ws2_32)
 add_executable(picture_decode_benchmark tests/benchmarks/picture_decode_win.cpp)
 target_link_libraries(picture_decode_benchmark PRIVATE client_win shlwapi)
@@ -167,7 +167,9 @@ if(benchmark_source)
   set(GIT_VERSION "0.0.0")
   add_subdirectory(${benchmark_source} ${CMAKE_BINARY_DIR}/benchmark EXCLUDE_FROM_ALL)
   # The title band rewritten by page script, at the screen's size.
-  add_executable(title_rewrite_benchmark tests/benchmarks/title_rewrite_win.cpp ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+  add_executable(title_rewrite_benchmark tests/benchmarks/title_rewrite_win.cpp tests/app/offline_package_win.cpp
+                 ${CMAKE_BINARY_DIR}/res/launcher.res.o)
+  target_include_directories(title_rewrite_benchmark PRIVATE ${CMAKE_SOURCE_DIR}/tests/app)
   target_link_libraries(title_rewrite_benchmark PRIVATE client_win benchmark::benchmark ws2_32 shlwapi)
 endif()
 

@@ -28,6 +28,7 @@
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
 #include "game/gm_chat_window_win.h"
+#include "offline_package_win.h"
 
 namespace {
 
@@ -67,21 +68,6 @@ double UnixCpuMs() {
         total += (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 10.0;
     }
     return total;
-}
-
-// A loopback port nobody listens on: bound once, then let go.
-unsigned short ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(s);
-    return ntohs(address.sin_port);
 }
 
 HRESULT CallBridge(IDispatch* bridge, DISPID dispid, const wchar_t* text) {
@@ -178,14 +164,6 @@ void CALLBACK Stage(HWND, UINT, UINT_PTR id, DWORD) {
 
 void Next(DWORD afterMs) { SetTimer(nullptr, 0, afterMs, &Stage); }
 
-std::shared_ptr<const uint8_t> ReadPackage(const char* path, size_t& size) {
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    size = bytes->size();
-    return std::shared_ptr<const uint8_t>(bytes, bytes->data());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,16 +177,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "flash_probe: cannot read the Unix processes' times\n");
         return 2;
     }
-    size_t size = 0;
-    std::shared_ptr<const uint8_t> bytes = ReadPackage(argv[2], size);
     CClientConfig config;
-    if (!size || !config.OpenArchiveBytes(bytes, size) || !config.LoadIni("config/cg.txt") || !config.ReadSettings()) {
+    const std::string nowhere = OpenOfflinePackage(argv[2], config);
+    if (nowhere.empty()) {
         std::fprintf(stderr, "flash_probe: cannot read the package %s\n", argv[2]);
         return 2;
     }
-    std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    std::snprintf(config.Settings().urlplatform, sizeof config.Settings().urlplatform, "%s/api/user?sid=",
-                  nowhere.c_str());
 
     OleInitialize(nullptr);
     ULONG_PTR token = 0;

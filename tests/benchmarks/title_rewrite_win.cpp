@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "config/client_config.h"
 #include "game/game_dialog_win.h"
 #include "game/gm_chat_window_win.h"
+#include "offline_package_win.h"
 
 namespace {
 
@@ -33,21 +32,6 @@ constexpr DISPID kGetGsName = 101;
 
 CGameDialog* game = nullptr;
 int status = 1;
-
-// A loopback port nobody listens on: bound once, then let go.
-unsigned short ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(s);
-    return ntohs(address.sin_port);
-}
 
 // Script strings, in script order, as the page passes them.
 HRESULT CallBridge(IDispatch* bridge, DISPID dispid, const std::vector<const wchar_t*>& texts) {
@@ -123,14 +107,6 @@ void CALLBACK Run(HWND, UINT, UINT_PTR id, DWORD) {
     game->EndDialog(IDCANCEL);
 }
 
-std::shared_ptr<const uint8_t> ReadPackage(const char* path, size_t& size) {
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    size = bytes->size();
-    return std::shared_ptr<const uint8_t>(bytes, bytes->data());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,16 +115,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: title_rewrite_benchmark <package> [benchmark flags]\n");
         return 2;
     }
-    size_t size = 0;
-    std::shared_ptr<const uint8_t> bytes = ReadPackage(argv[1], size);
     CClientConfig config;
-    if (!size || !config.OpenArchiveBytes(bytes, size) || !config.LoadIni("config/cg.txt") || !config.ReadSettings()) {
+    const std::string nowhere = OpenOfflinePackage(argv[1], config);
+    if (nowhere.empty()) {
         std::fprintf(stderr, "title_rewrite_benchmark: cannot read the package %s\n", argv[1]);
         return 2;
     }
-    std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    std::snprintf(config.Settings().urlplatform, sizeof config.Settings().urlplatform, "%s/api/user?sid=",
-                  nowhere.c_str());
 
     OleInitialize(nullptr);
     ULONG_PTR token = 0;
