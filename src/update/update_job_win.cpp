@@ -78,12 +78,14 @@ std::optional<UpdateStatus> HandOverImpossible(const std::string& ownPath, const
 
 // The start of a file: the version's first line is all that matters (after
 // a mark, blank lines, or in UTF-16 it lies further in).
-std::string ReadFileStart(const std::string& path, bool& opened) {
-    UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    opened = bool(file);
+// The first kilobyte of the file behind an open handle; nothing when it
+// cannot be read.
+std::optional<std::string> ReadStart(HANDLE file) {
     char start[1024] = {};
     DWORD read = 0;
-    if (opened && !ReadFile(file.Get(), start, sizeof start, &read, nullptr)) read = 0;
+    LARGE_INTEGER origin{};
+    if (!SetFilePointerEx(file, origin, nullptr, FILE_BEGIN) || !ReadFile(file, start, sizeof start, &read, nullptr))
+        return std::nullopt;
     return std::string(start, read);
 }
 
@@ -209,11 +211,15 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
 
     std::string versionAddress = BuildServerUrl(job.server, job.port, job.versionUrl);
     std::string versionPath = DownloadPath(job.workingDirectory, tick, versionAddress).value_or("");
-    HttpDownload versionFile;
-    versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes, false, kVersionDownloadDeadlineMs);
-    if (!versionFile.Download()) return kUpdateVersionUnavailable;
-
-    if (std::optional<UpdateStatus> end = CheckVersionFile(versionPath, job.currentVersion)) return *end;
+    {
+        // Kept open and marked: the text goes with its handle, also when the
+        // process ends between the download and the check.
+        HttpDownload versionFile;
+        versionFile.SetTarget(versionAddress, versionPath, kMostVersionFileBytes, true, kVersionDownloadDeadlineMs);
+        if (!versionFile.Download()) return kUpdateVersionUnavailable;
+        UniqueFile versionText = versionFile.TakeFile();
+        if (std::optional<UpdateStatus> end = CheckVersionFile(versionText.Get(), job.currentVersion)) return *end;
+    }  // the text goes with its handle here
 
     std::string exeAddress = BuildServerUrl(job.server, job.port, job.exeUrl);
     std::optional<std::string> exePath = DownloadPath(job.workingDirectory, tick, exeAddress);
@@ -228,12 +234,10 @@ UpdateStatus RunUpdate(const UpdateJob& job, unsigned long tick) {
     return HandOver(*exePath, executable.TakeFile(), job);
 }
 
-std::optional<UpdateStatus> CheckVersionFile(const std::string& path, const std::string& currentVersion) {
-    bool opened = false;
-    std::string text = ReadFileStart(path, opened);
-    DeleteFileW(Wide(path).c_str());
-    if (!opened) return kUpdateVersionUnreadable;
-    if (!IsNewer(ParseVersion(VersionLine(text)), ParseVersion(currentVersion))) return kUpdateNotNewer;
+std::optional<UpdateStatus> CheckVersionFile(HANDLE file, const std::string& currentVersion) {
+    std::optional<std::string> text = ReadStart(file);
+    if (!text) return kUpdateVersionUnreadable;
+    if (!IsNewer(ParseVersion(VersionLine(*text)), ParseVersion(currentVersion))) return kUpdateNotNewer;
     return std::nullopt;
 }
 

@@ -52,12 +52,10 @@ inline constexpr unsigned long kExecutableDownloadDeadlineMs = 5 * 60 * 1000;
 // And the version text's, which is one short line.
 inline constexpr unsigned long kVersionDownloadDeadlineMs = 30 * 1000;
 
-// The downloaded version file read and deleted: the status the check ends
-// with (kUpdateVersionUnreadable when the file cannot be opened,
-// kUpdateNotNewer), or nothing when the server's version is newer. A step
-// of RunUpdate, on its own so that it can be tried on a file another
-// program holds open: the download itself lets nobody in before this step.
-std::optional<UpdateStatus> CheckVersionFile(const std::string& path, const std::string& currentVersion);
+// The downloaded version text, read through the download's own handle: the
+// status the check ends with (kUpdateVersionUnreadable when it cannot be
+// read, kUpdateNotNewer), or nothing when the server's version is newer.
+std::optional<UpdateStatus> CheckVersionFile(HANDLE file, const std::string& currentVersion);
 
 // One download of one address into one file (UTF-8 path), of at most
 // `mostBytes`. A failed download (a stalled, cut or refused transfer, a

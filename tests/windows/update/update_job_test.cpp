@@ -103,19 +103,27 @@ TEST_F(UpdateCheck, NoServerEndsAsAMissingVersionFile) {
     EXPECT_TRUE(FilesIn(folder_).empty());
 }
 
-// Another program (a virus scanner, say) holds the version file open and
-// lets others delete it but not read it. (The download opens its file for
-// itself alone until it closes it, so this is tried on the step that reads
-// the file.)
-TEST_F(UpdateCheck, AVersionFileThatCannotBeOpenedEndsUnreadableAndGoes) {
+// The version text is read through the download's own handle, which the
+// download leaves at the text's end: the check reads from the start, and a
+// handle it cannot read through ends unreadable.
+TEST_F(UpdateCheck, TheVersionTextIsReadThroughItsDownloadsHandle) {
     std::wstring versionFile = folder_ + L"\\4711version.txt";
-    HANDLE holder = CreateFileW(versionFile.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    WriteFile(holder, "2.0", 3, &wrote, nullptr);
-    EXPECT_EQ(CheckVersionFile(Narrow(versionFile), "1.0"), std::optional<UpdateStatus>(kUpdateVersionUnreadable));
-    CloseHandle(holder);
-    EXPECT_TRUE(FilesIn(folder_).empty()) << "the unreadable version file is deleted";
+    {
+        UniqueFile written(CreateFileW(versionFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        ASSERT_TRUE(written);
+        DWORD wrote = 0;
+        ASSERT_TRUE(WriteFile(written.Get(), "2.0\r\n", 5, &wrote, nullptr));
+        EXPECT_EQ(CheckVersionFile(written.Get(), "1.0"), std::nullopt) << "2.0 is newer than 1.0";
+        EXPECT_EQ(CheckVersionFile(written.Get(), "2.0"), std::optional<UpdateStatus>(kUpdateNotNewer));
+    }
+    {
+        UniqueFile writeOnly(
+            CreateFileW(versionFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        ASSERT_TRUE(writeOnly);
+        EXPECT_EQ(CheckVersionFile(writeOnly.Get(), "1.0"), std::optional<UpdateStatus>(kUpdateVersionUnreadable));
+    }
+    EXPECT_TRUE(FilesIn(folder_).empty());
 }
 
 // The kept download is what the checks read and the batch takes: while the
