@@ -601,6 +601,33 @@ TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
         << Describe(findings);
 }
 
+// The refresh button is 46 pixels wide: its caption box 42. "Website" is
+// 42 pixels wide in the caption font, and fits.
+TEST(PackCheck, ACaptionWarnsOnlyWhenWiderThanItsBox) {
+    auto captionWarnings = [](const std::vector<Finding>& findings) {
+        std::vector<Finding> found;
+        for (const Finding& f : findings)
+            if (f.where.find("] title") != std::string::npos && f.severity == Finding::kWarning) found.push_back(f);
+        return found;
+    };
+    DeploymentCopy deployment;
+    deployment.Set("gamebutton7", "title", "Website");
+    EXPECT_TRUE(captionWarnings(deployment.Check()).empty()) << Describe(deployment.Check());
+    deployment.Set("gamebutton7", "title", "Websites");
+    std::vector<Finding> cut = captionWarnings(deployment.Check());
+    ASSERT_EQ(cut.size(), 1u) << Describe(deployment.Check());
+    EXPECT_EQ(cut[0].where, "config/cg.txt [gamebutton7] title");
+    EXPECT_NE(cut[0].message.find("\"Websites\" needs 47 pixels, its caption box has 42"), std::string::npos)
+        << cut[0].message;
+    // The GM chat button shows the GM's name, made as wide as it; a button
+    // that is not made shows nothing.
+    deployment.Set("gamebutton7", "title", "Website");
+    deployment.Set("gamebutton12", "title", "A game master of the realm");
+    deployment.Set("gamebutton10", "image", "0");
+    deployment.Set("gamebutton10", "title", "An official website of the game");
+    EXPECT_TRUE(captionWarnings(deployment.Check()).empty()) << Describe(deployment.Check());
+}
+
 TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
     DeploymentCopy deployment;
     // An exception to a wildcard rule ("!www.ck") and a name under a public
