@@ -840,6 +840,14 @@ TEST_F(PackCommand, PreviewWithErrorsWritesWhatItCanAndMarksWhereAPictureIsMissi
             << Log();
         EXPECT_FALSE(fs::exists(folder + "/" + name));
     }
+    // Nor at a size no window can have, which the settings gave.
+    DeploymentCopy unsized;
+    unsized.Set("global", "minGameWidth", "0");
+    fs::remove_all(folder);
+    EXPECT_EQ(Run("preview " + unsized.Path() + " " + folder), 1);
+    EXPECT_TRUE(fs::exists(folder + "/launcher.png")) << Log();
+    EXPECT_NE(Log().find("pack: game-normal.png not written: 0 x "), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(folder + "/game-normal.png"));
     // Without readable settings nothing can.
     fs::remove_all(folder);
     deployment.Remove("config/cg.txt");

@@ -244,12 +244,6 @@ int Extract(const fs::path& packaged, const fs::path& folder) {
     return 0;
 }
 
-// Preview sizes: at least a pixel, at most what a picture viewer takes.
-constexpr int kLargestPreview = 16384;
-bool IsPreviewSize(int width, int height) {
-    return width >= 1 && height >= 1 && width <= kLargestPreview && height <= kLargestPreview;
-}
-
 // "<width>x<height>".
 std::pair<int, int> ParseSize(const std::string& text) {
     int width = 0, height = 0;
@@ -273,9 +267,6 @@ int Preview(const fs::path& deployment, const fs::path& folder, std::optional<st
     }
     const GlobalSettings& s = config.Settings();
     auto [width, height] = size.value_or(std::pair<int, int>{s.minGameWidth, s.minGameHeight});
-    if (!IsPreviewSize(width, height))
-        throw std::runtime_error("minGameWidth x minGameHeight is not a picture's size (1 ... " +
-                                 std::to_string(kLargestPreview) + " each): give --size");
     PreviewFiles files = WritePreview(config, folder, width, height);
     for (const fs::path& file : files.written) std::printf("pack: wrote %s\n", Shown(file).c_str());
     for (const PreviewFiles::NotWritten& file : files.notWritten)

@@ -138,11 +138,16 @@ PreviewFiles WritePreview(CClientConfig& config, const fs::path& folder, int wid
                                     if (!chat) return {std::nullopt, "[gamebutton1] names no picture for its close button"};
                                     return {RenderGmChat(*chat, *sheet), ""};
                                 }});
+    const std::string unsized = std::to_string(width) + " x " + std::to_string(height) +
+                                " is not a picture's size (1 ... " + std::to_string(kLargestPreview) +
+                                " each): give --size";
     for (auto& [name, make] : gamePictures) {
-        if (sheet)
-            previews.push_back({name, std::move(make)});
-        else
+        if (!IsPreviewSize(width, height))
+            previews.push_back({name, [&] { return Made{std::nullopt, unsized}; }});
+        else if (!sheet)
             previews.push_back({name, [&] { return Made{std::nullopt, pictures.Problem("config/style.png")}; }});
+        else
+            previews.push_back({name, std::move(make)});
     }
 
     PreviewFiles files;

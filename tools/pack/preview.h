@@ -8,6 +8,12 @@
 
 class CClientConfig;
 
+// Preview sizes: at least a pixel, at most what a picture viewer takes.
+inline constexpr int kLargestPreview = 16384;
+inline bool IsPreviewSize(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kLargestPreview && height <= kLargestPreview;
+}
+
 struct PreviewFiles {
     std::vector<std::filesystem::path> written;
     struct NotWritten {
@@ -22,7 +28,8 @@ struct PreviewFiles {
 // work area of width x height), game-normal.png (the window at that size),
 // server-list.png (maximised, the panel open under its button) when the
 // deployment has a server-list button, and gm-chat.png when it has a GM
-// chat button. A deployment with faults gets every picture that can be
+// chat button; the game window's pictures only at a size IsPreviewSize
+// takes. A deployment with faults gets every picture that can be
 // made, the places of missing pictures marked; a picture that cannot be
 // made at all (its background or sprite sheet is missing or broken) is
 // named with the reason. Throws std::runtime_error when a file cannot be
