@@ -128,8 +128,12 @@ use_shell_headers(Launcher)
 # reads this map (docs/PERFORMANCE.md, "Size").
 target_link_options(Launcher PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/Launcher.map)
 
-# The deployer's tool as a Windows console program, pack.exe.
+# The deployer's tool as a Windows console program, pack.exe. It holds the
+# program's resources: its previews lay out the server list panel from the
+# program's own dialog template, and it runs at the display's scale as the
+# program does (the manifest), so its captions measure as the buttons draw them.
 add_subdirectory(tools)
+target_sources(pack PRIVATE ${CMAKE_BINARY_DIR}/res/launcher.res.o)
 
 # Start-up cost: yardsticks of the same toolchain that load the same system
 # libraries, a layered window of the launcher's size and a work-area window

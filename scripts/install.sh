@@ -32,7 +32,8 @@ packages=(
   publicsuffix
 )
 # Running the Windows programs (Wine in Xvfb, in a Chinese locale), and the
-# road's packaging and signing.
+# road's packaging and signing. The font is the one Wine draws the program's
+# Chinese texts with here, and the one the native pack measures captions in.
 packages_running=(
   locales wine wine64 xvfb xauth imagemagick
   osslsigncode openssl zip fonts-wqy-microhei

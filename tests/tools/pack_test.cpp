@@ -2,6 +2,7 @@
 // and key, and what the command does with packages, settings texts in
 // either encoding, validation and previews.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include "deployment_check.h"
 #include "deployment_copy.h"
 #include "pack_command.h"
+#include "picture.h"
+#include "preview_render.h"
 #include "fixtures/test_files.h"
 #include "game/game_layout.h"
 
@@ -598,6 +601,33 @@ TEST(PackCheck, AServerListButtonThatIsNotMadeOpensNoPanel) {
         << Describe(findings);
 }
 
+// The refresh button is 46 pixels wide: its caption box 42. "Website" is
+// 42 pixels wide in the caption font, and fits.
+TEST(PackCheck, ACaptionWarnsOnlyWhenWiderThanItsBox) {
+    auto captionWarnings = [](const std::vector<Finding>& findings) {
+        std::vector<Finding> found;
+        for (const Finding& f : findings)
+            if (f.where.find("] title") != std::string::npos && f.severity == Finding::kWarning) found.push_back(f);
+        return found;
+    };
+    DeploymentCopy deployment;
+    deployment.Set("gamebutton7", "title", "Website");
+    EXPECT_TRUE(captionWarnings(deployment.Check()).empty()) << Describe(deployment.Check());
+    deployment.Set("gamebutton7", "title", "Websites");
+    std::vector<Finding> cut = captionWarnings(deployment.Check());
+    ASSERT_EQ(cut.size(), 1u) << Describe(deployment.Check());
+    EXPECT_EQ(cut[0].where, "config/cg.txt [gamebutton7] title");
+    EXPECT_NE(cut[0].message.find("\"Websites\" needs 47 pixels, its caption box has 42"), std::string::npos)
+        << cut[0].message;
+    // The GM chat button shows the GM's name, made as wide as it; a button
+    // that is not made shows nothing.
+    deployment.Set("gamebutton7", "title", "Website");
+    deployment.Set("gamebutton12", "title", "A game master of the realm");
+    deployment.Set("gamebutton10", "image", "0");
+    deployment.Set("gamebutton10", "title", "An official website of the game");
+    EXPECT_TRUE(captionWarnings(deployment.Check()).empty()) << Describe(deployment.Check());
+}
+
 TEST(PackCheck, TrustedHostsAndADocumentModeInRangePass) {
     DeploymentCopy deployment;
     // An exception to a wildcard rule ("!www.ck") and a name under a public
@@ -722,25 +752,108 @@ TEST_F(PackCommand, ValidatesFoldersAndPackagesWithoutWriting) {
     EXPECT_EQ(Run("validate " + base_), 1) << "no deployment behind the image";
 }
 
-TEST_F(PackCommand, PreviewWritesTheThreePicturesOfAGoodDeploymentOnly) {
+// A picture pack wrote, decoded.
+Picture WrittenPicture(const std::string& path) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    Picture picture;
+    if (!pixels) {
+        ADD_FAILURE() << path << " cannot be read";
+        return picture;
+    }
+    picture = Picture(width, height);
+    std::copy(pixels, pixels + size_t(width) * size_t(height) * 4, reinterpret_cast<stbi_uc*>(picture.pixels.data()));
+    stbi_image_free(pixels);
+    return picture;
+}
+
+TEST_F(PackCommand, PreviewWritesThePicturesOfAGoodDeployment) {
     DeploymentCopy deployment;
     const std::string folder = Scratch("preview");
     ASSERT_EQ(Run("preview " + deployment.Path() + " " + folder + " --size 1280x720"), 0) << Log();
-    for (const char* name : {"launcher.png", "game-maximised.png", "game-normal.png"}) {
-        std::vector<uint8_t> png = ReadBytes(folder + "/" + name);
-        ASSERT_GT(png.size(), 24u) << name;
-        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
-        auto big = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
-        // The header chunk's width and height.
-        bool launcher = std::string(name) == "launcher.png";
-        EXPECT_EQ(big(16), launcher ? 640 : 1280) << name;
-        EXPECT_EQ(big(20), launcher ? 420 : 720) << name;
+    const struct {
+        const char* name;
+        int width, height;
+    } pictures[] = {{"launcher.png", 640, 420},
+                    {"game-maximised.png", 1280, 720},
+                    {"game-normal.png", 1280, 720},
+                    {"gm-chat.png", 438, 413}};
+    for (const auto& expected : pictures) {
+        Picture picture = WrittenPicture(folder + "/" + expected.name);
+        EXPECT_EQ(picture.width, expected.width) << expected.name;
+        EXPECT_EQ(picture.height, expected.height) << expected.name;
     }
+    // The panel's controls are laid out by the system from the program's template.
+    EXPECT_NE(Log().find("pack: server-list.png not written: only pack.exe lays out the server list panel"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(folder + "/server-list.png"));
+}
+
+// The deployer sees what the faulty deployment gives: every picture that
+// can be drawn, a red crossed box where a picture is missing, and the
+// errors, as validate prints them.
+TEST_F(PackCommand, PreviewWithErrorsWritesWhatItCanAndMarksWhereAPictureIsMissing) {
+    DeploymentCopy deployment;
+    deployment.Remove("config/3_n.png");       // link3's button, at 40, 330
+    deployment.Set("gamePic9", "x", "1000");   // the close button's pictures, beyond the sheet
+    deployment.Remove("config/logo.png");      // at logx 8, logy 2
+    const std::string folder = Scratch("preview");
+    EXPECT_EQ(Run("preview " + deployment.Path() + " " + folder + " --size 1200x700"), 1) << Log();
+    for (const char* error : {"pack: error: config/3_n.png: missing (link3 is a button)",
+                              "[gamePic9] x: its 3 picture(s) do not lie inside config/style.png",
+                              "pack: error: config/logo.png: missing (the game window's logo)"})
+        EXPECT_NE(Log().find(error), std::string::npos) << error << "\n" << Log();
+
+    const Rgba red = preview_colour::kMissing;
+    Picture launcher = WrittenPicture(folder + "/launcher.png");
+    ASSERT_EQ(launcher.width, 640);
+    // Its size unknown, the mark is 24 pixels square.
+    for (auto [x, y] : {std::pair{40, 330}, {63, 330}, {40, 353}, {63, 353}, {51, 341}})
+        EXPECT_EQ(launcher.At(x, y), red) << "link3's mark at " << x << ", " << y;
+    EXPECT_NE(launcher.At(45, 340), red) << "a cross, not a filled box";
+    EXPECT_NE(launcher.At(40, 214 + 10), red) << "link6's picture is drawn";
+
+    for (const char* name : {"game-maximised.png", "game-normal.png"}) {
+        Picture game = WrittenPicture(folder + "/" + name);
+        ASSERT_EQ(game.width, 1200) << name;
+        const int right = std::string(name) == "game-normal.png" ? 1200 - 4 - 34 : 1200 - 34;  // the close button's x
+        for (auto [x, y] : {std::pair{right, 4}, {right + 25, 4}, {right, 25}, {right + 25, 25}})
+            EXPECT_EQ(game.At(x, y), red) << name << ": the close button's mark at " << x << ", " << y;
+        EXPECT_EQ(game.At(8, 2), red) << name << ": the logo's mark";
+        EXPECT_EQ(game.At(8 + 23, 2 + 23), red) << name;
+        EXPECT_NE(game.At(700, 16), red) << name << ": the band is drawn";
+    }
+    Picture chat = WrittenPicture(folder + "/gm-chat.png");
+    // The chat window's close button, from the same pictures: at 434 - 34 - 2, 2 + 4, 26 x 22.
+    EXPECT_EQ(chat.At(398, 6), red);
+    EXPECT_EQ(chat.At(398 + 25, 6 + 21), red);
+
+    // Without the sprite sheet no picture of the game window can be made.
     fs::remove_all(folder);
-    deployment.Remove("config/logo.png");
+    deployment.Remove("config/style.png");
+    EXPECT_EQ(Run("preview " + deployment.Path() + " " + folder), 1);
+    EXPECT_TRUE(fs::exists(folder + "/launcher.png")) << Log();
+    for (const char* name : {"game-maximised.png", "game-normal.png", "gm-chat.png"}) {
+        EXPECT_NE(Log().find(std::string("pack: ") + name + " not written: config/style.png is missing"),
+                  std::string::npos)
+            << Log();
+        EXPECT_FALSE(fs::exists(folder + "/" + name));
+    }
+    // Nor at a size no window can have, which the settings gave.
+    DeploymentCopy unsized;
+    unsized.Set("global", "minGameWidth", "0");
+    fs::remove_all(folder);
+    EXPECT_EQ(Run("preview " + unsized.Path() + " " + folder), 1);
+    EXPECT_TRUE(fs::exists(folder + "/launcher.png")) << Log();
+    EXPECT_NE(Log().find("pack: game-normal.png not written: 0 x "), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(folder + "/game-normal.png"));
+    // Without readable settings nothing can.
+    fs::remove_all(folder);
+    deployment.Remove("config/cg.txt");
     EXPECT_EQ(Run("preview " + deployment.Path() + " " + folder), 1);
     EXPECT_NE(Log().find("no preview written"), std::string::npos) << Log();
-    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(folder + "/launcher.png"));
 }
 
 // --- Publishing an update ----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "config/client_config.h"
 #include "fixtures/test_files.h"
@@ -144,6 +145,22 @@ TEST_F(SamplePreview, TheGameWindowCopiesPiecesAndButtonsOpaqueAndOutlinesWhatIt
     EXPECT_EQ(normal.At(2, 300), Opaque(sheet.At(2, 40))) << "left edge, stretched down";
     EXPECT_EQ(normal.At(997, 599), Opaque(sheet.At(37, 37))) << "bottom-right corner";
     EXPECT_EQ(normal.At(1000 - 62 - 4 + 13, 15), Opaque(sheet.At(28 + 13, 60 + 11))) << "maximise button";
+}
+
+TEST_F(SamplePreview, TheGmChatWindowHasItsFillAndCloseButtonAndOutlinesItsPageAndTitle) {
+    const Picture sheet = Decoded("config/style.png");
+    std::optional<GmChatLayout> layout = LayOutGmChat(config_);
+    ASSERT_TRUE(layout);
+    ExpectRect(layout->close.destination, 398, 6, 424, 28, "close: 434 - 34 - 2, 4 + 2");
+    Picture chat = RenderGmChat(*layout, sheet);
+    ASSERT_EQ(chat.width, 438);
+    ASSERT_EQ(chat.height, 413);
+    EXPECT_EQ(chat.At(200, 20), (Rgba{82, 7, 11, 255})) << "the band's fill";
+    EXPECT_EQ(chat.At(398 + 13, 6 + 11), Opaque(sheet.At(13, 60 + 11))) << "the close button's normal picture";
+    EXPECT_EQ(chat.At(2, 200), preview_colour::kPageArea) << "the page";
+    EXPECT_EQ(chat.At(435, 410), preview_colour::kPageArea);
+    EXPECT_EQ(chat.At(10, 10), preview_colour::kAccountName) << "the GM's name, which the page gives";
+    EXPECT_EQ(chat.At(200, 200), (Rgba{82, 7, 11, 255})) << "the page shows the fill";
 }
 
 }  // namespace

@@ -73,3 +73,4 @@ void CheckUnreadSettings(CheckContext& check);  // check_unread_settings.cpp
 void CheckSettingValues(CheckContext& check);   // check_settings.cpp
 void CheckLauncher(CheckContext& check);       // check_launcher.cpp
 void CheckGameWindow(CheckContext& check);     // check_game_window.cpp
+void CheckCaptions(CheckContext& check);       // check_captions.cpp

@@ -132,6 +132,7 @@ void CheckOpenedDeployment(CClientConfig& config, std::vector<Finding>& findings
     for (const Finding& update : UpdateSettingFindings(config.Settings())) check.Report(update);
     CheckLauncher(check);
     CheckGameWindow(check);
+    CheckCaptions(check);
 }
 
 // The program's start-up failures, as the tools report them.

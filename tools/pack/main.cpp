@@ -39,7 +39,9 @@ const char kUsage[] =
     "           the deployment of a package back into a folder that does not exist yet\n"
     "       pack preview <deployment> <folder> [--size <width>x<height>]\n"
     "           pictures of the launcher and of the game window, maximised and normal, at the\n"
-    "           given size (the configured minGameWidth x minGameHeight when none is given)\n"
+    "           given size (the configured minGameWidth x minGameHeight when none is given),\n"
+    "           with its server list panel open and the GM chat window; with errors, what\n"
+    "           can be drawn, missing pictures marked (status 1)\n"
     "       pack publish <signed.exe> <folder> [--machine i686|x86_64] [--force]\n"
     "           the update server's files for a signed package: its version file and the\n"
     "           executable, under the paths its versionUrl and exeUrl name, in the folder;\n"
@@ -242,12 +244,6 @@ int Extract(const fs::path& packaged, const fs::path& folder) {
     return 0;
 }
 
-// Preview sizes: at least a pixel, at most what a picture viewer takes.
-constexpr int kLargestPreview = 16384;
-bool IsPreviewSize(int width, int height) {
-    return width >= 1 && height >= 1 && width <= kLargestPreview && height <= kLargestPreview;
-}
-
 // "<width>x<height>".
 std::pair<int, int> ParseSize(const std::string& text) {
     int width = 0, height = 0;
@@ -260,23 +256,22 @@ std::pair<int, int> ParseSize(const std::string& text) {
 }
 
 int Preview(const fs::path& deployment, const fs::path& folder, std::optional<std::pair<int, int>> size) {
+    // Faults or not, the deployer sees as much as can be drawn, and where the faults lie.
     CheckedDeployment checked = ReadAndCheck(deployment, Options{});
-    if (!checked.ok) {
-        std::fprintf(stderr, "pack: no preview written\n");
-        return 1;
-    }
     auto archive = std::make_shared<std::vector<uint8_t>>(std::move(checked.source.archive));
     CClientConfig config;
-    if (!config.OpenBareArchive({archive, archive->data()}, archive->size()) || !config.LoadIni("config/cg.txt") ||
-        !config.ReadSettings())
-        throw std::runtime_error("the settings cannot be read");
+    if (archive->empty() || !config.OpenBareArchive({archive, archive->data()}, archive->size()) ||
+        !config.LoadIni("config/cg.txt") || !config.ReadSettings()) {
+        std::fprintf(stderr, "pack: no preview written: the settings cannot be read\n");
+        return 1;
+    }
     const GlobalSettings& s = config.Settings();
     auto [width, height] = size.value_or(std::pair<int, int>{s.minGameWidth, s.minGameHeight});
-    if (!IsPreviewSize(width, height))
-        throw std::runtime_error("minGameWidth x minGameHeight is too large a picture: give --size");
-    for (const fs::path& file : WritePreview(config, folder, width, height))
-        std::printf("pack: wrote %s\n", Shown(file).c_str());
-    return 0;
+    PreviewFiles files = WritePreview(config, folder, width, height);
+    for (const fs::path& file : files.written) std::printf("pack: wrote %s\n", Shown(file).c_str());
+    for (const PreviewFiles::NotWritten& file : files.notWritten)
+        std::fprintf(stderr, "pack: %s not written: %s\n", file.name.c_str(), file.why.c_str());
+    return checked.ok ? 0 : 1;
 }
 
 int List(const fs::path& packaged, const Options& options) {

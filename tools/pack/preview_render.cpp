@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
+#include "game/side_window_rules.h"
 #include "system_text.h"
 
 namespace {
@@ -30,7 +32,18 @@ void Copy(Picture& target, LayoutRect to, const Picture& source, LayoutRect from
 
 LayoutRect Whole(const Picture& picture) { return {0, 0, picture.width, picture.height}; }
 
-// A one-pixel line just inside the rectangle's edges.
+// A line from (x0, y0) to (x1, y1), both ends drawn.
+void Line(Picture& target, int x0, int y0, int x1, int y1, Rgba colour) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+        int x = steps ? x0 + int(int64_t(x1 - x0) * i / steps) : x0;
+        int y = steps ? y0 + int(int64_t(y1 - y0) * i / steps) : y0;
+        if (target.Contains(x, y)) target.At(x, y) = colour;
+    }
+}
+
+}  // namespace
+
 void Outline(Picture& target, LayoutRect r, Rgba colour) {
     auto plot = [&](int x, int y) {
         if (target.Contains(x, y)) target.At(x, y) = colour;
@@ -46,7 +59,18 @@ void Outline(Picture& target, LayoutRect r, Rgba colour) {
     }
 }
 
-}  // namespace
+bool InsideSheet(const Picture& sheet, const LayoutRect& from) {
+    return from.Width() > 0 && from.Height() > 0 && from.left >= 0 && from.top >= 0 && from.right <= sheet.width &&
+           from.bottom <= sheet.height;
+}
+
+void MarkMissing(Picture& target, LayoutRect place) {
+    if (place.Width() <= 0 || place.Height() <= 0)
+        place = {place.left, place.top, place.left + kMissingMarkSize, place.top + kMissingMarkSize};
+    Outline(target, place, preview_colour::kMissing);
+    Line(target, place.left, place.top, place.right - 1, place.bottom - 1, preview_colour::kMissing);
+    Line(target, place.right - 1, place.top, place.left, place.bottom - 1, preview_colour::kMissing);
+}
 
 Picture RenderLauncher(const LauncherLayout& layout, const Picture& background,
                        const std::vector<const Picture*>& buttonPictures) {
@@ -54,6 +78,8 @@ Picture RenderLauncher(const LauncherLayout& layout, const Picture& background,
     for (size_t i = 0; i < layout.buttons.size() && i < buttonPictures.size(); ++i)
         if (buttonPictures[i]) Copy(picture, layout.buttons[i].rect, *buttonPictures[i], Whole(*buttonPictures[i]), true);
     for (const LayoutRect& area : layout.webAreas) Outline(picture, area, preview_colour::kPageArea);
+    for (size_t i = 0; i < layout.buttons.size(); ++i)
+        if (i >= buttonPictures.size() || !buttonPictures[i]) MarkMissing(picture, layout.buttons[i].rect);
     return picture;
 }
 
@@ -68,7 +94,11 @@ Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, c
     if (texts) {
         Copy(picture, layout.title, Picture(1, 1, {kTitleBackground.r, kTitleBackground.g, kTitleBackground.b, 255}),
              {0, 0, 1, 1});
-        DrawSystemText(picture, layout.title, layout.titleText, layout.titleColour, SystemFont::kBoldGui, false);
+        DrawSystemText(picture, layout.title, layout.titleText, layout.titleColour, SystemFont::kBoldGui,
+                       TextPlacement::kLeft);
+        // The window paints the account name after the title, over it where they meet.
+        DrawSystemText(picture, layout.accountName, kSampleAccountName, layout.titleColour, SystemFont::kBoldGui,
+                       TextPlacement::kRight);
     }
     for (const GameWindowLayout::Button& button : layout.buttons) {
         if (button.visibility != GameWindowLayout::kShown) continue;
@@ -77,16 +107,55 @@ Picture RenderGameWindow(const GameWindowLayout& layout, const Picture& sheet, c
         if (button.disabled)
             DrawDisabledCaption(picture, button.captionBox, button.caption);
         else
-            DrawSystemText(picture, button.captionBox, button.caption, button.captionColour, SystemFont::kMenu, true);
+            DrawSystemText(picture, button.captionBox, button.caption, button.captionColour, SystemFont::kMenu,
+                           TextPlacement::kCentred);
     }
     Copy(picture, layout.logo, logo, Whole(logo));
 
     Outline(picture, layout.page, preview_colour::kPageArea);
     Outline(picture, layout.logo, preview_colour::kLogo);
-    if (!texts) Outline(picture, layout.title, preview_colour::kTitle);
-    Outline(picture, layout.accountName, preview_colour::kAccountName);
+    if (!texts) {
+        Outline(picture, layout.title, preview_colour::kTitle);
+        Outline(picture, layout.accountName, preview_colour::kAccountName);
+    }
     for (const GameWindowLayout::Button& button : layout.buttons)
         if (button.visibility == GameWindowLayout::kLater) Outline(picture, button.picture.destination, preview_colour::kLater);
     if (layout.checkBox) Outline(picture, *layout.checkBox, preview_colour::kLater);
+
+    for (const SheetBlit& piece : layout.frame)
+        if (!InsideSheet(sheet, piece.source)) MarkMissing(picture, piece.destination);
+    for (const GameWindowLayout::Button& button : layout.buttons)
+        if (button.visibility != GameWindowLayout::kOtherState && !InsideSheet(sheet, button.picture.source))
+            MarkMissing(picture, button.picture.destination);
+    if (logo.width <= 0 || logo.height <= 0) MarkMissing(picture, layout.logo);
+    return picture;
+}
+
+GmChatDrawing DrawGmChat(const GmChatLayout& layout, const Picture& sheet, const std::string& title) {
+    GmChatDrawing drawing{
+        Picture(layout.width, layout.height, {kGmChatBackground.r, kGmChatBackground.g, kGmChatBackground.b, 255}),
+        false};
+    Picture& picture = drawing.picture;
+    drawing.systemDrew =
+        SystemDrawsText() && DrawFrameEdgesInto(picture, {kGmChatFrame.r, kGmChatFrame.g, kGmChatFrame.b, 255});
+    if (drawing.systemDrew && !title.empty())
+        DrawSystemText(picture, layout.title, title, layout.titleColour, SystemFont::kBoldGui, TextPlacement::kLeft);
+    // The close button is a window of its own, over the painting, its
+    // picture at its own size.
+    const LayoutRect& to = layout.close.destination;
+    Copy(picture, to, sheet, {layout.close.source.left, layout.close.source.top,
+                              layout.close.source.left + to.Width(), layout.close.source.top + to.Height()});
+    if (drawing.systemDrew && !layout.closeCaption.empty())
+        DrawSystemText(picture, layout.closeCaptionBox, layout.closeCaption, layout.closeCaptionColour,
+                       SystemFont::kMenu, TextPlacement::kCentred);
+    return drawing;
+}
+
+Picture RenderGmChat(const GmChatLayout& layout, const Picture& sheet) {
+    GmChatDrawing drawing = DrawGmChat(layout, sheet, kSampleGmName);
+    Picture& picture = drawing.picture;
+    Outline(picture, layout.page, preview_colour::kPageArea);
+    if (!drawing.systemDrew) Outline(picture, layout.title, preview_colour::kAccountName);
+    if (!InsideSheet(sheet, layout.close.source)) MarkMissing(picture, layout.close.destination);
     return picture;
 }

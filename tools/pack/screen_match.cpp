@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/side_window_rules.h"
 #include "preview_render.h"
 #include "system_text.h"
 
@@ -62,34 +61,16 @@ Picture ExpectedGameWindowScreen(const GameWindowLayout& layout, const Picture& 
 }
 
 Picture ExpectedGmChatScreen(const GmChatLayout& layout, const Picture& sheet, const std::string& title) {
-    Picture picture(layout.width, layout.height, {kGmChatBackground.r, kGmChatBackground.g, kGmChatBackground.b, 255});
-    const bool drawn = SystemDrawsText() && DrawFrameEdgesInto(picture, {kGmChatFrame.r, kGmChatFrame.g, kGmChatFrame.b, 255});
-    if (drawn && !title.empty()) {
-        DrawSystemText(picture, layout.title, title, layout.titleColour, SystemFont::kBoldGui, false);
-    } else if (!drawn) {
-        // The edges' line and the title, which only the system draws.
+    GmChatDrawing drawing = DrawGmChat(layout, sheet, title);
+    Picture& picture = drawing.picture;
+    if (!drawing.systemDrew) {
+        // The edges' line, the title and the close button's caption, which only the system draws.
         Exclude(picture, {0, 0, picture.width, 3});
         Exclude(picture, {0, picture.height - 3, picture.width, picture.height});
         Exclude(picture, {0, 0, 3, picture.height});
         Exclude(picture, {picture.width - 3, 0, picture.width, picture.height});
         Exclude(picture, layout.title);
-    }
-    // The close button is a window of its own, over the painting.
-    const LayoutRect& to = layout.close.destination;
-    for (int y = std::max(to.top, 0); y < std::min(to.bottom, picture.height); ++y)
-        for (int x = std::max(to.left, 0); x < std::min(to.right, picture.width); ++x) {
-            int sx = layout.close.source.left + (x - to.left), sy = layout.close.source.top + (y - to.top);
-            if (!sheet.Contains(sx, sy)) continue;
-            Rgba p = sheet.At(sx, sy);
-            p.a = 255;
-            picture.At(x, y) = p;
-        }
-    if (!layout.closeCaption.empty()) {
-        if (drawn)
-            DrawSystemText(picture, layout.closeCaptionBox, layout.closeCaption, layout.closeCaptionColour,
-                           SystemFont::kMenu, true);
-        else
-            Exclude(picture, layout.closeCaptionBox);
+        if (!layout.closeCaption.empty()) Exclude(picture, layout.closeCaptionBox);
     }
     Exclude(picture, layout.page);
     return picture;

@@ -24,5 +24,12 @@ struct ServerListPanelLayout {
 // server-list button or no switch button picture.
 std::optional<ServerListPanelLayout> LayOutServerListPanel(const CClientConfig& config, const LayoutRect& workArea);
 
-// The maximised game window's expectation with the panel open over it.
-void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout, const Picture& sheet);
+// What lies where the system draws the panel's texts, its list and its
+// link: nothing to compare (transparent pixels) in a screen expectation,
+// their boxes outlined in a preview (which also marks a switch picture
+// that does not lie inside the sheet).
+enum class PanelSystemParts { kNotCompared, kOutlined };
+
+// The maximised game window (its expectation or its preview) with the panel open over it.
+void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout, const Picture& sheet,
+                        PanelSystemParts systemParts = PanelSystemParts::kNotCompared);

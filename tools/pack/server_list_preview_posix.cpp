@@ -2,4 +2,4 @@
 
 std::optional<ServerListPanelLayout> LayOutServerListPanel(const CClientConfig&, const LayoutRect&) { return {}; }
 
-void AddServerListPanel(Picture&, const ServerListPanelLayout&, const Picture&) {}
+void AddServerListPanel(Picture&, const ServerListPanelLayout&, const Picture&, PanelSystemParts) {}

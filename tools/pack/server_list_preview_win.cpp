@@ -8,6 +8,7 @@
 #include "game/side_window_rules.h"
 #include "platform/handles.h"
 #include "res/resource.h"
+#include "preview_render.h"
 #include "skin/skin_button_rules.h"
 #include "system_text.h"
 
@@ -89,7 +90,8 @@ std::optional<ServerListPanelLayout> LayOutServerListPanel(const CClientConfig& 
     return layout;
 }
 
-void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout, const Picture& sheet) {
+void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout, const Picture& sheet,
+                        PanelSystemParts systemParts) {
     const LayoutRect& p = layout.panel;
     Picture panel(p.Width(), p.Height(), {kServerListBackground.r, kServerListBackground.g, kServerListBackground.b, 255});
     DrawFrameEdgesInto(panel, {kServerListFrame.r, kServerListFrame.g, kServerListFrame.b, 255});
@@ -107,10 +109,15 @@ void AddServerListPanel(Picture& gameWindow, const ServerListPanelLayout& layout
             }
     DrawSystemText(panel, layout.switchCaptionBox, layout.switchCaption,
                    {kServerListActionText.r, kServerListActionText.g, kServerListActionText.b, 255}, SystemFont::kMenu,
-                   true);
-    for (const LayoutRect& r : layout.notCompared)
-        for (int y = std::max(r.top, 0); y < std::min(r.bottom, panel.height); ++y)
-            for (int x = std::max(r.left, 0); x < std::min(r.right, panel.width); ++x) panel.At(x, y) = {};
+                   TextPlacement::kCentred);
+    if (systemParts == PanelSystemParts::kOutlined) {
+        for (const LayoutRect& r : layout.notCompared) Outline(panel, r, preview_colour::kTitle);
+        if (!InsideSheet(sheet, blit.source)) MarkMissing(panel, blit.destination);
+    } else {
+        for (const LayoutRect& r : layout.notCompared)
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, panel.height); ++y)
+                for (int x = std::max(r.left, 0); x < std::min(r.right, panel.width); ++x) panel.At(x, y) = {};
+    }
     for (int y = 0; y < panel.height; ++y)
         for (int x = 0; x < panel.width; ++x)
             if (gameWindow.Contains(p.left + x, p.top + y)) gameWindow.At(p.left + x, p.top + y) = panel.At(x, y);

@@ -12,15 +12,19 @@ enum class SystemFont {
     kBoldGui,  // the game window's title and account name: the GUI font, bold
 };
 
+// Where a text lies in its box, as the windows place theirs: captions
+// centred on one line, the title at the left, the account name at the right
+// (both centred vertically).
+enum class TextPlacement { kCentred, kLeft, kRight };
+
 // Whether DrawSystemText draws here.
 bool SystemDrawsText();
 
 // Draws `text` (bytes of the system's ANSI code page, as the settings hold
-// them) into `box` of `picture` in `colour`: centred on one line, or at the
-// box's left and top as the title is. Returns false where the system has
-// no text drawing.
+// them) into `box` of `picture` in `colour`, placed as `placement` says.
+// Returns false where the system has no text drawing.
 bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& text, Rgba colour, SystemFont font,
-                    bool centred);
+                    TextPlacement placement);
 
 // The 4-pixel line the side windows draw along their client area's edges,
 // drawn by the windows' own code. Returns false where it cannot be drawn.

@@ -2,7 +2,7 @@
 
 bool SystemDrawsText() { return false; }
 
-bool DrawSystemText(Picture&, const LayoutRect&, const std::string&, Rgba, SystemFont, bool) { return false; }
+bool DrawSystemText(Picture&, const LayoutRect&, const std::string&, Rgba, SystemFont, TextPlacement) { return false; }
 
 bool DrawFrameEdgesInto(Picture&, Rgba) { return false; }
 

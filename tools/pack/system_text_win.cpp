@@ -26,7 +26,7 @@ HFONT CreateFontFor(SystemFont which, HDC dc) {
 bool SystemDrawsText() { return true; }
 
 bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& text, Rgba colour, SystemFont font,
-                    bool centred) {
+                    TextPlacement placement) {
     // The box's pixels go into a section of the box's size, the text is
     // drawn over them there, and they come back (their alpha kept).
     const int left = std::max(box.left, 0), top = std::max(box.top, 0);
@@ -52,7 +52,9 @@ bool DrawSystemText(Picture& picture, const LayoutRect& box, const std::string& 
         SetTextColor(dc.Get(), RGB(colour.r, colour.g, colour.b));
         // The box as the window gives it, which may reach beyond the picture.
         RECT r{box.left - left, box.top - top, box.right - left, box.bottom - top};
-        UINT format = centred ? DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX : DT_VCENTER | DT_NOPREFIX;
+        const UINT format = placement == TextPlacement::kCentred ? DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX
+                            : placement == TextPlacement::kRight ? DT_RIGHT | DT_VCENTER | DT_NOPREFIX
+                                                                 : DT_VCENTER | DT_NOPREFIX;
         DrawTextA(dc.Get(), text.c_str(), int(text.size()), &r, format);
         GdiFlush();
     }
@@ -67,8 +69,8 @@ bool DrawDisabledCaption(Picture& picture, const LayoutRect& box, const std::str
     };
     const LayoutRect up{box.left - 1, box.top - 1, box.right - 1, box.bottom - 1};
     // The grey text's box reaches one pixel beyond the first's: drawn on the union.
-    return DrawSystemText(picture, box, text, colour(COLOR_BTNHIGHLIGHT), SystemFont::kMenu, true) &&
-           DrawSystemText(picture, up, text, colour(COLOR_GRAYTEXT), SystemFont::kMenu, true);
+    return DrawSystemText(picture, box, text, colour(COLOR_BTNHIGHLIGHT), SystemFont::kMenu, TextPlacement::kCentred) &&
+           DrawSystemText(picture, up, text, colour(COLOR_GRAYTEXT), SystemFont::kMenu, TextPlacement::kCentred);
 }
 
 bool DrawFrameEdgesInto(Picture& picture, Rgba colour) {

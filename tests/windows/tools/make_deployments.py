@@ -16,6 +16,10 @@ bmp-background/ the launcher background a BMP
 rle-background/ the launcher background a BMP of 256 colours, its rows run-length encoded
 gif-cut-sheet/ the sprite sheet a GIF cut short
 unknown-key/ a mistyped key in [global]
+narrow-caption/ captions wider than their buttons: "清理缓存" on the 46-pixel refresh
+            button, "Customer service" on a 64-pixel one
+missing-pictures/ link3's normal picture and the logo missing, the close button's
+            pictures beyond the sprite sheet (previews mark their places)
 cluttered/  a signing key, an editor's backup and a repository beside the deployment;
             in config/ a DER key and a key as openssl pkcs12 -nodes prints it, under
             harmless names
@@ -79,6 +83,17 @@ def main(repo, out):
     with open(sheet, "r+b") as f:
         f.truncate(300)
     variant("unknown-key", gbk.replace(b"[global]\r\n", b"[global]\r\ntitel=x\r\n", 1))
+    narrow = gbk.replace("title=刷新\r\n".encode("gbk"), "title=清理缓存\r\n".encode("gbk"), 1)
+    narrow = narrow.replace("title=客服\r\n".encode("gbk"), b"title=Customer service\r\n", 1)
+    assert narrow.count("清理缓存".encode("gbk")) == gbk.count("清理缓存".encode("gbk")) + 1
+    assert b"Customer service" in narrow
+    variant("narrow-caption", narrow)
+    lines = gbk.split(b"\r\n")
+    close = lines.index(b"[gamePic9]")
+    x = next(i for i in range(close, len(lines)) if lines[i].startswith(b"x="))
+    missing = variant("missing-pictures", b"\r\n".join(lines[:x] + [b"x=1000"] + lines[x + 1:]))
+    for name in ("3_n.png", "logo.png"):
+        os.remove(os.path.join(missing, "config", name))
     cluttered = variant("cluttered")
     for name, content in (("signer.key", b"-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n"),
                           ("config/cg.txt~", b"[global]\r\n"), (".git/HEAD", b"ref: refs/heads/main\n")):

@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deployment_cases.h"
+#include "display_scale.h"
 #include "process_driver.h"
 
 namespace {
@@ -175,20 +180,110 @@ TEST_F(PackExe, SaysWhatTheNativeToolSaysOnTheSharedTable) {
     }
 }
 
+// A picture pack.exe wrote, read with GDI+ (null when it cannot be read).
+std::unique_ptr<Gdiplus::Bitmap> Written(const std::wstring& path) {
+    auto picture = std::make_unique<Gdiplus::Bitmap>(path.c_str());
+    if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    return picture;
+}
+
+bool IsRed(Gdiplus::Bitmap& picture, int x, int y) {
+    Gdiplus::Color c;
+    picture.GetPixel(x, y, &c);
+    return c.GetR() == 255 && c.GetG() == 0 && c.GetB() == 0;
+}
+
+// Pixels of `box` within 48 of `colour` in each channel: drawn text.
+int PixelsNear(Gdiplus::Bitmap& picture, RECT box, COLORREF colour) {
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            Gdiplus::Color c;
+            picture.GetPixel(x, y, &c);
+            count += std::abs(c.GetR() - GetRValue(colour)) <= 48 && std::abs(c.GetG() - GetGValue(colour)) <= 48 &&
+                    std::abs(c.GetB() - GetBValue(colour)) <= 48;
+        }
+    return count;
+}
+
 TEST_F(PackExe, PreviewWritesPicturesOfTheChosenSize) {
     const std::wstring folder = Out(L"preview");
     PackRun run = RunPack(L"preview " + Quoted(Deployment(L"gbk")) + L" " + Quoted(folder) + L" --size 1280x720");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_FALSE(Says(run, "not written")) << run.output;
     const struct {
         const wchar_t* name;
         UINT width, height;
-    } pictures[] = {{L"launcher.png", 640, 420}, {L"game-maximised.png", 1280, 720}, {L"game-normal.png", 1280, 720}};
+    } pictures[] = {{L"launcher.png", 640, 420},       {L"game-maximised.png", 1280, 720},
+                    {L"game-normal.png", 1280, 720},   {L"server-list.png", 1280, 720},
+                    {L"gm-chat.png", 438, 413}};
     for (const auto& expected : pictures) {
-        Gdiplus::Bitmap picture((folder + L"\\" + expected.name).c_str());
-        ASSERT_EQ(picture.GetLastStatus(), Gdiplus::Ok) << "decodes";
-        EXPECT_EQ(picture.GetWidth(), expected.width);
-        EXPECT_EQ(picture.GetHeight(), expected.height);
+        std::unique_ptr<Gdiplus::Bitmap> picture = Written(folder + L"\\" + expected.name);
+        ASSERT_TRUE(picture) << "decodes";
+        EXPECT_EQ(picture->GetWidth(), expected.width);
+        EXPECT_EQ(picture->GetHeight(), expected.height);
     }
+    // The sample account name, right-aligned in its box (380 ... 480, 9 ... 27),
+    // in the title's colour (the sample's titleColor 16777215, white), not outlined.
+    std::unique_ptr<Gdiplus::Bitmap> game = Written(folder + L"\\game-maximised.png");
+    ASSERT_TRUE(game);
+    EXPECT_GE(PixelsNear(*game, {430, 9, 480, 27}, RGB(255, 255, 255)), 20) << "the name at the box's right";
+    EXPECT_EQ(PixelsNear(*game, {380, 9, 420, 27}, RGB(255, 255, 255)), 0) << "nothing at its left";
+    Gdiplus::Color corner;
+    game->GetPixel(479, 26, &corner);
+    EXPECT_NE(corner.GetValue() & 0xFFFFFF, 0xFF00FFu) << "no magenta outline where the name is drawn";
+    // The panel under the server-list button (at 480): its switch button "换 服"
+    // in the panel's action colour RGB(255, 225, 170).
+    std::unique_ptr<Gdiplus::Bitmap> panel = Written(folder + L"\\server-list.png");
+    ASSERT_TRUE(panel);
+    EXPECT_GE(PixelsNear(*panel, {170, 32, 501, 110}, RGB(255, 225, 170)), 20) << "the switch caption";
+    EXPECT_EQ(PixelsNear(*game, {170, 40, 501, 110}, RGB(255, 225, 170)), 0) << "no panel without it";
+}
+
+// With errors the preview still writes every picture the deployment gives,
+// and marks where a picture is missing: link3's normal picture (at 40, 330;
+// a 24-pixel box, as the picture would give the size), the logo (at 8, 2),
+// and the close button's pictures (beyond the sheet: at 1280 - 34, 4, 26 x 22
+// in the maximised window; in the GM chat window at 398, 6).
+TEST_F(PackExe, PreviewWithErrorsWritesWhatItCanAndMarksTheMissingPictures) {
+    const std::wstring folder = Out(L"preview-errors");
+    PackRun run =
+        RunPack(L"preview " + Quoted(Deployment(L"missing-pictures")) + L" " + Quoted(folder) + L" --size 1280x720");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_TRUE(Says(run, "pack: error: config/3_n.png: missing (link3 is a button)")) << run.output;
+    EXPECT_FALSE(Says(run, "not written")) << run.output;
+    std::unique_ptr<Gdiplus::Bitmap> launcher = Written(folder + L"\\launcher.png");
+    ASSERT_TRUE(launcher);
+    for (auto [x, y] : {std::pair{40, 330}, {63, 353}, {51, 341}}) EXPECT_TRUE(IsRed(*launcher, x, y)) << x << ", " << y;
+    for (const wchar_t* name : {L"game-maximised.png", L"server-list.png"}) {
+        std::unique_ptr<Gdiplus::Bitmap> game = Written(folder + L"\\" + name);
+        ASSERT_TRUE(game);
+        EXPECT_TRUE(IsRed(*game, 1280 - 34, 4) && IsRed(*game, 1280 - 34 + 25, 25)) << "the close button's mark";
+        EXPECT_TRUE(IsRed(*game, 8, 2) && IsRed(*game, 8 + 23, 2 + 23)) << "the logo's mark";
+        EXPECT_FALSE(IsRed(*game, 700, 16)) << "the band is drawn";
+    }
+    std::unique_ptr<Gdiplus::Bitmap> chat = Written(folder + L"\\gm-chat.png");
+    ASSERT_TRUE(chat);
+    EXPECT_TRUE(IsRed(*chat, 398, 6) && IsRed(*chat, 398 + 25, 6 + 21));
+}
+
+// pack.exe runs at the display's scale, as the program does; the buttons'
+// caption font keeps its 96-dpi size, so at 120 dpi it finds the captions
+// that do not fit as at 96 dpi, with the same widths.
+TEST_F(PackExe, FindsTheSameCaptionsCutAt120Dpi) {
+    std::vector<DeploymentCase> cases = ReadDeploymentCases(FromBuildTree(DEPLOYMENT_CASES));
+    auto narrow = std::find_if(cases.begin(), cases.end(),
+                               [](const DeploymentCase& c) { return c.deployment == "narrow-caption"; });
+    ASSERT_NE(narrow, cases.end());
+    PackRun run;
+    {
+        display_scale::Setting setting;
+        ASSERT_TRUE(setting.Set(120));
+        run = RunPack(L"validate " + Quoted(Deployment(L"narrow-caption")));
+    }
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(Lines(TableFindings(run.output, std::string(kDeployments.begin(), kDeployments.end()))),
+              Lines(narrow->findings));
 }
 
 // The release gate with the system's own verifier, as the clients check a
