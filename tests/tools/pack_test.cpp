@@ -324,7 +324,14 @@ const BrokenCase kBroken[] = {
     {"a numbered section counted from 0", [](DeploymentCopy& d) { d.Replace("[link7]", "[link07]"); },
      Finding::kWarning, "config/cg.txt [link07]", "it asks for [link1], [link2] and on, numbers without leading zeros"},
     {"no [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", ""); }, Finding::kError, "config/cg.txt",
-     "no [global] section: the program reads none of its keys"},
+     "no [global] section: the program reads none of its keys and ends without a window; start the text with a "
+     "line \"[global]\""},
+    {"a mistyped [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "[gloabl]\r\n"); },
+     Finding::kError, "config/cg.txt [gloabl]",
+     "no [global] section: the program reads none of its keys and ends without a window; [gloabl] is nearest: "
+     "name it [global]"},
+    {"[global] head with a letter too many", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "[Globals]\r\n"); },
+     Finding::kError, "config/cg.txt [Globals]", "[Globals] is nearest: name it [global]"},
     // Members the program asks for by another name.
     {"a picture in other letters' case",
      [](DeploymentCopy& d) { fs::rename(d.Path("config/main1.png"), d.Path("config/Main1.png")); }, Finding::kError,
@@ -435,6 +442,16 @@ TEST(UpdateSettingFindings, CarryTheLineOfTheirKey) {
         });
         ASSERT_NE(found, findings.end()) << key << "\n" << Describe(findings);
         EXPECT_EQ(found->line, expected) << key << "\n" << Describe(findings);
+    }
+}
+
+// Section names ignore letter case, as the reader does.
+TEST(PackCheck, TakesTheGlobalHeadInAnyLetterCase) {
+    for (const char* head : {"[Global]\r\n", "[GLOBAL]\r\n"}) {
+        DeploymentCopy deployment;
+        deployment.Replace("[global]\r\n", head);
+        std::vector<Finding> findings = deployment.Check();
+        EXPECT_FALSE(HasErrors(findings)) << head << Describe(findings);
     }
 }
 
