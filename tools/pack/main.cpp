@@ -120,7 +120,7 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     std::vector<Finding> findings = CheckBaseExecutable(image.data(), image.size());
     DeploymentSource source;
     if (!HasErrors(findings)) {
-        source = ReadDeployment(deployment, options.includes);
+        source = ReadDeployment(deployment, options.includes, FromPackage::kChosenAgain);
         findings.insert(findings.end(), source.findings.begin(), source.findings.end());
     }
     const std::vector<uint8_t>& archive = source.archive;
