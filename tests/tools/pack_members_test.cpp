@@ -562,6 +562,43 @@ TEST(DeploymentDiff, NamesTheSettingsAndMembersThatDiffer) {
     EXPECT_TRUE(DiffDeployments(first, first).empty());
 }
 
+// A member the other deployment names in other letters' case is one line,
+// not one "only in" for each name.
+TEST(DeploymentDiff, TellsAMemberRenamedInLetterCaseOnce) {
+    const std::vector<uint8_t> settings = Bytes("[global]\r\nlinkCount=1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<ArchiveMember> first, second;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the same bytes",
+         {{"config/Main1.png", Bytes("bg")}},
+         {{"config/main1.png", Bytes("bg")}},
+         {"member config/Main1.png: named config/main1.png in the second, in other letters' case (the program asks "
+          "for each name exactly)"}},
+        {"other bytes",
+         {{"config/main1.png", Bytes("bg")}},
+         {{"CONFIG/MAIN1.PNG", Bytes("bg2")}},
+         {"member config/main1.png: named CONFIG/MAIN1.PNG in the second, in other letters' case (the program asks "
+          "for each name exactly), and differs (2 bytes in the first, 3 in the second)"}},
+        {"two of one name in the second",
+         {{"config/logo.png", Bytes("l")}},
+         {{"config/Logo.png", Bytes("l")}, {"config/LOGO.png", Bytes("l")}},
+         {"member config/logo.png: named config/LOGO.png in the second, in other letters' case (the program asks "
+          "for each name exactly)",
+          "member config/Logo.png: only in the second"}},
+        {"the exact name in both, another case besides",
+         {{"config/logo.png", Bytes("l")}},
+         {{"config/logo.png", Bytes("l")}, {"config/Logo.png", Bytes("l")}},
+         {"member config/Logo.png: only in the second"}},
+    };
+    for (Case& c : cases) {
+        c.first.push_back({"config/cg.txt", settings});
+        c.second.push_back({"config/cg.txt", settings});
+        EXPECT_EQ(DiffDeployments(c.first, c.second), c.expected) << c.name;
+    }
+}
+
 TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {
     DeploymentCopy deployment;
     const std::string out = Scratch("packed.exe");
