@@ -37,8 +37,9 @@ std::map<std::string, ReadmeKey> ReadmeTables() {
         if (!deployers) continue;
         if (std::regex_search(line, found, heading)) section = found[1];
         if (section.empty()) continue;
-        if (line.rfind("| Key |", 0) == 0)
+        if (line.rfind("| Key |", 0) == 0) {
             EXPECT_EQ(line, "| Key | Default | Value | Meaning |") << "the columns of the [" << section << "] table";
+        }
         if (line.rfind("| `", 0) != 0) continue;
         // | `key`, `key` | default | value | meaning |, or | `key1` … `key8` | ...
         std::vector<std::string> cells;
