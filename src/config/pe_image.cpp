@@ -25,24 +25,24 @@ constexpr uint32_t kSecurityDirectory = 4;
 
 // The security data directory gives the certificate table's file offset and
 // size; signing tools put the table at the very end of the file, behind any
-// appended data. Returns 0 when the file carries none.
-uint32_t CertificateTableOffset(const uint8_t* file, size_t size, size_t optionalHeader,
-                                uint32_t optionalSize) {
+// appended data. A zero length when the file carries none.
+CertificateTableSpan CertificateTable(const uint8_t* file, size_t size, size_t optionalHeader,
+                                      uint32_t optionalSize) {
     uint32_t magic = 0;
-    if (!Read16(file, size, optionalHeader, magic)) return 0;
+    if (!Read16(file, size, optionalHeader, magic)) return {};
     size_t countField = magic == kMagicPe32 ? 92 : magic == kMagicPe32Plus ? 108 : 0;
-    if (countField == 0) return 0;
+    if (countField == 0) return {};
     uint32_t directoryCount = 0;
     if (countField + 4 > optionalSize || !Read32(file, size, optionalHeader + countField, directoryCount))
-        return 0;
+        return {};
     size_t entry = countField + 4 + kSecurityDirectory * 8;
-    if (directoryCount <= kSecurityDirectory || entry + 8 > optionalSize) return 0;
+    if (directoryCount <= kSecurityDirectory || entry + 8 > optionalSize) return {};
     uint32_t offset = 0, length = 0;
     if (!Read32(file, size, optionalHeader + entry, offset) ||
         !Read32(file, size, optionalHeader + entry + 4, length))
-        return 0;
-    if (offset == 0 || length == 0 || offset > size || size - offset < length) return 0;
-    return offset;
+        return {};
+    if (offset == 0 || length == 0 || offset > size || size - offset < length) return {};
+    return {offset, length};
 }
 
 struct PeHeaders {
@@ -65,8 +65,13 @@ bool ReadPeHeaders(const uint8_t* file, size_t size, PeHeaders& headers) {
 
 bool HasCertificateTable(const uint8_t* file, size_t size) {
     PeHeaders headers;
-    return ReadPeHeaders(file, size, headers) &&
-           CertificateTableOffset(file, size, headers.optionalHeader, headers.optionalSize) != 0;
+    return FindCertificateTable(file, size).length != 0;
+}
+
+CertificateTableSpan FindCertificateTable(const uint8_t* file, size_t size) {
+    PeHeaders headers;
+    if (!ReadPeHeaders(file, size, headers)) return {};
+    return CertificateTable(file, size, headers.optionalHeader, headers.optionalSize);
 }
 
 ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size) {
@@ -85,8 +90,8 @@ ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size) {
     if (imageEnd > size) return {};
 
     size_t end = size;
-    uint32_t certificates = CertificateTableOffset(file, size, optionalHeader, optionalSize);
-    if (certificates >= imageEnd) end = certificates;
+    CertificateTableSpan certificates = CertificateTable(file, size, optionalHeader, optionalSize);
+    if (certificates.length != 0 && certificates.offset >= imageEnd) end = certificates.offset;
     return {size_t(imageEnd), end - size_t(imageEnd)};
 }
 

@@ -19,6 +19,14 @@ ArchiveSpan FindAppendedArchive(const uint8_t* file, size_t size);
 // signed; whether the signature holds is for the system to say).
 bool HasCertificateTable(const uint8_t* file, size_t size);
 
+// Where that table lies: WIN_CERTIFICATE entries, each an 8-byte header and
+// then its PKCS#7 signature. A zero length when the file carries none.
+struct CertificateTableSpan {
+    size_t offset = 0;
+    size_t length = 0;
+};
+CertificateTableSpan FindCertificateTable(const uint8_t* file, size_t size);
+
 // The machine field of the PE file header (0x14C for i686, 0x8664 for
 // x86_64); nothing for a file that is no PE executable. A client runs only
 // executables of its own machine, and the deployer's tools refuse to

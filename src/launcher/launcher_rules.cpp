@@ -12,6 +12,35 @@ bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader) {
     return url.find(gameHeader) != std::wstring::npos;
 }
 
+std::vector<std::wstring> NavigatedAddressForms(const std::wstring& url) {
+    std::vector<std::wstring> forms = {url};
+    auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+        return text;
+    };
+    const size_t schemeEnd = url.find(L"://");
+    if (schemeEnd == std::wstring::npos) return forms;
+    const std::wstring scheme = lower(url.substr(0, schemeEnd));
+    if (scheme != L"http" && scheme != L"https") return forms;
+    const size_t authorityStart = schemeEnd + 3;
+    const size_t authorityEnd = std::min(url.find_first_of(L"/?#", authorityStart), url.size());
+    std::wstring authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    // The user part keeps its letters; the host and port follow the last "@".
+    const size_t at = authority.rfind(L'@');
+    const size_t hostStart = at == std::wstring::npos ? 0 : at + 1;
+    std::wstring host = lower(authority.substr(hostStart));
+    const std::wstring ownPort = scheme == L"http" ? L":80" : L":443";
+    if (host.size() > ownPort.size() && host.compare(host.size() - ownPort.size(), ownPort.size(), ownPort) == 0)
+        host.resize(host.size() - ownPort.size());
+    authority = authority.substr(0, hostStart) + host;
+    std::wstring rest = url.substr(authorityEnd);
+    if (rest.empty() || rest[0] != L'/') rest.insert(0, L"/");
+    std::wstring canonical = scheme + L"://" + authority + rest;
+    if (canonical != url) forms.push_back(canonical);
+    return forms;
+}
+
 bool CatchIsVouchedFor(bool launchersOwnNavigation, const std::vector<std::wstring>& locationsUpToTop,
                        const ExternalTrust& trust) {
     if (launchersOwnNavigation) return true;

@@ -12,6 +12,14 @@
 // empty text is in every address).
 bool ReachesGamePage(const std::wstring& url, const std::wstring& gameHeader);
 
+// The address of a navigation in each form the browser may give it to
+// BeforeNavigate2, where ReachesGamePage looks at it: as written (Wine's
+// control passes it on unchanged) and, for an http or https address, as
+// Internet Explorer writes it: scheme and host in lower case, the port
+// dropped where it is the scheme's own, and "/" for an empty path. The
+// written form comes first; a form given twice is given once.
+std::vector<std::wstring> NavigatedAddressForms(const std::wstring& url);
+
 // Whether a caught game address is vouched for, so that the game window may
 // open it (and trust it: its documents get window.external): the launcher
 // itself navigated there (its start address), or every document from the

@@ -17,6 +17,30 @@ TEST(ReachesGamePage, IsAnExactSubstringTest) {
     EXPECT_TRUE(ReachesGamePage(L"about:blank", L""));  // an empty text is in every address
 }
 
+// Wine's control gives the address as written, Internet Explorer as it
+// writes it; the launcher's catch must hold for both.
+TEST(NavigatedAddressForms, AreTheWrittenAndTheBrowsersOwn) {
+    const struct {
+        const wchar_t* written;
+        std::vector<std::wstring> forms;
+    } cases[] = {
+        {L"HTTP://Login.Example.TEST", {L"HTTP://Login.Example.TEST", L"http://login.example.test/"}},
+        {L"http://login.example.test?from=X", {L"http://login.example.test?from=X", L"http://login.example.test/?from=X"}},
+        {L"http://login.example.test#Top", {L"http://login.example.test#Top", L"http://login.example.test/#Top"}},
+        {L"http://LOGIN.example.test:8080/Path/Page?Q=A#F",
+         {L"http://LOGIN.example.test:8080/Path/Page?Q=A#F", L"http://login.example.test:8080/Path/Page?Q=A#F"}},
+        {L"https://login.example.test:443", {L"https://login.example.test:443", L"https://login.example.test/"}},
+        {L"http://login.example.test:80/in", {L"http://login.example.test:80/in", L"http://login.example.test/in"}},
+        {L"http://login.example.test:8/", {L"http://login.example.test:8/"}},
+        {L"http://User:PW@Login.example.test/", {L"http://User:PW@Login.example.test/", L"http://User:PW@login.example.test/"}},
+        {L"http://login.example.test/", {L"http://login.example.test/"}},
+        {L"about:blank", {L"about:blank"}},
+        {L"ABOUT:BLANK", {L"ABOUT:BLANK"}},
+        {L"login.example.test", {L"login.example.test"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NavigatedAddressForms(c.written), c.forms);
+}
+
 // The login page's own navigation, or a trusted frame of trusted documents
 // up to the top, may lead the game window's trust to the game address; any
 // other catch not.

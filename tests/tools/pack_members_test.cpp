@@ -363,23 +363,54 @@ TEST_F(PackCommand, APackagedUtf8TextIsFoundAndPackedAgainAsGbk) {
         << Log();
     ASSERT_EQ(Run("--include 'config/*.jpg' " + base_ + " " + raw + " " + Scratch("again.exe")), 0) << Log();
     EXPECT_EQ(Member(Scratch("again.exe"), "config/cg.txt"), gbk);
+    // Validating a package checks what players have: --include has nothing to choose there.
+    EXPECT_EQ(Run("validate --include 'config/*.jpg' " + raw), 0) << Log();
     EXPECT_NE(Log().find("--include chooses among a folder's files: a package keeps the members it was packed with"),
               std::string::npos)
         << Log();
 }
 
-// A package made before keys were kept out is refused, validated or packed again.
-TEST_F(PackCommand, FindsAKeyInsideAnOlderPackage) {
+// A package made before pack chose its members carries the whole folder:
+// validating it finds the key every player has; packing it again onto a
+// newer base takes what a folder would give, and says what stays out.
+TEST_F(PackCommand, PacksAnOlderPackageAgainWithTheMembersOfAFolder) {
     DeploymentCopy deployment;
     WriteText(deployment.Path("signer.key"), kPemKey);
+    WriteText(deployment.Path("config/exported.txt"), kPemKey);  // a key by its content
+    WriteText(deployment.Path("Thumbs.db"), "thumbs");
+    WriteText(deployment.Path(".git/HEAD"), "ref: refs/heads/main\n");
     const std::string old = Scratch("old.exe");
     WriteBytes(old, Concat(ReadBytes(base_), ZipFolder(deployment.Path())));  // every file, as pack once did
     EXPECT_EQ(Run("validate " + old), 1);
     EXPECT_NE(Log().find("error: signer.key: a private key or certificate inside the package: every player has it"),
               std::string::npos)
         << Log();
-    EXPECT_EQ(Run(base_ + " " + old + " " + Scratch("new.exe")), 1);
-    EXPECT_FALSE(fs::exists(Scratch("new.exe")));
+
+    const std::string out = Scratch("new.exe");
+    ASSERT_EQ(Run(base_ + " " + old + " " + out), 0) << Log();
+    EXPECT_EQ(MemberNames(out), SampleMembers()) << Log();
+    for (const char* said : {
+             "warning: signer.key: left out: a private key or certificate the old package gave every player",
+             "warning: config/exported.txt: left out: a private key or certificate the old package gave every player",
+             "note: Thumbs.db: left out: the program reads no such member (6 bytes); --include 'Thumbs.db' packs it "
+             "on purpose",
+             "note: config/downarrow.jpg: left out",
+             "note: .git/: left out: 1 file the program never reads",
+         })
+        EXPECT_NE(Log().find(said), std::string::npos) << said << "\n" << Log();
+    EXPECT_EQ(Run("--strict " + base_ + " " + old + " " + Scratch("strict.exe")), 1) << Log();
+    EXPECT_FALSE(fs::exists(Scratch("strict.exe")));
+
+    // What --include names goes in again; a key it names is refused.
+    ASSERT_EQ(Run("--include 'config/*.jpg' --include Thumbs.db " + base_ + " " + old + " " + out), 0) << Log();
+    std::set<std::string> expected = SampleMembers();
+    expected.insert({"config/downarrow.jpg", "Thumbs.db"});
+    EXPECT_EQ(MemberNames(out), expected) << Log();
+    EXPECT_EQ(Member(out, "config/downarrow.jpg"), ReadBytes(deployment.Path("config/downarrow.jpg")));
+    EXPECT_EQ(Run("--include '*.key' " + base_ + " " + old + " " + Scratch("keyed.exe")), 1) << Log();
+    EXPECT_NE(Log().find("error: signer.key: a private key or certificate: refused"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("warning: signer.key"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(Scratch("keyed.exe")));
 }
 
 TEST(MemberChecks, WarnAboutMembersTheProgramCannotReadAndPicturesLargerThanAScreen) {
@@ -529,6 +560,43 @@ TEST(DeploymentDiff, NamesTheSettingsAndMembersThatDiffer) {
     };
     EXPECT_EQ(DiffDeployments(first, second), expected);
     EXPECT_TRUE(DiffDeployments(first, first).empty());
+}
+
+// A member the other deployment names in other letters' case is one line,
+// not one "only in" for each name.
+TEST(DeploymentDiff, TellsAMemberRenamedInLetterCaseOnce) {
+    const std::vector<uint8_t> settings = Bytes("[global]\r\nlinkCount=1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<ArchiveMember> first, second;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the same bytes",
+         {{"config/Main1.png", Bytes("bg")}},
+         {{"config/main1.png", Bytes("bg")}},
+         {"member config/Main1.png: named config/main1.png in the second, in other letters' case (the program asks "
+          "for each name exactly)"}},
+        {"other bytes",
+         {{"config/main1.png", Bytes("bg")}},
+         {{"CONFIG/MAIN1.PNG", Bytes("bg2")}},
+         {"member config/main1.png: named CONFIG/MAIN1.PNG in the second, in other letters' case (the program asks "
+          "for each name exactly), and differs (2 bytes in the first, 3 in the second)"}},
+        {"two of one name in the second",
+         {{"config/logo.png", Bytes("l")}},
+         {{"config/Logo.png", Bytes("l")}, {"config/LOGO.png", Bytes("l")}},
+         {"member config/logo.png: named config/LOGO.png in the second, in other letters' case (the program asks "
+          "for each name exactly)",
+          "member config/Logo.png: only in the second"}},
+        {"the exact name in both, another case besides",
+         {{"config/logo.png", Bytes("l")}},
+         {{"config/logo.png", Bytes("l")}, {"config/Logo.png", Bytes("l")}},
+         {"member config/Logo.png: only in the second"}},
+    };
+    for (Case& c : cases) {
+        c.first.push_back({"config/cg.txt", settings});
+        c.second.push_back({"config/cg.txt", settings});
+        EXPECT_EQ(DiffDeployments(c.first, c.second), c.expected) << c.name;
+    }
 }
 
 TEST_F(PackCommand, DiffComparesFoldersAndPackagesAsTheProgramSeesThem) {

@@ -295,6 +295,22 @@ const BrokenCase kBroken[] = {
      "config/cg.txt [link5] url",
      "the web area's login page \"http://127.0.0.1:18080/login\" contains gameheader \"18080/log\": the launcher "
      "ends at its own first page"},
+    {"gameheader in the login page's address as the browser gives it",
+     [](DeploymentCopy& d) {
+         d.Set("link5", "url", "HTTP://Login.Example.TEST");
+         d.Set("global", "gameheader", "example.test/");
+     },
+     Finding::kError, "config/cg.txt [link5] url",
+     "the web area's login page \"HTTP://Login.Example.TEST\" (the browser gives it as "
+     "\"http://login.example.test/\") contains gameheader \"example.test/\": the launcher ends at its own first page"},
+    {"gameheader in the log-out address as the browser gives it",
+     [](DeploymentCopy& d) {
+         d.Set("global", "logoutUrl", "http://Out.Example.TEST:80?bye=1");
+         d.Set("global", "gameheader", "out.example.test/?bye");
+     },
+     Finding::kError, "config/cg.txt [global] logoutUrl",
+     "\"http://Out.Example.TEST:80?bye=1\" (the browser gives it as \"http://out.example.test/?bye=1\") contains "
+     "gameheader \"out.example.test/?bye\": after a log-out"},
     {"gameheader part of about:blank", Set("global", "gameheader", "blank"), Finding::kError,
      "config/cg.txt [global] gameheader", "is part of \"about:blank\""},
     {"gameheader in the log-out address", Set("global", "logoutUrl", "http://127.0.0.1:18080/game/play?out=1"),
@@ -327,7 +343,14 @@ const BrokenCase kBroken[] = {
     {"a numbered section counted from 0", [](DeploymentCopy& d) { d.Replace("[link7]", "[link07]"); },
      Finding::kWarning, "config/cg.txt [link07]", "it asks for [link1], [link2] and on, numbers without leading zeros"},
     {"no [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", ""); }, Finding::kError, "config/cg.txt",
-     "no [global] section: the program reads none of its keys"},
+     "no [global] section: the program reads none of its keys and ends without a window; start the text with a "
+     "line \"[global]\""},
+    {"a mistyped [global] head", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "[gloabl]\r\n"); },
+     Finding::kError, "config/cg.txt [gloabl]",
+     "no [global] section: the program reads none of its keys and ends without a window; [gloabl] is nearest: "
+     "name it [global]"},
+    {"[global] head with a letter too many", [](DeploymentCopy& d) { d.Replace("[global]\r\n", "[Globals]\r\n"); },
+     Finding::kError, "config/cg.txt [Globals]", "[Globals] is nearest: name it [global]"},
     // Members the program asks for by another name.
     {"a picture in other letters' case",
      [](DeploymentCopy& d) { fs::rename(d.Path("config/main1.png"), d.Path("config/Main1.png")); }, Finding::kError,
@@ -441,6 +464,16 @@ TEST(UpdateSettingFindings, CarryTheLineOfTheirKey) {
     }
 }
 
+// Section names ignore letter case, as the reader does.
+TEST(PackCheck, TakesTheGlobalHeadInAnyLetterCase) {
+    for (const char* head : {"[Global]\r\n", "[GLOBAL]\r\n"}) {
+        DeploymentCopy deployment;
+        deployment.Replace("[global]\r\n", head);
+        std::vector<Finding> findings = deployment.Check();
+        EXPECT_FALSE(HasErrors(findings)) << head << Describe(findings);
+    }
+}
+
 // What the program accepts quietly: no finding names these keys.
 struct QuietCase {
     const char* name;
@@ -471,6 +504,12 @@ const QuietCase kQuiet[] = {
          d.Set("global", "firstUrl", "http://127.0.0.1:18080/game/play");
      },
      {"global gameheader"}},
+    {"a login page whose path differs from gameheader in letter case only",
+     [](DeploymentCopy& d) {
+         d.Set("link5", "url", "http://127.0.0.1:18080/Game/Play/login");
+         d.Set("global", "logoutUrl", "HTTP://127.0.0.1:18080/GAME/PLAY?out=1");
+     },
+     {"link5 url", "global logoutUrl"}},
     {"a count below the sections present", [](DeploymentCopy& d) { d.Set("global", "serverCount", "1"); },
      {"global serverCount", "server1 name", "server1 url", "server2 url"}},
 };

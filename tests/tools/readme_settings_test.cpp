@@ -1,8 +1,9 @@
 // One table of cg.txt keys (src/config/settings_keys.h) serves the
 // program's reader, pack's checks and the README: the reader asks for
 // exactly its keys with its defaults, and the README's tables list exactly
-// its keys with their defaults and field widths. A key added, dropped or
-// given another default or width fails here until all three agree.
+// its keys with their defaults, kinds, ranges and field widths. A key
+// added, dropped or given another default, kind, range or width fails here
+// until all three agree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,17 +19,16 @@ namespace {
 
 struct ReadmeKey {
     std::string defaultText;
-    int bytes = 0;  // "(N bytes)" in its meaning: the text the field holds
+    std::string value;  // the "Value" column: "number 1 … 65535", "text of 63 bytes", "list"
 };
 
-// "section key" -> default and width, as the README's "For deployers" tables give them.
+// "section key" -> default and value, as the README's "For deployers" tables give them.
 std::map<std::string, ReadmeKey> ReadmeTables() {
     std::ifstream in(README);
     EXPECT_TRUE(in) << README;
     std::map<std::string, ReadmeKey> keys;
     const std::regex heading("^#### `\\[([^\\]]+)\\]`");
     const std::regex code("`([A-Za-z]+)([0-9]*)`");
-    const std::regex width("\\(([0-9]+) bytes\\)");
     std::string line, section;
     bool deployers = false;
     while (std::getline(in, line)) {
@@ -36,15 +36,25 @@ std::map<std::string, ReadmeKey> ReadmeTables() {
         std::smatch found;
         if (!deployers) continue;
         if (std::regex_search(line, found, heading)) section = found[1];
-        if (section.empty() || line.rfind("| `", 0) != 0) continue;
-        // | `key`, `key` | default | meaning |, or | `key1` … `key8` | ...
-        std::string cells = line.substr(2);
-        std::string keyCell = cells.substr(0, cells.find(" | "));
-        std::string rest = cells.substr(keyCell.size() + 3);
-        ReadmeKey entry;
-        entry.defaultText = rest.substr(0, rest.find(" | "));
-        const std::string meaning = rest.substr(entry.defaultText.size());
-        if (std::regex_search(meaning, found, width)) entry.bytes = std::stoi(found[1]);
+        if (section.empty()) continue;
+        if (line.rfind("| Key |", 0) == 0) {
+            EXPECT_EQ(line, "| Key | Default | Value | Meaning |") << "the columns of the [" << section << "] table";
+        }
+        if (line.rfind("| `", 0) != 0) continue;
+        // | `key`, `key` | default | value | meaning |, or | `key1` … `key8` | ...
+        std::vector<std::string> cells;
+        for (size_t at = 2; at < line.size();) {
+            size_t end = line.find(" | ", at);
+            if (end == std::string::npos) end = line.size();
+            cells.push_back(line.substr(at, end - at));
+            at = end + 3;
+        }
+        if (cells.size() < 4) {
+            ADD_FAILURE() << "a row of the [" << section << "] table without its four columns: " << line;
+            continue;
+        }
+        const std::string& keyCell = cells[0];
+        ReadmeKey entry{cells[1], cells[2]};
         std::string& text = entry.defaultText;
         if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
         std::vector<std::pair<std::string, std::string>> names;  // name, number
@@ -58,6 +68,29 @@ std::map<std::string, ReadmeKey> ReadmeTables() {
         }
     }
     return keys;
+}
+
+// The "Value" column a key of the table has: its kind, and a number's
+// range or a text's bytes.
+std::string ValueText(const SettingKey& entry) {
+    switch (entry.kind) {
+    case SettingKind::kNumber:
+        if (entry.least == kAnyNumber && entry.most == kAnyNumberUpTo) return "number";
+        if (entry.most == kAnyNumberUpTo) return "number from " + std::to_string(entry.least);
+        if (entry.least == kAnyNumber) return "number up to " + std::to_string(entry.most);
+        return "number " + std::to_string(entry.least) + " … " + std::to_string(entry.most);
+    case SettingKind::kText:
+        return entry.width ? "text of " + std::to_string(entry.width - 1) + " bytes" : "text";
+    case SettingKind::kList:
+        return "list";
+    }
+    return "";
+}
+
+// A default written as the README writes it: a number bare, a text quoted.
+bool DefaultWrittenForItsKind(const std::string& readmeCell, const SettingKey& entry) {
+    const bool quoted = readmeCell.size() >= 2 && readmeCell.front() == '"' && readmeCell.back() == '"';
+    return quoted == (entry.kind != SettingKind::kNumber);
 }
 
 TEST(SettingsTable, IsWhatTheProgramReadsWithItsDefaults) {
@@ -78,7 +111,10 @@ TEST(SettingsTable, IsWhatTheProgramReadsWithItsDefaults) {
             << "[" << entry.section << "] " << entry.key << " is in the table but the program does not read it";
 }
 
-TEST(Readme, ListsEveryKeyOfTheSettingsTableWithItsDefaultAndWidth) {
+// Both ways: every key of the table is in the README with the default,
+// kind, range and width the table gives it, and every key of the README is
+// in the table.
+TEST(Readme, ListsEveryKeyOfTheSettingsTableWithItsDefaultKindRangeAndWidth) {
     std::map<std::string, ReadmeKey> readme = ReadmeTables();
     ASSERT_FALSE(readme.empty()) << "no tables found under \"## For deployers\"";
     std::set<std::string> table;
@@ -91,11 +127,33 @@ TEST(Readme, ListsEveryKeyOfTheSettingsTableWithItsDefaultAndWidth) {
             continue;
         }
         EXPECT_EQ(listed->second.defaultText, entry.defaultText) << "[" << key << "]: the README's default";
-        EXPECT_EQ(listed->second.bytes, entry.width ? int(entry.width) - 1 : 0)
-            << "[" << key << "]: the README's \"(N bytes)\"";
+        EXPECT_EQ(listed->second.value, ValueText(entry)) << "[" << key << "]: the README's kind, range or width";
     }
     for (const auto& [key, listed] : readme)
         EXPECT_TRUE(table.count(key)) << "[" << key << "] is in the README but the program does not read it";
+}
+
+// A number's default is written bare, a text's and a list's quoted.
+TEST(Readme, WritesEachDefaultAsItsKindIsWritten) {
+    std::ifstream in(README);
+    std::string line, section;
+    int rows = 0;
+    const std::regex heading("^#### `\\[([^\\]]+)\\]`");
+    const std::regex firstKey("^\\| `([A-Za-z]+)([0-9]*)`");
+    bool deployers = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) deployers = line == "## For deployers";
+        std::smatch found;
+        if (!deployers) continue;
+        if (std::regex_search(line, found, heading)) section = found[1];
+        if (section.empty() || !std::regex_search(line, found, firstKey)) continue;
+        const SettingKey* entry = FindSettingKey(section, std::string(found[1]) + std::string(found[2]));
+        if (!entry) continue;  // told by the test above
+        ++rows;
+        const std::string rest = line.substr(line.find(" | ") + 3);
+        EXPECT_TRUE(DefaultWrittenForItsKind(rest.substr(0, rest.find(" | ")), *entry)) << line;
+    }
+    EXPECT_GE(rows, 50);
 }
 
 }  // namespace

@@ -449,6 +449,23 @@ def make_update_packages(launcher, deployment, pack, out, port):
             subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
                             "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
 
+    # 2.0 countersigned by a timestamp authority of its own (osslsigncode
+    # stamps with it locally, no server needed), for pack --list.
+    tsa_key, tsa_crt = (os.path.join(out, f"throwaway-tsa.{ext}") for ext in ("key", "crt"))
+    if not os.path.exists(tsa_crt):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", tsa_key,
+                        "-out", tsa_crt, "-days", "3650", "-subj", "/CN=Throwaway timestamps",
+                        "-addext", "basicConstraints=CA:FALSE", "-addext", "keyUsage=critical,digitalSignature",
+                        "-addext", "extendedKeyUsage=critical,timeStamping"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    crt, key = certificates["a"]
+    stamped = os.path.join(out, "update-2.0-a-timestamped.exe")
+    if os.path.exists(stamped):
+        os.remove(stamped)
+    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256", "-TSA-certs", tsa_crt,
+                    "-TSA-key", tsa_key, "-in", os.path.join(out, "update-2.0-unsigned.exe"), "-out", stamped],
+                   check=True, stdout=subprocess.DEVNULL)
+
     # 2.0 signed like the program but not for it: another game's package
     # (its gkey differs), and an executable whose headers name the other
     # machine (i686 for this x86_64 client).

@@ -74,3 +74,7 @@ void CheckSettingValues(CheckContext& check);   // check_settings.cpp
 void CheckLauncher(CheckContext& check);       // check_launcher.cpp
 void CheckGameWindow(CheckContext& check);     // check_game_window.cpp
 void CheckCaptions(CheckContext& check);       // check_captions.cpp
+
+// The error of a text without [global], naming the head most likely meant
+// as it ("[gloabl]"). In check_unread_settings.cpp.
+void ReportNoGlobalSection(CheckContext& check);

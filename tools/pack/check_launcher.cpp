@@ -1,11 +1,14 @@
 // Checks of the launcher: its background, the pictures of its buttons, and
 // whether its elements lie on the picture and make a login possible.
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "check_context.h"
 #include "launcher/launcher_rules.h"
 #include "settings_encoding.h"
+#include "text_codec.h"
 
 namespace {
 
@@ -69,6 +72,32 @@ void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const P
                                           "the command line)");
 }
 
+// A settings text as the launcher hands it to the browser: its GBK
+// characters in UTF-16 (bytes that are no character one unit each).
+std::wstring Wide(const std::string& gbk) {
+    std::wstring wide;
+    if (std::optional<std::u16string> text = DecodeText(gbk, TextEncoding::kGbk))
+        for (char16_t unit : *text) wide.push_back(wchar_t(unit));
+    else
+        for (unsigned char byte : gbk) wide.push_back(wchar_t(byte));
+    return wide;
+}
+
+// Whether a navigation to `url` ends the login, as the launcher decides on
+// the address the browser gives it; nothing when it does not. The form that
+// does is told for the message ("" for the form as written).
+std::optional<std::string> GamePageForm(const std::string& url, const std::wstring& header) {
+    const std::vector<std::wstring> forms = NavigatedAddressForms(Wide(url));
+    for (const std::wstring& form : forms) {
+        if (!ReachesGamePage(form, header)) continue;
+        if (form == forms.front()) return std::string();
+        std::u16string units(form.begin(), form.end());
+        return " (the browser gives it as \"" + DisplayText(EncodeText(units, TextEncoding::kGbk).value_or(url)) +
+               "\")";
+    }
+    return std::nullopt;
+}
+
 // The first web area ends the login at the first navigation whose address
 // contains gameheader: about:blank, then its login page (or the start
 // address of the command line, which a log-out gives as logoutUrl). An
@@ -76,6 +105,7 @@ void CheckWebArea(CheckContext& check, int number, const LinkItem& link, const P
 // and the game window opens at the login page.
 void CheckOwnNavigations(CheckContext& check, int webArea) {
     const std::string header = check.config.GameHeader();
+    const std::wstring wideHeader = Wide(header);
     const std::string ends = ": the launcher ends at its own first page, before any login, and the game window "
                              "opens at it; give gameheader a part of the game page's address only";
     if (header.empty()) {
@@ -83,17 +113,18 @@ void CheckOwnNavigations(CheckContext& check, int webArea) {
         return;
     }
     const std::string shown = "\"" + DisplayText(header) + "\"";
-    if (std::string("about:blank").find(header) != std::string::npos)
+    if (ReachesGamePage(L"about:blank", wideHeader))
         check.Error(Where("global", "gameheader"),
                     shown + " is part of \"about:blank\", the first page of every web area" + ends);
     const LinkItem& link = check.config.Links()[size_t(webArea - 1)];
-    if (std::string(link.url).find(header) != std::string::npos)
+    if (std::optional<std::string> form = GamePageForm(link.url, wideHeader))
         check.Error(Where("link" + std::to_string(webArea), "url"),
-                    "the web area's login page \"" + DisplayText(link.url) + "\" contains gameheader " + shown + ends);
+                    "the web area's login page \"" + DisplayText(link.url) + "\"" + *form + " contains gameheader " +
+                        shown + ends);
     const std::string& logout = check.config.Settings().logoutUrl;
-    if (!logout.empty() && logout.find(header) != std::string::npos)
+    if (std::optional<std::string> form = logout.empty() ? std::nullopt : GamePageForm(logout, wideHeader))
         check.Error(Where("global", "logoutUrl"),
-                    "\"" + DisplayText(logout) + "\" contains gameheader " + shown +
+                    "\"" + DisplayText(logout) + "\"" + *form + " contains gameheader " + shown +
                         ": after a log-out the restarted launcher opens it and ends at once, so the player lands "
                         "in the game window at the log-out page instead of a login");
 }

@@ -211,3 +211,17 @@ private:
 }  // namespace
 
 void CheckUnreadSettings(CheckContext& check) { UnreadSettingsCheck(check).Run(); }
+
+void ReportNoGlobalSection(CheckContext& check) {
+    const std::string missing = "no [global] section: the program reads none of its keys and ends without a window";
+    // A head meant as [global] but mistyped: name it, at its line.
+    for (const SettingsLine& line : check.lines) {
+        if (line.kind != SettingsLine::kSection || Classify(line.section).format) continue;
+        if (Nearest(line.section, {"global"})) {
+            check.ErrorAt(line.line, Where(line.section),
+                          missing + "; [" + line.section + "] is nearest: name it [global]");
+            return;
+        }
+    }
+    check.Error(kSettingsName, missing + "; start the text with a line \"[global]\"");
+}

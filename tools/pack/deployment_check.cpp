@@ -121,8 +121,7 @@ void CheckOpenedDeployment(CClientConfig& config, std::vector<Finding>& findings
     config.SetKeyObserver(nullptr);
     if (!read) {
         if (config.GetSectionSize("global") < 0)
-            check.Error(kSettingsName, "no [global] section: the program reads none of its keys and ends without a "
-                                       "window; start the text with a line \"[global]\"");
+            ReportNoGlobalSection(check);
         else
             check.Error(Where("global", "linkCount"), "must be at least 1: the program would end without a window");
         return;

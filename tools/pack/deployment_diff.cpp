@@ -1,6 +1,7 @@
 #include "deployment_diff.h"
 
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "check_context.h"
@@ -73,15 +74,37 @@ std::vector<std::string> DiffDeployments(const std::vector<ArchiveMember>& a, co
     std::map<std::string, const ArchiveMember*> first, second;
     for (const ArchiveMember& m : a) first[m.name] = &m;
     for (const ArchiveMember& m : b) second[m.name] = &m;
+    // A member of one that the other names in other letters' case is one
+    // member renamed, told once: the program asks for names exactly.
+    std::map<std::string, std::vector<std::string>> renamedTo;  // lower case -> the second's names not in the first
+    for (const auto& [name, member] : second)
+        if (!first.count(name)) renamedTo[LowerCase(name)].push_back(name);
+    std::set<std::string> paired;  // names of the second told with the first's
+    auto sizes = [](const ArchiveMember& one, const ArchiveMember& other) {
+        return std::to_string(one.bytes.size()) + " bytes in the first, " + std::to_string(other.bytes.size()) +
+               " in the second";
+    };
     for (const auto& [name, member] : first) {
         auto other = second.find(name);
-        if (other == second.end())
+        if (other != second.end()) {
+            if (name != kSettingsName && other->second->bytes != member->bytes)
+                lines.push_back("member " + name + ": differs (" + sizes(*member, *other->second) + ")");
+            continue;
+        }
+        std::vector<std::string>& candidates = renamedTo[LowerCase(name)];
+        if (candidates.empty()) {
             lines.push_back("member " + name + ": only in the first");
-        else if (name != kSettingsName && other->second->bytes != member->bytes)
-            lines.push_back("member " + name + ": differs (" + std::to_string(member->bytes.size()) + " bytes in the first, " +
-                            std::to_string(other->second->bytes.size()) + " in the second)");
+            continue;
+        }
+        const std::string renamed = candidates.front();
+        candidates.erase(candidates.begin());
+        paired.insert(renamed);
+        const ArchiveMember& now = *second[renamed];
+        lines.push_back("member " + name + ": named " + renamed +
+                        " in the second, in other letters' case (the program asks for each name exactly)" +
+                        (now.bytes == member->bytes ? std::string() : ", and differs (" + sizes(*member, now) + ")"));
     }
     for (const auto& [name, member] : second)
-        if (!first.count(name)) lines.push_back("member " + name + ": only in the second");
+        if (!first.count(name) && !paired.count(name)) lines.push_back("member " + name + ": only in the second");
     return lines;
 }

@@ -30,7 +30,17 @@ struct FolderFile {
     std::string outsideTarget;  // a link leading out of the folder, or nowhere: where to; never read
     bool dangling = false;      // ... nowhere
     std::string targetName;     // a link inside the folder: its target's file name ("signer.key")
+    const std::vector<uint8_t>* held = nullptr;  // a member of a package: its bytes, read already
 };
+
+// Where the files come from, for the messages that differ.
+struct FileSource {
+    fs::path folder;  // empty: the members of a package
+    bool IsPackage() const { return folder.empty(); }
+    const char* Noun() const { return IsPackage() ? "package" : "folder"; }
+};
+
+std::vector<uint8_t> Bytes(const FolderFile& file) { return file.held ? *file.held : ReadWholeFile(file.path); }
 
 // A key behind a harmless-looking link ("logo.png" -> "signer.key") is a key too.
 bool IsKeyFile(const FolderFile& file, const std::vector<uint8_t>& bytes) {
@@ -95,9 +105,10 @@ std::vector<FolderFile> ListFolder(const fs::path& folder) {
 
 // Enough of a file left out to tell a key or certificate by its content:
 // they are a few KiB, with texts around them.
-std::vector<uint8_t> Start(const fs::path& path) {
+std::vector<uint8_t> Start(const FolderFile& file) {
+    if (file.held) return *file.held;
     constexpr size_t kKeyFileBound = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file.path, std::ios::binary);
     std::vector<uint8_t> bytes(kKeyFileBound);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
@@ -172,9 +183,13 @@ std::vector<std::string> MembersTheProgramReads(const CClientConfig& config) {
     return names;
 }
 
-MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::string>& includes) {
+namespace {
+
+// The members of `files` that go into a package: those the settings make
+// the program read and those `includes` name, never a key or certificate.
+MemberSelection Select(const std::vector<FolderFile>& files, const std::vector<std::string>& includes,
+                       const FileSource& source) {
     MemberSelection selection;
-    std::vector<FolderFile> files = ListFolder(folder);
     auto find = [&](const std::string& name) -> const FolderFile* {
         for (const FolderFile& file : files)
             if (file.name == name) return &file;
@@ -191,7 +206,8 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
     if (!settings) {
         std::vector<std::string> names;
         for (const FolderFile& file : files) names.push_back(file.name);
-        std::optional<std::string> misplaced = MisplacedSettings(folder, files);
+        std::optional<std::string> misplaced =
+            source.IsPackage() ? std::nullopt : MisplacedSettings(source.folder, files);
         selection.findings.push_back(
             {Finding::kError, kSettingsName,
              misplaced ? "missing: " + *misplaced
@@ -200,7 +216,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         selection.leftOut = names;
         return selection;
     } else {
-        std::vector<uint8_t> text = ReadWholeFile(settings->path);
+        std::vector<uint8_t> text = Bytes(*settings);
         selection.members.push_back({kSettingsName, text});
         selection.findings = PrepareSettingsText(selection.members);
         if (HasErrors(selection.findings)) return selection;
@@ -213,8 +229,9 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         if (std::none_of(files.begin(), files.end(),
                          [&](const FolderFile& file) { return MatchesPattern(pattern, file.name); }))
             selection.findings.push_back({Finding::kWarning, "--include '" + pattern + "'",
-                                          "names no file of the folder, so it packs nothing (names are relative "
-                                          "to the deployment folder, \"/\"-separated, in their letter case)"});
+                                          std::string("names no file of the ") + source.Noun() +
+                                              ", so it packs nothing (names are relative to the deployment "
+                                              "folder, \"/\"-separated, in their letter case)"});
 
     std::map<std::string, int> leftOutFolders;  // a top folder none of whose files goes in -> files
     std::set<std::string> foldersTaken;
@@ -228,7 +245,7 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                 {Finding::kError, file.name, NotFollowed(file) + ": pack never follows it; copy the file into the folder"});
             continue;
         }
-        std::vector<uint8_t> bytes = ReadWholeFile(file.path);
+        std::vector<uint8_t> bytes = Bytes(file);
         if (IsKeyFile(file, bytes)) {
             selection.findings.push_back({Finding::kError, file.name,
                                           "a private key or certificate: refused, it would go to every player "
@@ -254,6 +271,17 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         leftOut.push_back(&file);
     }
     for (const FolderFile* file : leftOut) {
+        // Left out now, but every player of the old package has it: told
+        // on its own, never folded into its folder's line.
+        const bool included = std::any_of(includes.begin(), includes.end(),
+                                          [&](const std::string& p) { return MatchesPattern(p, file->name); });
+        if (source.IsPackage() && !included && IsKeyFile(*file, *file->held)) {
+            selection.findings.push_back(
+                {Finding::kWarning, file->name,
+                 "left out: a private key or certificate the old package gave every player (a leaked signing key "
+                 "signs updates every client accepts): replace the key if it signs"});
+            continue;
+        }
         size_t slash = file->name.find('/');
         if (slash != std::string::npos && !foldersTaken.count(file->name.substr(0, slash))) {
             ++leftOutFolders[file->name.substr(0, slash + 1)];
@@ -262,10 +290,9 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
         std::string why;
         if (!file->outsideTarget.empty())
             why = NotFollowed(*file) + ": never followed";
-        else if (IsKeyFile(*file, Start(file->path)))
+        else if (IsKeyFile(*file, Start(*file)))
             why = "a private key or certificate: never packed";
-        else if (!std::any_of(includes.begin(), includes.end(),
-                              [&](const std::string& p) { return MatchesPattern(p, file->name); }))
+        else if (!included)
             why = "the program reads no such member (" + SizeText(file->size) + "); --include '" + file->name +
                   "' packs it on purpose";
         else
@@ -277,4 +304,24 @@ MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::str
                                       "left out: " + std::to_string(count) +
                                           (count == 1 ? " file" : " files") + " the program never reads"});
     return selection;
+}
+
+}  // namespace
+
+MemberSelection SelectMembers(const fs::path& folder, const std::vector<std::string>& includes) {
+    return Select(ListFolder(folder), includes, {folder});
+}
+
+MemberSelection SelectPackagedMembers(const std::vector<ArchiveMember>& members,
+                                      const std::vector<std::string>& includes) {
+    std::vector<FolderFile> files;
+    for (const ArchiveMember& member : members) {
+        FolderFile file;
+        file.name = member.name;
+        file.size = member.bytes.size();
+        file.held = &member.bytes;
+        files.push_back(std::move(file));
+    }
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+    return Select(files, includes, {});
 }

@@ -23,6 +23,11 @@ struct MemberSelection {
 // "*" stands for any characters but "/", "**" for any, "?" for one.
 MemberSelection SelectMembers(const std::filesystem::path& folder, const std::vector<std::string>& includes);
 
+// The same choice among the members of a package packed before (which may
+// carry what the program never reads, or a key), for packing it again.
+MemberSelection SelectPackagedMembers(const std::vector<ArchiveMember>& members,
+                                      const std::vector<std::string>& includes);
+
 // The members the program reads, from its settings (read with ReadSettings):
 // the settings text, the launcher's background and button pictures, the
 // sprite sheet and the logo.

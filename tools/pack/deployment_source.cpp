@@ -44,7 +44,8 @@ std::optional<std::vector<ArchiveMember>> PackagedMembers(const std::vector<uint
     return members;
 }
 
-DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::string>& includes) {
+DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::string>& includes,
+                                FromPackage packaged) {
     DeploymentSource deployment;
     if (fs::is_directory(source)) {
         MemberSelection selection = SelectMembers(source, includes);
@@ -61,6 +62,14 @@ DeploymentSource ReadDeployment(const fs::path& source, const std::vector<std::s
         throw std::runtime_error(Shown(source) + " is neither a deployment folder nor a packaged executable");
     }
     deployment.packaged = true;
+    if (packaged == FromPackage::kChosenAgain) {
+        // An older pack may have taken anything of the folder.
+        MemberSelection selection = SelectPackagedMembers(*members, includes);
+        deployment.findings = std::move(selection.findings);
+        deployment.leftOut = std::move(selection.leftOut);
+        deployment.archive = ZipArchive(selection.members);
+        return deployment;
+    }
     if (!includes.empty())
         deployment.findings.push_back({Finding::kNote, Shown(source),
                                        "--include chooses among a folder's files: a package keeps the members it was "

@@ -18,12 +18,18 @@ struct DeploymentSource {
     bool packaged = false;              // read from an executable
 };
 
+// What a packaged executable gives: its members as they were packed (to
+// check or compare what players have), or the same choice among them as
+// among a folder's files (to pack them again).
+enum class FromPackage { kAsPacked, kChosenAgain };
+
 // A folder gives the members the program reads and those `includes` name
-// (deployment_members.h); an executable gives its archive's members, the
-// settings text made GBK where it is not. Throws std::runtime_error naming
-// what cannot be read.
+// (deployment_members.h); an executable gives its archive's members as
+// `packaged` says, the settings text made GBK where it is not. Throws
+// std::runtime_error naming what cannot be read.
 DeploymentSource ReadDeployment(const std::filesystem::path& folderOrPackage,
-                                const std::vector<std::string>& includes = {});
+                                const std::vector<std::string>& includes = {},
+                                FromPackage packaged = FromPackage::kAsPacked);
 
 // The members of the archive appended to an executable; nothing when it
 // carries none. Directory entries are left out.

@@ -51,11 +51,11 @@ const char kUsage[] =
     "           the members of a package and their sizes in bytes; its version, machine and signature\n"
     "       pack --help\n"
     "A deployment is a folder with config/cg.txt and the skin pictures, or an executable\n"
-    "packed from one. A settings text saved as UTF-8 is packed as GBK. From a folder only\n"
-    "the settings text and the pictures the program reads go into a package, and the files\n"
-    "an --include pattern names (\"config/*.jpg\"; \"*\" stops at \"/\", \"**\" does not);\n"
-    "private keys and certificates never do. --strict fails on warnings too; --json writes\n"
-    "the report as JSON on the standard output.\n";
+    "packed from one. A settings text saved as UTF-8 is packed as GBK. From a folder (or a\n"
+    "package packed again) only the settings text and the pictures the program reads go\n"
+    "into a package, and the files an --include pattern names (\"config/*.jpg\"; \"*\" stops\n"
+    "at \"/\", \"**\" does not); private keys and certificates never do. --strict fails on\n"
+    "warnings too; --json writes the report as JSON on the standard output.\n";
 
 // Usage errors end with this code; failed checks and files with 1.
 constexpr int kUsageError = 2;
@@ -122,7 +122,7 @@ int Pack(const fs::path& base, const fs::path& deployment, const fs::path& outpu
     std::vector<Finding> findings = CheckBaseExecutable(image.data(), image.size());
     DeploymentSource source;
     if (!HasErrors(findings)) {
-        source = ReadDeployment(deployment, options.includes);
+        source = ReadDeployment(deployment, options.includes, FromPackage::kChosenAgain);
         findings.insert(findings.end(), source.findings.begin(), source.findings.end());
     }
     const std::vector<uint8_t>& archive = source.archive;

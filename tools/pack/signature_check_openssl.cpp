@@ -25,21 +25,10 @@ namespace {
 
 // The PKCS#7 blob of the file's certificate table (behind the 8-byte
 // WIN_CERTIFICATE header); empty when there is none.
-std::vector<uint8_t> SignatureBlob(const std::vector<uint8_t>& file) {
-    auto read = [&](size_t at, size_t bytes, uint32_t& value) {
-        if (at > file.size() || file.size() - at < bytes) return false;
-        value = 0;
-        for (size_t i = bytes; i-- > 0;) value = value << 8 | file[at + i];
-        return true;
-    };
-    uint32_t nt = 0, magic = 0, offset = 0, length = 0;
-    if (!read(0x3C, 4, nt) || !read(size_t(nt) + 24, 2, magic)) return {};
-    // The security directory, the fifth data directory entry.
-    size_t entry = size_t(nt) + 24 + (magic == 0x20B ? 112 : 96) + 4 * 8;
-    if (!read(entry, 4, offset) || !read(entry + 4, 4, length) || length <= 8 || offset > file.size() ||
-        file.size() - offset < length)
-        return {};
-    return {file.begin() + offset + 8, file.begin() + offset + length};
+std::vector<uint8_t> SignatureBlob(const uint8_t* file, size_t size) {
+    CertificateTableSpan table = FindCertificateTable(file, size);
+    if (table.length <= 8) return {};
+    return {file + table.offset + 8, file + table.offset + table.length};
 }
 
 struct Pkcs7Free {
@@ -123,34 +112,77 @@ bool HasUnsignedAttribute(PKCS7_SIGNER_INFO* signer, const char* oid) {
     return object && X509at_get_attr_by_OBJ(signer->unauth_attr, object.get(), -1) >= 0;
 }
 
+// A signature as OpenSSL reads it: its first signer's certificate and
+// whether a timestamp countersigns it.
+struct ReadSignature {
+    std::unique_ptr<PKCS7, Pkcs7Free> p7;
+    X509* signer = nullptr;  // belongs to p7
+    bool timestamped = false;
+    std::string problem;  // why it cannot be read
+};
+
+ReadSignature Read(const uint8_t* file, size_t size) {
+    ReadSignature read;
+    std::vector<uint8_t> blob = SignatureBlob(file, size);
+    const unsigned char* at = blob.data();
+    read.p7.reset(blob.empty() ? nullptr : d2i_PKCS7(nullptr, &at, long(blob.size())));
+    if (!read.p7 || !PKCS7_type_is_signed(read.p7.get()) || !read.p7->d.sign) {
+        read.problem = "its certificate table holds no readable signature";
+        return read;
+    }
+    std::unique_ptr<STACK_OF(X509), SignerStackFree> signers(PKCS7_get0_signers(read.p7.get(), nullptr, 0));
+    STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(read.p7.get());
+    if (!signers || sk_X509_num(signers.get()) < 1 || !infos || sk_PKCS7_SIGNER_INFO_num(infos) < 1) {
+        read.problem = "its signature names no signer it carries the certificate of";
+        return read;
+    }
+    read.signer = sk_X509_value(signers.get(), 0);
+    // A classic countersignature (osslsigncode -t) or an RFC 3161 one (-ts).
+    PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(infos, 0);
+    read.timestamped =
+        HasUnsignedAttribute(signer, "1.2.840.113549.1.9.6") || HasUnsignedAttribute(signer, "1.3.6.1.4.1.311.3.3.1");
+    return read;
+}
+
+// The common name of a certificate's subject, in UTF-8.
+std::string CommonName(X509* certificate) {
+    X509_NAME* subject = X509_get_subject_name(certificate);
+    int at = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
+    ASN1_STRING* text = at >= 0 ? X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)) : nullptr;
+    unsigned char* utf8 = nullptr;
+    int length = text ? ASN1_STRING_to_UTF8(&utf8, text) : -1;
+    std::string name = length > 0 ? std::string(reinterpret_cast<char*>(utf8), size_t(length)) : std::string();
+    OPENSSL_free(utf8);
+    return name;
+}
+
 }  // namespace
+
+SignatureFacts ReadSignatureFacts(const uint8_t* file, size_t size) {
+    SignatureFacts facts;
+    facts.isSigned = HasCertificateTable(file, size);
+    if (!facts.isSigned) return facts;
+    ReadSignature read = Read(file, size);
+    if (read.signer) facts.signer = CommonName(read.signer);
+    facts.timestamped = read.timestamped;
+    return facts;
+}
 
 SignatureCheck CheckSignature(const fs::path& file, const std::vector<uint8_t>& bytes) {
     SignatureCheck check;
     if (!HasCertificateTable(bytes.data(), bytes.size())) return check;
     check.result = SignatureCheck::kDoesNotVerify;
-    std::vector<uint8_t> blob = SignatureBlob(bytes);
-    const unsigned char* at = blob.data();
-    std::unique_ptr<PKCS7, Pkcs7Free> p7(blob.empty() ? nullptr : d2i_PKCS7(nullptr, &at, long(blob.size())));
-    if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign) {
-        check.problem = "its certificate table holds no readable signature";
-        return check;
-    }
-    std::unique_ptr<STACK_OF(X509), SignerStackFree> signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
-    STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(p7.get());
-    if (!signers || sk_X509_num(signers.get()) < 1 || !infos || sk_PKCS7_SIGNER_INFO_num(infos) < 1) {
-        check.problem = "its signature names no signer it carries the certificate of";
+    ReadSignature read = Read(bytes.data(), bytes.size());
+    if (!read.signer) {
+        check.problem = read.problem;
         return check;
     }
     unsigned char* der = nullptr;
-    int length = i2d_X509(sk_X509_value(signers.get(), 0), &der);
+    int length = i2d_X509(read.signer, &der);
     if (length > 0) check.signer.assign(der, der + length);
     OPENSSL_free(der);
-    // A classic countersignature (osslsigncode -t) or an RFC 3161 one (-ts).
-    PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(infos, 0);
-    check.timestamped =
-        HasUnsignedAttribute(signer, "1.2.840.113549.1.9.6") || HasUnsignedAttribute(signer, "1.3.6.1.4.1.311.3.3.1");
-    check.problem = VerificationProblem(file, p7.get());
+    check.timestamped = read.timestamped;
+    check.problem = VerificationProblem(file, read.p7.get());
     if (check.problem.empty()) check.result = SignatureCheck::kVerifies;
     return check;
 }

@@ -9,14 +9,17 @@
 
 #include <exdispid.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "browser/login_host.h"
+#include "launcher/launcher_rules.h"
 #include "com_doubles.h"
 #include "platform/com_ptr.h"
 #include "platform/com_types_win.h"
 #include "platform/dialog_win.h"
 #include "platform/event_sink_win.h"
+#include "platform/text.h"
 #include "test_resources.h"
 
 namespace {
@@ -89,6 +92,28 @@ TEST_F(BrowserHost, WithoutCancelTheServerIsAsked) {
     EXPECT_TRUE(PumpUntil([&] { return server.Requests() > 0; }, 20000));
     ASSERT_FALSE(urls_.empty());
     EXPECT_EQ(urls_[0], url);
+}
+
+// The address a navigation names reaches BeforeNavigate2 in one of the
+// forms the launcher's catch (and pack's check of it) allows for: Wine's
+// control passes it on as written, Internet Explorer writes it its way.
+TEST_F(BrowserHost, BeforeNavigate2GetsTheAddressInAFormTheLauncherKnows) {
+    const char* const asked[] = {
+        "HTTP://Login.Example.TEST",
+        "http://login.example.test?from=X",
+        "http://LOGIN.example.test:8080/Path/Page?Q=A#F",
+        "https://login.example.test:443",
+        "http://User:PW@Login.example.test/",
+    };
+    cancel_ = true;
+    for (const char* url : asked) {
+        urls_.clear();
+        host_.Navigate(url);
+        ASSERT_TRUE(PumpUntil([&] { return !urls_.empty(); }, 20000)) << url;
+        std::vector<std::wstring> forms = NavigatedAddressForms(WideFromAnsi(url));
+        EXPECT_NE(std::find(forms.begin(), forms.end(), WideFromAnsi(urls_[0].c_str())), forms.end())
+            << url << " reached the sink as " << urls_[0];
+    }
 }
 
 TEST_F(BrowserHost, AttachControllerClearsFlagsAndConnects) {

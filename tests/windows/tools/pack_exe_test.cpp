@@ -115,6 +115,25 @@ TEST_F(PackExe, PrintsItsUsageAndListsMembersWithTheirSizes) {
     EXPECT_TRUE(Says(diff, "do not differ")) << diff.output;
 }
 
+// The signer and the timestamp as the system's own reader gives them.
+TEST_F(PackExe, ListTellsWhoSignedAPackageAndWhetherATimestampVouches) {
+    const struct {
+        const wchar_t* package;
+        const char* says;
+    } cases[] = {
+        {L"update-2.0-a.exe", "\nversion 2.0, built for x86_64, signed by \"Throwaway signer A\", without a timestamp"},
+        {L"update-2.0-b.exe", "\nversion 2.0, built for x86_64, signed by \"Throwaway signer B\", without a timestamp"},
+        {L"update-2.0-a-timestamped.exe",
+         "\nversion 2.0, built for x86_64, signed by \"Throwaway signer A\", with a timestamp"},
+        {L"update-2.0-unsigned.exe", "\nversion 2.0, built for x86_64, not signed"},
+    };
+    for (const auto& c : cases) {
+        PackRun list = RunPack(L"--list " + Quoted(PackagePath(c.package)));
+        EXPECT_EQ(list.exitCode, 0u) << list.output;
+        EXPECT_TRUE(Says(list, c.says)) << list.output;
+    }
+}
+
 TEST_F(PackExe, WritesTheVeryPackageOfTheNativeTool) {
     // good.exe: the native pack, the same Launcher.exe, the same folder.
     PackRun run = Pack(PackagesFolder() + L"\\deployment", Out(L"good.exe"));
