@@ -234,6 +234,20 @@ void Click(HWND button) {
     PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
 }
 
+// Puts the pointer in the screen's corner, off every window the road
+// looks at, and waits until the display server has it there: a warp the
+// server refuses (it may while another client holds the pointer) would
+// leave a button under the pointer showing its hover picture.
+bool PointerToCorner() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        SetCursorPos(0, 0);
+        POINT at{};
+        if (GetCursorPos(&at) && at.x == 0 && at.y == 0) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 void PressAltD() {
     INPUT keys[4] = {};
     const WORD codes[4] = {VK_MENU, 'D', 'D', VK_MENU};
@@ -530,7 +544,7 @@ struct Road {
         std::string base(name, std::strlen(name) - 4);
         // The pointer, left over a button by an earlier click, would show
         // that button's hover picture: off to the screen's corner.
-        SetCursorPos(0, 0);
+        PointerToCorner();
         Check(ScreenShows(launcher, LauncherOnScreen(), pictures, base),
               "the screen shows it as pack preview draws it: the background and its " +
                   std::to_string(launcherElements.buttons) + " buttons");
@@ -669,7 +683,7 @@ struct Road {
         if (Check(layout.has_value(), "pack preview lays the chat window out (its close button and sheet)")) {
             char title[256] = {};
             GetWindowTextA(chat, title, sizeof title);
-            SetCursorPos(0, 0);  // no hover picture on the close button
+            PointerToCorner();  // no hover picture on the close button
             Check(ScreenShows(chat, ExpectedGmChatScreen(*layout, Decoded("config/style.png"), title), pictures,
                               "05-gm-chat"),
                   "the screen shows it as pack preview draws it: band, frame, title and close button");
@@ -738,7 +752,7 @@ struct Road {
                 LayOutServerListPanel(*settings, {0, 0, int(work.right - work.left), int(work.bottom - work.top)});
             Picture expected = GameWindowOnScreen(window, true, true);
             if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
-            SetCursorPos(0, 0);  // no hover picture
+            PointerToCorner();  // no hover picture
             Check(layout && ScreenShows(window, expected, pictures, "08-server-list"),
                   "the screen shows it as pack preview draws it: the window, the panel's frame and switch button");
         }
@@ -775,7 +789,7 @@ struct Road {
             titleText = caption;
             Picture expected = GameWindowOnScreen(window, true, true, true);
             if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
-            SetCursorPos(0, 0);  // no hover picture
+            PointerToCorner();  // no hover picture
             Check(layout && ScreenShows(window, expected, pictures, "08-server-switched"),
                   "the screen shows it as pack preview draws it: the panel still open, the refresh button disabled");
         }
