@@ -152,10 +152,12 @@ BOOL LauncherApp::InitInstance() {
     bool urlWidensTrust = false;
     if (phase.window == StartPhase::kGame && updateThisRun_) {
         // The game window opens at once: whatever the check downloads is
-        // kept for the next start, never handed over now.
+        // kept for the next start, never handed over now. The check starts
+        // once the window's set-up has ended: its thread and first request,
+        // started before the window, delayed the window and the game page's
+        // request by several milliseconds under Wine.
         updateGate_->CloseForTheGame();
-        UpdateJob* job = MakeUpdateJob().release();
-        if (!StartUpdateThread(job)) delete job;
+        updateAfterGameSetUp_ = true;
     }
     if (phase.window == StartPhase::kLauncher) {
         RunLauncherWindow(phase.url);
@@ -212,8 +214,13 @@ void LauncherApp::RunLauncherWindow(const std::string& startUrl) {
 void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     // The page bridge finds the game window through the application object.
     auto game = std::make_unique<CGameDialog>(config_, [this] { return gameDialog_; });
-    // The shortcut's thread would share the processor with the show.
-    game->SetOnSetUp([this] { StartDesktopLink(); });
+    // The shortcut's and the update check's threads would share the
+    // processor with the show and the page's request. A window that ends
+    // before its set-up ends the program: no check is started then.
+    game->SetOnSetUp([this] {
+        StartDesktopLink();
+        if (std::exchange(updateAfterGameSetUp_, false)) StartGameUpdateCheck();
+    });
     game->SetPageUrl(url);
     game->SetPageUrlTrusted(urlWidensTrust);
     gameDialog_ = game.get();
@@ -222,6 +229,11 @@ void LauncherApp::RunGameWindow(const std::string& url, bool urlWidensTrust) {
     StartDesktopLink();  // when the window ended before its set-up
     Dialog::SetMainWindow(nullptr);
     gameDialog_ = nullptr;
+}
+
+void LauncherApp::StartGameUpdateCheck() {
+    UpdateJob* job = MakeUpdateJob().release();
+    if (!StartUpdateThread(job)) delete job;
 }
 
 bool LauncherApp::LoadConfiguration() {

@@ -67,6 +67,9 @@ private:
     void RunLauncherWindow(const std::string& startUrl);
     // The update check of this run's settings, reporting to no window.
     std::unique_ptr<UpdateJob> MakeUpdateJob() const;
+    // That check on a thread of its own, for a run that opens the game
+    // window alone (it stages what it downloads).
+    void StartGameUpdateCheck();
     void RunGameWindow(const std::string& url, bool urlWidensTrust);
 
     ULONG_PTR gdiplusToken_ = 0;
@@ -84,6 +87,7 @@ private:
     std::string gameUrl_;
     bool gameUrlWidensTrust_ = false;
     bool updateThisRun_ = true;  // false after (or during) a hand-over
+    bool updateAfterGameSetUp_ = false;  // the game window alone: its set-up's end starts the check
     std::shared_ptr<HandOverGate> updateGate_ = std::make_shared<HandOverGate>();
 };
 

@@ -172,8 +172,7 @@ BOOL CLauncherStandardDlg::PreTranslateMessage(MSG* message) {
     return CStandardDialog::PreTranslateMessage(message);
 }
 
-BOOL CLauncherStandardDlg::OnInitDialog() {
-    CStandardDialog::OnInitDialog();
+BOOL CLauncherStandardDlg::OnInitControls() {
     const GlobalSettings& settings = Config().Settings();
 
     // The update check runs beside the launcher; the job belongs to its thread.
@@ -192,11 +191,12 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     SetWindowTextA(Hwnd(), settings.title);
     SetWindowTextA(partner->Hwnd(), settings.title);
 
-    // The picture has shown already (this dialog is made after its show).
-    // The elements are made now, before this dialog shows, so that the
-    // login page's request leaves before the show and the paint of the
-    // colour-keyed dialog and before the desktop shortcut's thread starts;
-    // the buttons show with the dialog.
+    // The picture has shown already (this dialog is made after its show),
+    // not yet activated. The elements are made now, while this dialog is
+    // still an ordinary hidden window, so that the login page's request
+    // leaves before the dialog is colour-keyed and placed, before it shows
+    // and paints, before the picture's activation and before the desktop
+    // shortcut's thread starts; the buttons show with the dialog.
     MakeElements();
     return TRUE;
 }

@@ -69,7 +69,7 @@ public:
     void OnBeforeNavigate2(IDispatch* frame, const VARIANT* url, VARIANT_BOOL* cancel);
 
 protected:
-    BOOL OnInitDialog() override;
+    BOOL OnInitControls() override;
 
 private:
     // Makes the web areas of the [link%d] sections, then their buttons, each

@@ -22,7 +22,7 @@ INT_PTR Dialog::DoModal() {
     if (!Create()) return -1;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    if (Hwnd() && !IsWindowVisible(Hwnd())) ShowWindow(Hwnd(), SW_SHOW);
+    if (Hwnd() && !IsWindowVisible(Hwnd())) ShowWindow(Hwnd(), activatedOnShow_ ? SW_SHOW : SW_SHOWNA);
 
     MSG message;
     while (!ended_ && Hwnd()) {

@@ -17,6 +17,9 @@ public:
     // focus, whatever its template and OnInitDialog ask: for a window that
     // joins one the player already sees, which stays the active one.
     bool CreateShownInactive();
+    // With false, DoModal shows the dialog without activating it: the
+    // dialog activates itself once it is ready for the player.
+    void SetActivatedOnShow(bool activated) { activatedOnShow_ = activated; }
     // Ends a modal dialog with `result`; hides a modeless one.
     void EndDialog(INT_PTR result);
 
@@ -49,5 +52,6 @@ private:
     bool modal_ = false;
     bool ended_ = false;
     bool showInactive_ = false;
+    bool activatedOnShow_ = true;
     INT_PTR result_ = -1;
 };

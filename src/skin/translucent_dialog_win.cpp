@@ -77,13 +77,15 @@ void CStandardDialog::SetStartUrl(const char* text) {
 BOOL CStandardDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     background_.Reset(CreateSolidBrush(colourKey_));
+    BOOL defaultFocus = OnInitControls();
+    if (!Hwnd()) return defaultFocus;  // the controls closed it
     SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
     // Every pixel of the key colour is see-through and lets clicks pass.
     CallSetLayeredWindowAttributes(Hwnd(), colourKey_, 255, LWA_COLORKEY);
     if (hasInitialPlace_)
         SetWindowPos(Hwnd(), nullptr, initialPlace_.left, initialPlace_.top, initialPlace_.right - initialPlace_.left,
                      initialPlace_.bottom - initialPlace_.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
+    return defaultFocus;
 }
 
 void CStandardDialog::CloseParent() {
@@ -215,14 +217,18 @@ void CTranslucentDialog::MakeControls() {
         RECT place;
         GetWindowRect(Hwnd(), &place);
         controlDialog_->SetInitialPlace(place);
-        // The picture stays the active window (or becomes it when it
-        // shows). Activated, the control dialog would take that from it,
-        // and activating the picture again afterwards raises it above its
-        // own control dialog on an X display (Wine keeps the owned window
-        // above only in its own window order): every control hidden under
-        // the picture until RaiseControls puts them back.
+        // The picture is the one to be active (below). Activated, the
+        // control dialog would take that from it, and activating the
+        // picture again afterwards raises it above its own control dialog
+        // on an X display (Wine keeps the owned window above only in its
+        // own window order): every control hidden under the picture until
+        // RaiseControls puts them back.
         controlDialog_->CreateAndShow(false);
     }
+    // Shown without activation (SetControlsAfterShowing): activated now,
+    // as a shown dialog would have been. Its activation raises the
+    // control dialog again (WM_ACTIVATE).
+    if (Hwnd() && IsWindowVisible(Hwnd())) SetForegroundWindow(Hwnd());
     if (onShown_) std::exchange(onShown_, nullptr)();
 }
 

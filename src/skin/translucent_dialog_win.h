@@ -69,7 +69,14 @@ public:
     Window* GetPartner() const { return partner_; }
 
 protected:
-    BOOL OnInitDialog() override;
+    // Makes the dialog's controls; then (see below) it becomes colour-keyed
+    // and takes its place. Returns as OnInitDialog does.
+    virtual BOOL OnInitControls() { return TRUE; }
+    // Made while the dialog is still an ordinary hidden window: it becomes
+    // layered and is placed after OnInitControls, still before it shows, so
+    // that controls that start work of their own (a page's request) start
+    // it before those steps, which wait on the display.
+    BOOL OnInitDialog() final;
     // Enter, Escape and the close command close the whole pair.
     void OnOK() override;
     void OnCancel() override;
@@ -95,7 +102,13 @@ public:
     // The control dialog is made once the picture has shown, rather than
     // while this dialog is made: showing a colour-keyed window costs more
     // than the picture itself, and until its controls exist it shows nothing.
-    void SetControlsAfterShowing(bool after) { controlsAfterShowing_ = after; }
+    // The picture then shows without being activated and is activated once
+    // the controls are made: the activation's round trips to the display
+    // would otherwise delay the controls (and a page they load).
+    void SetControlsAfterShowing(bool after) {
+        controlsAfterShowing_ = after;
+        SetActivatedOnShow(!after);
+    }
     void SetCentreOnCreate(bool centre) { centreOnCreate_ = centre; }
     // For a background whose pixels another thread is still writing: its
     // size, for the window (the bitmap is not touched until then), and the

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/handles.h"
@@ -33,20 +34,31 @@ std::vector<FolderEntry> FilesIn(const std::wstring& folder) {
     return entries;
 }
 
+std::wstring WithoutTrailingBackslash(std::wstring folder) {
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
 // The folder in its long form without a trailing backslash, so that
 // "C:\GAMES~1" and "C:\Games\" compare alike.
 std::wstring LongFolder(std::wstring folder) {
     wchar_t longForm[MAX_PATH] = {};
     DWORD length = GetLongPathNameW(folder.c_str(), longForm, MAX_PATH);
     if (length > 0 && length < MAX_PATH) folder.assign(longForm, length);
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    return folder;
+    return WithoutTrailingBackslash(std::move(folder));
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return !a.empty() && CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(), int(a.size()), b.c_str(),
+                                        int(b.size())) == CSTR_EQUAL;
 }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    std::wstring longA = LongFolder(a), longB = LongFolder(b);
-    return !longA.empty() && CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, longA.c_str(), int(longA.size()),
-                                            longB.c_str(), int(longB.size())) == CSTR_EQUAL;
+    // Alike as they are (a start from the program's own folder, the usual
+    // case): the same folder, without the long forms, which the system
+    // finds by reading every folder on the way.
+    if (SameName(WithoutTrailingBackslash(a), WithoutTrailingBackslash(b))) return true;
+    return SameName(LongFolder(a), LongFolder(b));
 }
 
 // A read-only backup (the old executable's attributes) loses that first.
@@ -68,8 +80,9 @@ LeftoverPlan CleanHandOverLeftovers(const std::string& exeUrl) {
     // Downloads land only beside the executable (anything else is refused
     // before it is fetched): a start from another folder has none of the
     // program's there, only files that happen to look alike.
-    bool ownFolder = SameFolder(folder, own.substr(0, own.rfind(L'\\')));
-    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, ownFolder ? UrlFileName(exeUrl) : std::string());
+    std::string downloadName = UrlFileName(exeUrl);
+    if (!downloadName.empty() && !SameFolder(folder, own.substr(0, own.rfind(L'\\')))) downloadName.clear();
+    LeftoverPlan plan = PlanLeftovers(FilesIn(folder), ownName, downloadName);
     if (plan.handOverUnderWay) return plan;
     auto pathOf = [&](const std::string& name) { return folder + L"\\" + WideFromUtf8(name.c_str()); };
     if (plan.restoreAs) {

@@ -397,7 +397,8 @@ TEST_F(LayeredPair, TheCloseCommandOfTheControlDialogClosesBoth) {
 // Made, the pair stays inactive while it is hidden (activating it then
 // would add to the time before it shows); shown by its loop with its
 // controls made after (as the launcher is), the picture is the active window
-// and holds the focus, and whoever asked is told once it has shown.
+// and holds the focus (activated once the controls are made, not by the
+// show), and whoever asked is told once it has shown.
 TEST_F(LayeredPair, IsActivatedByItsShowNotBeforeAndThenTellsItHasShown) {
     for (bool controlsAfterShowing : {false, true}) {
         SCOPED_TRACE(controlsAfterShowing ? "controls after showing" : "controls with the picture");
