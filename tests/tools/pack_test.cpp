@@ -868,8 +868,8 @@ TEST_F(PackCommand, PreviewWithErrorsWritesWhatItCanAndMarksWhereAPictureIsMissi
     EXPECT_EQ(chat.At(398, 6), red);
     EXPECT_EQ(chat.At(398 + 25, 6 + 21), red);
 
-    // Without the sprite sheet no picture of the game window can be made.
-    fs::remove_all(folder);
+    // Without the sprite sheet no picture of the game window can be made,
+    // and those of the preview before are gone from the folder.
     deployment.Remove("config/style.png");
     EXPECT_EQ(Run("preview " + deployment.Path() + " " + folder), 1);
     EXPECT_TRUE(fs::exists(folder + "/launcher.png")) << Log();
@@ -877,8 +877,19 @@ TEST_F(PackCommand, PreviewWithErrorsWritesWhatItCanAndMarksWhereAPictureIsMissi
         EXPECT_NE(Log().find(std::string("pack: ") + name + " not written: config/style.png is missing"),
                   std::string::npos)
             << Log();
-        EXPECT_FALSE(fs::exists(folder + "/" + name));
+        EXPECT_FALSE(fs::exists(folder + "/" + name)) << "an earlier preview's " << name;
     }
+    EXPECT_NE(Log().find("pack: server-list.png not written: only pack.exe lays out the server list panel"),
+              std::string::npos)
+        << "what this build can never draw comes first\n"
+        << Log();
+    // A mistyped size of two billion pixels is marked where the picture is.
+    DeploymentCopy huge;
+    huge.Set("gamePic9", "width", "2000000000");
+    fs::remove_all(folder);
+    EXPECT_EQ(Run("preview " + huge.Path() + " " + folder + " --size 1200x700"), 1) << Log();
+    Picture hugeClose = WrittenPicture(folder + "/game-normal.png");
+    for (int x : {1200 - 4 - 34, 1180, 1199}) EXPECT_EQ(hugeClose.At(x, 4), red) << "the mark's top at " << x;
     // Nor at a size no window can have, which the settings gave.
     DeploymentCopy unsized;
     unsized.Set("global", "minGameWidth", "0");

@@ -90,9 +90,13 @@ GameWindowLayout GameLayout(const CClientConfig& config, const GameWindowPicture
 
 // The state the player opens the panel in: maximised, back from full
 // screen, where the server-list button shows.
-Made ServerList(const CClientConfig& config, const GameWindowPictures& game, int width, int height) {
+// Where the panel cannot be laid out at all (the native pack), that is the
+// reason given, before any the deployment has.
+Made ServerList(const CClientConfig& config, const GameWindowPictures& game, int width, int height,
+                const std::string& noSheet) {
     std::optional<ServerListPanelLayout> panel = LayOutServerListPanel(config, {0, 0, width, height});
     if (!panel) return {std::nullopt, "only pack.exe lays out the server list panel (the system lays out its dialog)"};
+    if (!game.sheet) return {std::nullopt, noSheet};
     GameWindowLayout layout = GameLayout(config, game, width, height, true);
     for (GameWindowLayout::Button& button : layout.buttons)
         if (button.type == kServerListButtonType) button.visibility = GameWindowLayout::kShown;
@@ -123,6 +127,7 @@ PreviewFiles WritePreview(CClientConfig& config, const fs::path& folder, int wid
     const GameWindowPictures game{sheet, logo ? *logo : Picture()};
     auto gameWindow = [&](bool maximised) {
         return [&, maximised]() -> Made {
+            if (!sheet) return {std::nullopt, pictures.Problem("config/style.png")};
             return {RenderGameWindow(GameLayout(config, game, width, height, maximised), *sheet, game.logo), ""};
         };
     };
@@ -131,9 +136,12 @@ PreviewFiles WritePreview(CClientConfig& config, const fs::path& folder, int wid
         {"game-normal.png", gameWindow(false)},
     };
     if (HasButton(config, kServerListButtonType))
-        gamePictures.push_back({"server-list.png", [&] { return ServerList(config, game, width, height); }});
+        gamePictures.push_back({"server-list.png", [&] {
+                                    return ServerList(config, game, width, height, pictures.Problem("config/style.png"));
+                                }});
     if (HasButton(config, kGmChatButtonType))
         gamePictures.push_back({"gm-chat.png", [&]() -> Made {
+                                    if (!sheet) return {std::nullopt, pictures.Problem("config/style.png")};
                                     std::optional<GmChatLayout> chat = LayOutGmChat(config);
                                     if (!chat) return {std::nullopt, "[gamebutton1] names no picture for its close button"};
                                     return {RenderGmChat(*chat, *sheet), ""};
@@ -144,8 +152,6 @@ PreviewFiles WritePreview(CClientConfig& config, const fs::path& folder, int wid
     for (auto& [name, make] : gamePictures) {
         if (!IsPreviewSize(width, height))
             previews.push_back({name, [&] { return Made{std::nullopt, unsized}; }});
-        else if (!sheet)
-            previews.push_back({name, [&] { return Made{std::nullopt, pictures.Problem("config/style.png")}; }});
         else
             previews.push_back({name, std::move(make)});
     }
@@ -154,6 +160,9 @@ PreviewFiles WritePreview(CClientConfig& config, const fs::path& folder, int wid
     for (const auto& [name, make] : previews) {
         Made made = make();
         if (!made.picture) {
+            // A picture of an earlier preview in the folder would show a
+            // window this deployment no longer makes.
+            fs::remove(folder / name, error);
             files.notWritten.push_back({name, made.why});
             continue;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "game/side_window_rules.h"
 #include "system_text.h"
@@ -32,28 +33,45 @@ void Copy(Picture& target, LayoutRect to, const Picture& source, LayoutRect from
 
 LayoutRect Whole(const Picture& picture) { return {0, 0, picture.width, picture.height}; }
 
-// A line from (x0, y0) to (x1, y1), both ends drawn.
+// The steps i in [0, steps] at which `start + direction * i` lies in [0, limit).
+std::pair<int64_t, int64_t> StepsWithin(int64_t start, int direction, int64_t limit, int64_t steps) {
+    int64_t first = direction > 0 ? -start : start - (limit - 1);
+    int64_t last = direction > 0 ? limit - 1 - start : start;
+    return {std::max<int64_t>(first, 0), std::min<int64_t>(last, steps)};
+}
+
+// A line from (x0, y0) to (x1, y1), both ends drawn. Only the steps along
+// the longer axis that fall inside the picture are walked: a deployment's
+// mistyped size (two billion pixels) is drawn as fast as a sound one.
 void Line(Picture& target, int x0, int y0, int x1, int y1, Rgba colour) {
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= steps; ++i) {
-        int x = steps ? x0 + int(int64_t(x1 - x0) * i / steps) : x0;
-        int y = steps ? y0 + int(int64_t(y1 - y0) * i / steps) : y0;
-        if (target.Contains(x, y)) target.At(x, y) = colour;
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    if (steps == 0) {
+        if (target.Contains(x0, y0)) target.At(x0, y0) = colour;
+        return;
+    }
+    const bool alongX = (dx < 0 ? -dx : dx) == steps;
+    const auto [first, last] = alongX ? StepsWithin(x0, dx < 0 ? -1 : 1, target.width, steps)
+                                      : StepsWithin(y0, dy < 0 ? -1 : 1, target.height, steps);
+    for (int64_t i = first; i <= last; ++i) {
+        int64_t x = x0 + dx * i / steps, y = y0 + dy * i / steps;
+        if (x >= 0 && y >= 0 && x < target.width && y < target.height) target.At(int(x), int(y)) = colour;
     }
 }
 
 }  // namespace
 
 void Outline(Picture& target, LayoutRect r, Rgba colour) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
     auto plot = [&](int x, int y) {
         if (target.Contains(x, y)) target.At(x, y) = colour;
     };
-    if (r.Width() <= 0 || r.Height() <= 0) return;
-    for (int x = r.left; x < r.right; ++x) {
+    // Walked only where the picture is, whatever size the settings give.
+    for (int x = std::max(r.left, 0); x < std::min(r.right, target.width); ++x) {
         plot(x, r.top);
         plot(x, r.bottom - 1);
     }
-    for (int y = r.top; y < r.bottom; ++y) {
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, target.height); ++y) {
         plot(r.left, y);
         plot(r.right - 1, y);
     }
@@ -65,7 +83,7 @@ bool InsideSheet(const Picture& sheet, const LayoutRect& from) {
 }
 
 void MarkMissing(Picture& target, LayoutRect place) {
-    if (place.Width() <= 0 || place.Height() <= 0)
+    if (place.right <= place.left || place.bottom <= place.top)
         place = {place.left, place.top, place.left + kMissingMarkSize, place.top + kMissingMarkSize};
     Outline(target, place, preview_colour::kMissing);
     Line(target, place.left, place.top, place.right - 1, place.bottom - 1, preview_colour::kMissing);
