@@ -258,9 +258,10 @@ double ShownShare(const Picture& screen, const ExpectedButton& button) {
             Gdiplus::Color colour;
             button.picture->GetPixel(x - button.place.left, y - button.place.top, &colour);
             if (colour.GetA() != 255) continue;  // what lies under shows through
+            ++all;
+            if (!screen.Contains(x, y)) continue;  // outside the dialog: not shown there
             const Rgba& seen = screen.At(x, y);
             auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
-            ++all;
             if (within(seen.r, colour.GetR()) && within(seen.g, colour.GetG()) && within(seen.b, colour.GetB()))
                 ++same;
         }

@@ -399,7 +399,7 @@ TEST_F(LayeredPair, TheCloseCommandOfTheControlDialogClosesBoth) {
 // controls made after (as the launcher is), the picture is the active window
 // and holds the focus (activated once the controls are made, not by the
 // show), and whoever asked is told once it has shown.
-TEST_F(LayeredPair, IsActivatedByItsShowNotBeforeAndThenTellsItHasShown) {
+TEST_F(LayeredPair, IsActivatedOnceItsControlsAreMadeNotBeforeAndThenTellsItHasShown) {
     for (bool controlsAfterShowing : {false, true}) {
         SCOPED_TRACE(controlsAfterShowing ? "controls after showing" : "controls with the picture");
         TestPair made;
