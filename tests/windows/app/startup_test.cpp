@@ -8,6 +8,7 @@
 
 #include "process_driver.h"
 #include "platform/com_ptr.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -266,6 +267,24 @@ TEST_F(GoodPackage, RemovesUpdateLeftoversFromTheWorkingDirectoryOnly) {
     EXPECT_TRUE(FileExists(working + L"\\Launcher_other.bat"));
     EXPECT_TRUE(FileExists(own + L"\\Launcher_back_up.exe"));
     EXPECT_TRUE(FileExists(own + L"\\Launcher_update.bat"));
+}
+
+// Started from its own folder named in another form (its short name,
+// other letter case, a trailing backslash), the program still knows its
+// own downloads there and removes them.
+TEST_F(GoodPackage, RemovesItsOwnDownloadsWhateverFormItsFolderIsNamedIn) {
+    const std::wstring own = FolderOf(exe_);
+    wchar_t shortForm[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(own.c_str(), shortForm, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring(shortForm), own) << "the folder has a short name of its own";
+    std::wstring upper = own;
+    CharUpperW(upper.data());
+    for (const std::wstring& form : {std::wstring(shortForm), upper, own + L"\\"}) {
+        const std::wstring download = own + L"\\4711Launcher.exe";
+        TouchFile(download);
+        Run(form);
+        EXPECT_FALSE(FileExists(download)) << "started in " << Utf8FromWide(form);
+    }
 }
 
 TEST_F(GoodPackage, MakesTheDesktopShortcutOnce) {
