@@ -18,8 +18,10 @@
 namespace {
 
 struct ReadmeKey {
-    std::string defaultText;
-    std::string value;  // the "Value" column: "number 1 … 65535", "text of 63 bytes", "list"
+    std::string defaultText;  // without its quotes
+    bool quoted = false;      // whether the README writes the default quoted
+    std::string value;        // the "Value" column: "number 1 … 65535", "text of 63 bytes", "list"
+    std::string row;          // the whole row, for the messages
 };
 
 // "section key" -> default and value, as the README's "For deployers" tables give them.
@@ -54,9 +56,10 @@ std::map<std::string, ReadmeKey> ReadmeTables() {
             continue;
         }
         const std::string& keyCell = cells[0];
-        ReadmeKey entry{cells[1], cells[2]};
+        ReadmeKey entry{cells[1], false, cells[2], line};
         std::string& text = entry.defaultText;
-        if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
+        entry.quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+        if (entry.quoted) text = text.substr(1, text.size() - 2);
         std::vector<std::pair<std::string, std::string>> names;  // name, number
         for (auto it = std::sregex_iterator(keyCell.begin(), keyCell.end(), code); it != std::sregex_iterator(); ++it)
             names.push_back({(*it)[1], (*it)[2]});
@@ -85,12 +88,6 @@ std::string ValueText(const SettingKey& entry) {
         return "list";
     }
     return "";
-}
-
-// A default written as the README writes it: a number bare, a text quoted.
-bool DefaultWrittenForItsKind(const std::string& readmeCell, const SettingKey& entry) {
-    const bool quoted = readmeCell.size() >= 2 && readmeCell.front() == '"' && readmeCell.back() == '"';
-    return quoted == (entry.kind != SettingKind::kNumber);
 }
 
 TEST(SettingsTable, IsWhatTheProgramReadsWithItsDefaults) {
@@ -135,23 +132,13 @@ TEST(Readme, ListsEveryKeyOfTheSettingsTableWithItsDefaultKindRangeAndWidth) {
 
 // A number's default is written bare, a text's and a list's quoted.
 TEST(Readme, WritesEachDefaultAsItsKindIsWritten) {
-    std::ifstream in(README);
-    std::string line, section;
     int rows = 0;
-    const std::regex heading("^#### `\\[([^\\]]+)\\]`");
-    const std::regex firstKey("^\\| `([A-Za-z]+)([0-9]*)`");
-    bool deployers = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0) deployers = line == "## For deployers";
-        std::smatch found;
-        if (!deployers) continue;
-        if (std::regex_search(line, found, heading)) section = found[1];
-        if (section.empty() || !std::regex_search(line, found, firstKey)) continue;
-        const SettingKey* entry = FindSettingKey(section, std::string(found[1]) + std::string(found[2]));
+    for (const auto& [key, listed] : ReadmeTables()) {
+        const size_t space = key.find(' ');
+        const SettingKey* entry = FindSettingKey(key.substr(0, space), key.substr(space + 1));
         if (!entry) continue;  // told by the test above
         ++rows;
-        const std::string rest = line.substr(line.find(" | ") + 3);
-        EXPECT_TRUE(DefaultWrittenForItsKind(rest.substr(0, rest.find(" | ")), *entry)) << line;
+        EXPECT_EQ(listed.quoted, entry->kind != SettingKind::kNumber) << listed.row;
     }
     EXPECT_GE(rows, 50);
 }
