@@ -4,8 +4,9 @@
 // the server list and a switch of server, the confirmed close that starts a
 // new instance, the log-out, and the self-update. Prints each step and saves
 // a picture of each window the player meets, once the screen shows what
-// pack's preview draws of it (else the step fails, and a difference
-// picture is saved beside it).
+// pack's preview draws of it, or for a message box, what the system draws
+// of the same box (else the step fails, and a difference picture is saved
+// beside it).
 //
 //   road.exe <player folder> <platform address> <pictures folder>
 //            <platform log> <update signed alike> <update signed otherwise>
@@ -334,6 +335,17 @@ void SavePicture(const std::string& folder, const char* name, const char* what) 
 }
 
 
+// Saves the difference picture of a failed comparison as <name>-difference.png.
+void WriteDifference(const Picture& difference, const std::string& folder, const std::string& name) {
+    std::string path = folder + "\\" + name + "-difference.png";
+    std::vector<uint8_t> png = EncodePng(difference);
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    std::printf("  (difference picture: %s)\n", path.c_str());
+}
+
 // Waits until the screen shows `expected` at the window's place (the
 // display shows what was painted a moment later; 15 s at most). On failure
 // the difference picture goes beside the pictures as <name>-difference.png.
@@ -346,14 +358,8 @@ bool ScreenShows(HWND window, const Picture& expected, const std::string& folder
         if (comparison.Matches()) return true;
         Sleep(100);
     }
-    std::string path = folder + "\\" + name + "-difference.png";
-    std::vector<uint8_t> png = EncodePng(comparison.difference);
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), file);
-        std::fclose(file);
-    }
-    std::printf("  (%d of %d pixels differ from the preview: %s)\n", comparison.differing, comparison.compared,
-                path.c_str());
+    WriteDifference(comparison.difference, folder, name);
+    std::printf("  (%d of %d pixels differ from the preview)\n", comparison.differing, comparison.compared);
     return false;
 }
 
@@ -364,6 +370,182 @@ bool ScreenLacks(const RECT& place, const Picture& expected) {
         if (!CompareWithScreen(expected, ScreenPicture(), place.left, place.top).Matches()) return true;
         Sleep(100);
     }
+    return false;
+}
+
+// --- The system's own drawing of a message box ------------------------------
+
+// Waits the time while handling the messages of this thread's windows (the
+// road's own, which the system sends activation messages to).
+void PumpFor(DWORD ms) {
+    DWORD start = GetTickCount();
+    for (DWORD waited = 0; waited < ms; waited = GetTickCount() - start) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - waited, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// The place of a window's client area on the screen.
+RECT ClientOnScreen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+// The same message box as another process shows (its text, caption and
+// kind), opened by the road on a thread of its own: the system's drawing
+// of that box, which nothing else can foretell (its font, its buttons).
+// Closed (Cancel) when it goes.
+class ReferenceBox {
+public:
+    ReferenceBox(std::wstring text, std::wstring caption, UINT type)
+        : text_(std::move(text)), caption_(std::move(caption)), type_(type) {
+        thread_ = CreateThread(nullptr, 0, &ReferenceBox::Show, this, 0, &threadId_);
+        if (thread_) WaitUntil([&] { return (box_ = Find()) != nullptr; }, 10000);
+    }
+    ~ReferenceBox() {
+        if (!thread_) return;
+        // Until the box is closed the thread stays in it; a box still
+        // being made gets the command once it is there.
+        while (WaitForSingleObject(thread_, 100) == WAIT_TIMEOUT)
+            if (HWND box = Find()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        CloseHandle(thread_);
+    }
+    ReferenceBox(const ReferenceBox&) = delete;
+    ReferenceBox& operator=(const ReferenceBox&) = delete;
+
+    HWND Window() const { return box_; }
+
+private:
+    static DWORD CALLBACK Show(void* parameter) {
+        auto* self = static_cast<ReferenceBox*>(parameter);
+        MessageBoxW(nullptr, self->text_.c_str(), self->caption_.c_str(), self->type_);
+        return 0;
+    }
+
+    HWND Find() const {
+        struct Search {
+            HWND found;
+        } search{nullptr};
+        EnumThreadWindows(
+            threadId_,
+            [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+                auto* s = reinterpret_cast<Search*>(parameter);
+                if (IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) s->found = window;
+                return !s->found;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    std::wstring text_, caption_;
+    UINT type_;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HWND box_ = nullptr;
+};
+
+// A small window of the road's own, made the active one, so that neither
+// message box compared is: an active box shows the focus on its default
+// button, an inactive one does not, and both must look alike.
+class ActiveElsewhere {
+public:
+    explicit ActiveElsewhere(const RECT& place) {
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, place.left,
+                                  place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        if (window_) SetForegroundWindow(window_);
+    }
+    ~ActiveElsewhere() {
+        if (window_) DestroyWindow(window_);
+    }
+    ActiveElsewhere(const ActiveElsewhere&) = delete;
+    ActiveElsewhere& operator=(const ActiveElsewhere&) = delete;
+
+    bool Active() const { return window_ && GetForegroundWindow() == window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// A place for a window of that size in a corner of the screen that covers
+// none of `avoid` (the first corner that covers the fewest of them).
+RECT CornerAvoiding(int width, int height, const std::vector<RECT>& avoid) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int margin = 8;
+    const POINT corners[4] = {{margin, margin},
+                              {screenWidth - width - margin, margin},
+                              {margin, screenHeight - height - margin},
+                              {screenWidth - width - margin, screenHeight - height - margin}};
+    RECT best{};
+    size_t fewest = avoid.size() + 1;
+    for (const POINT& at : corners) {
+        RECT place{at.x, at.y, at.x + width, at.y + height};
+        size_t covered =
+            size_t(std::count_if(avoid.begin(), avoid.end(), [&](const RECT& r) { return Overlap(place, r); }));
+        if (covered < fewest) {
+            fewest = covered;
+            best = place;
+        }
+    }
+    return best;
+}
+
+// Whether the screen shows another process's message box `box` as the
+// system draws it: the same box opened by the road, away from it and its
+// owner, both inactive; their client areas (text and buttons) must look
+// alike on the screen (5 s at most). On failure the difference picture
+// goes beside the pictures as <name>-difference.png.
+bool ScreenShowsBox(HWND box, const std::string& folder, const std::string& name) {
+    HWND owner = GetWindow(box, GW_OWNER);
+    ReferenceBox reference(TextOf(GetDlgItem(box, 0xFFFF)), TextOf(box),
+                           MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL);
+    HWND own = reference.Window();
+    if (!own) {
+        std::printf("  (the road's own box did not open)\n");
+        return false;
+    }
+    // Away from the box, its owner and the pointer in the screen's corner.
+    std::vector<RECT> avoid{RectOf(box), RECT{0, 0, 32, 32}};
+    if (owner) avoid.push_back(RectOf(owner));
+    const RECT ownSize = RectOf(own);
+    const RECT place = CornerAvoiding(ownSize.right - ownSize.left, ownSize.bottom - ownSize.top, avoid);
+    SetWindowPos(own, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    avoid.push_back(place);
+    const RECT small = CornerAvoiding(16, 16, avoid);
+    ActiveElsewhere elsewhere(small);
+    if (!elsewhere.Active()) std::printf("  (the road's window did not become the active one)\n");
+
+    ScreenComparison comparison;
+    RECT shownAt{}, expectedAt{};
+    for (DWORD waited = 0; waited <= 5000; waited += 100) {
+        shownAt = ClientOnScreen(box);
+        expectedAt = ClientOnScreen(own);
+        Picture screen = ScreenPicture();
+        Picture expected(expectedAt.right - expectedAt.left, expectedAt.bottom - expectedAt.top);
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x)
+                if (screen.Contains(expectedAt.left + x, expectedAt.top + y))
+                    expected.At(x, y) = screen.At(expectedAt.left + x, expectedAt.top + y);
+        comparison = CompareWithScreen(expected, screen, shownAt.left, shownAt.top);
+        bool sameSize =
+            shownAt.right - shownAt.left == expected.width && shownAt.bottom - shownAt.top == expected.height;
+        if (sameSize && comparison.Matches()) return true;
+        PumpFor(100);
+    }
+    WriteDifference(comparison.difference, folder, name);
+    std::printf("  (%d of %d pixels differ from the system's own box; the box's client area %s, the road's %s)\n",
+                comparison.differing, comparison.compared, Describe(shownAt).c_str(), Describe(expectedAt).c_str());
     return false;
 }
 
@@ -544,7 +726,7 @@ struct Road {
         std::string base(name, std::strlen(name) - 4);
         // The pointer, left over a button by an earlier click, would show
         // that button's hover picture: off to the screen's corner.
-        PointerToCorner();
+        Check(PointerToCorner(), "the pointer is in the screen's corner");
         Check(ScreenShows(launcher, LauncherOnScreen(), pictures, base),
               "the screen shows it as pack preview draws it: the background and its " +
                   std::to_string(launcherElements.buttons) + " buttons");
@@ -572,6 +754,9 @@ struct Road {
         HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
+            Check(PointerToCorner(), "the pointer is in the screen's corner");  // no hover on the box's buttons
+            Check(ScreenShowsBox(box, pictures, "02-launcher-close"),
+                  "the screen shows the box's text and buttons as the system draws them");
             SavePicture(pictures, "02-launcher-close.png", "the launcher's close confirmation");
             PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
             Sleep(500);
@@ -683,7 +868,8 @@ struct Road {
         if (Check(layout.has_value(), "pack preview lays the chat window out (its close button and sheet)")) {
             char title[256] = {};
             GetWindowTextA(chat, title, sizeof title);
-            PointerToCorner();  // no hover picture on the close button
+            // No hover picture on the close button.
+            Check(PointerToCorner(), "the pointer is in the screen's corner");
             Check(ScreenShows(chat, ExpectedGmChatScreen(*layout, Decoded("config/style.png"), title), pictures,
                               "05-gm-chat"),
                   "the screen shows it as pack preview draws it: band, frame, title and close button");
@@ -752,7 +938,7 @@ struct Road {
                 LayOutServerListPanel(*settings, {0, 0, int(work.right - work.left), int(work.bottom - work.top)});
             Picture expected = GameWindowOnScreen(window, true, true);
             if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
-            PointerToCorner();  // no hover picture
+            Check(PointerToCorner(), "the pointer is in the screen's corner");  // no hover picture
             Check(layout && ScreenShows(window, expected, pictures, "08-server-list"),
                   "the screen shows it as pack preview draws it: the window, the panel's frame and switch button");
         }
@@ -789,7 +975,7 @@ struct Road {
             titleText = caption;
             Picture expected = GameWindowOnScreen(window, true, true, true);
             if (layout) AddServerListPanel(expected, *layout, Decoded("config/style.png"));
-            PointerToCorner();  // no hover picture
+            Check(PointerToCorner(), "the pointer is in the screen's corner");  // no hover picture
             Check(layout && ScreenShows(window, expected, pictures, "08-server-switched"),
                   "the screen shows it as pack preview draws it: the panel still open, the refresh button disabled");
         }
@@ -804,6 +990,9 @@ struct Road {
         HWND box = WaitForWindow(MessageBoxOf(process.id), 30000);
         if (Check(box != nullptr, "a confirmation box opens")) {
             Check(Utf8(TextOf(box)) == "Launcher", "captioned with the program's name");
+            Check(PointerToCorner(), "the pointer is in the screen's corner");  // no hover on the box's buttons
+            Check(ScreenShowsBox(box, pictures, "09-game-close"),
+                  "the screen shows the box's text and buttons as the system draws them");
             SavePicture(pictures, "09-game-close.png", "the game window's close confirmation");
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
