@@ -670,10 +670,23 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-CGameDialog* windowToEnd = nullptr;
-void CALLBACK EndWindow(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    if (windowToEnd && windowToEnd->Hwnd()) windowToEnd->EndDialog(IDCANCEL);
+// The road's own game window of step 3, ended once the platform's answers
+// have named the account and the server, or at `endBy` (a tick count)
+// without them. The lookups run beside the window; under the virtual
+// machine's emulation they take longer than any fixed wait would allow.
+struct WindowToEnd {
+    CGameDialog* window = nullptr;
+    std::string titleBeforeNames;
+    DWORD endBy = 0;
+} windowToEnd;
+void CALLBACK EndWindowOnceNamed(HWND, UINT, UINT_PTR id, DWORD) {
+    CGameDialog* window = windowToEnd.window;
+    if (!window || !window->Hwnd()) return;
+    const bool named = !window->AccountName().empty() && window->TitleText() != windowToEnd.titleBeforeNames;
+    if (named || int(GetTickCount() - windowToEnd.endBy) >= 0) {
+        KillTimer(nullptr, id);
+        window->EndDialog(IDCANCEL);
+    }
 }
 
 // --- The road -----------------------------------------------------------------
@@ -788,12 +801,13 @@ struct Road {
         if (!Check(ReadPackageSettings(exe, config), "the package's settings are read")) return;
         CGameDialog window(config);
         window.SetPageUrl(GameAddress());
-        // Set-up asks the platform before the window shows: once it runs, end it.
-        windowToEnd = &window;
-        UINT_PTR timer = SetTimer(nullptr, 0, 300, &EndWindow);
+        // Set-up asks the platform before the window shows: once both
+        // answers have come (15 s at most), end it.
+        windowToEnd = {&window, config.Settings().title, GetTickCount() + 15000};
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, &EndWindowOnceNamed);
         window.DoModal();
         KillTimer(nullptr, timer);
-        windowToEnd = nullptr;
+        windowToEnd = {};
         titleText = window.TitleText();
         std::string title = Utf8FromOem(window.TitleText());
         std::string account = Utf8FromOem(window.AccountName());
