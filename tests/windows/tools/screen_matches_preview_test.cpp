@@ -181,6 +181,18 @@ protected:
         return dpi == 96 ? name : name + "-" + std::to_string(dpi) + "dpi";
     }
 
+    // The game window once its page host and its title buttons are made.
+    static HWND WaitForSetUp(ChildProcess& game) {
+        return game.WaitForWindow([](HWND w) {
+            return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
+        });
+    }
+    // The preview's layout of the maximised game window at its size now.
+    GameWindowLayout MaximisedLayout(HWND window, const Picture& logo) const {
+        RECT r = RectOf(window);
+        return LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    }
+
     std::unique_ptr<CClientConfig> config_;
 };
 
@@ -232,10 +244,7 @@ TEST_P(ScreenMatchesPreview, GameWindowMaximisedAndNormal) {
     };
     std::wstring exe = Install(GetParam().game, L"screen game");
     ChildProcess game(exe, FolderOf(exe));
-    // Set up once its page host and its title buttons are made.
-    HWND window = game.WaitForWindow([](HWND w) {
-        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
-    });
+    HWND window = WaitForSetUp(game);
     ASSERT_TRUE(window) << "no game window";
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -263,9 +272,7 @@ TEST_P(ScreenMatchesPreview, GameWindowBackFromFullScreen) {
     Picture logo = Decoded(*config_, "config/logo.png");
     std::wstring exe = Install(GetParam().game, L"screen full screen");
     ChildProcess game(exe, FolderOf(exe));
-    HWND window = game.WaitForWindow([](HWND w) {
-        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
-    });
+    HWND window = WaitForSetUp(game);
     ASSERT_TRUE(window) << "no game window";
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -331,13 +338,9 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsRefreshButtonDisabled) {
     Picture logo = Decoded(*config_, "config/logo.png");
     std::wstring exe = Install(GetParam().game, L"screen refresh");
     ChildProcess game(exe, FolderOf(exe));
-    HWND window = game.WaitForWindow([](HWND w) {
-        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
-    });
+    HWND window = WaitForSetUp(game);
     ASSERT_TRUE(window) << "no game window";
-    RECT r = RectOf(window);
-    GameWindowLayout layout =
-        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    GameWindowLayout layout = MaximisedLayout(window, logo);
     // Set up first (its last steps are posted): shown whole.
     ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-switch")));
     const UINT serverList = kTitleButtonCommandBase + kServerListButtonType;
@@ -369,9 +372,7 @@ TEST_P(ScreenMatchesPreview, GameWindowWithItsServerListOpen) {
     Picture logo = Decoded(*config_, "config/logo.png");
     std::wstring exe = Install(GetParam().game, L"screen server list");
     ChildProcess game(exe, FolderOf(exe));
-    HWND window = game.WaitForWindow([](HWND w) {
-        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
-    });
+    HWND window = WaitForSetUp(game);
     ASSERT_TRUE(window) << "no game window";
     RECT r = RectOf(window);
     const LayoutRect workArea{0, 0, int(r.right - r.left), int(r.bottom - r.top)};
@@ -402,13 +403,9 @@ TEST_P(ScreenMatchesPreview, GmChatWindowShown) {
     ASSERT_TRUE(chatLayout) << "the deployment lays the chat window out";
     std::wstring exe = Install(GetParam().game, L"screen gm chat");
     ChildProcess game(exe, FolderOf(exe));
-    HWND window = game.WaitForWindow([](HWND w) {
-        return GetDlgItem(w, 170) && GetDlgItem(w, kTitleButtonCommandBase + kCloseButtonType);
-    });
+    HWND window = WaitForSetUp(game);
     ASSERT_TRUE(window) << "no game window";
-    RECT r = RectOf(window);
-    GameWindowLayout layout =
-        LayOutGameWindow(*config_, {logo.width, logo.height}, r.right - r.left, r.bottom - r.top, true);
+    GameWindowLayout layout = MaximisedLayout(window, logo);
     // Set up first (the chat window is made once it has ended): shown whole.
     ASSERT_TRUE(ScreenShows(window, ExpectedGameWindowScreen(layout, sheet, logo), Name("game-before-gm-chat")));
     PostMessageW(window, WM_COMMAND, kTitleButtonCommandBase + kGmChatButtonType, 0);
