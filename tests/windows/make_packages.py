@@ -409,10 +409,19 @@ def make_updates(launcher, pack, out):
         os.remove(port_file)  # no port on record while the packages change
     port = free_loopback_port()
     make_update_packages(launcher, os.path.join(out, "deployment"), pack, out, port)
-    make_timestamped_package(out)
     with open(port_file, "w") as f:
         f.write(str(port))
     print(f"update packages made for 127.0.0.1:{port}")
+
+
+def sign(certificate, source, signed, *extra):
+    """Signs `source` as `signed` with `certificate` (its .crt and .key
+    paths); `extra` are further osslsigncode arguments (a timestamp's)."""
+    crt, key = certificate
+    if os.path.exists(signed):
+        os.remove(signed)
+    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256", *extra,
+                    "-in", source, "-out", signed], check=True, stdout=subprocess.DEVNULL)
 
 
 def make_update_packages(launcher, deployment, pack, out, port):
@@ -442,12 +451,8 @@ def make_update_packages(launcher, deployment, pack, out, port):
             f.write(text)
         unsigned = os.path.join(out, f"update-{version}-unsigned.exe")
         subprocess.run([pack, launcher, folder, unsigned], check=True, stdout=subprocess.DEVNULL)
-        for name, (crt, key) in certificates.items():
-            signed = os.path.join(out, f"update-{version}-{name}.exe")
-            if os.path.exists(signed):
-                os.remove(signed)
-            subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
-                            "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+        for name, certificate in certificates.items():
+            sign(certificate, unsigned, os.path.join(out, f"update-{version}-{name}.exe"))
 
     # 2.0 countersigned by a timestamp authority of its own (osslsigncode
     # stamps with it locally, no server needed), for pack --list.
@@ -458,18 +463,12 @@ def make_update_packages(launcher, deployment, pack, out, port):
                         "-addext", "basicConstraints=CA:FALSE", "-addext", "keyUsage=critical,digitalSignature",
                         "-addext", "extendedKeyUsage=critical,timeStamping"],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    crt, key = certificates["a"]
-    stamped = os.path.join(out, "update-2.0-a-timestamped.exe")
-    if os.path.exists(stamped):
-        os.remove(stamped)
-    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256", "-TSA-certs", tsa_crt,
-                    "-TSA-key", tsa_key, "-in", os.path.join(out, "update-2.0-unsigned.exe"), "-out", stamped],
-                   check=True, stdout=subprocess.DEVNULL)
+    sign(certificates["a"], os.path.join(out, "update-2.0-unsigned.exe"),
+         os.path.join(out, "update-2.0-a-timestamped.exe"), "-TSA-certs", tsa_crt, "-TSA-key", tsa_key)
 
     # 2.0 signed like the program but not for it: another game's package
     # (its gkey differs), and an executable whose headers name the other
     # machine (i686 for this x86_64 client).
-    crt, key = certificates["a"]
     folder = os.path.join(out, "deployment-2.0-other-game")
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(os.path.join(out, "deployment-2.0"), folder)
@@ -488,11 +487,7 @@ def make_update_packages(launcher, deployment, pack, out, port):
     with open(other_machine, "wb") as f:
         f.write(image)
     for name, source in (("other-game", unsigned), ("other-machine", other_machine)):
-        signed = os.path.join(out, f"update-2.0-{name}-a.exe")
-        if os.path.exists(signed):
-            os.remove(signed)
-        subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
-                        "-in", source, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+        sign(certificates["a"], source, os.path.join(out, f"update-2.0-{name}-a.exe"))
 
     # 1.0 of a deployment that opens the game window at once (firstUrl):
     # its updates are kept for the next start.
@@ -506,38 +501,10 @@ def make_update_packages(launcher, deployment, pack, out, port):
         f.write(set_global_keys(text, {"firstUrl": "http://127.0.0.1:1/game/play?skey=7&lang=zh"}))
     unsigned = os.path.join(out, "update-1.0-first-url-unsigned.exe")
     subprocess.run([pack, launcher, folder, unsigned], check=True, stdout=subprocess.DEVNULL)
-    signed = os.path.join(out, "update-1.0-first-url-a.exe")
-    if os.path.exists(signed):
-        os.remove(signed)
-    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
-                    "-in", unsigned, "-out", signed], check=True, stdout=subprocess.DEVNULL)
+    sign(certificates["a"], unsigned, os.path.join(out, "update-1.0-first-url-a.exe"))
 
     # The program without any package, signed like the updates.
-    crt, key = certificates["a"]
-    plain = os.path.join(out, "plain-a.exe")
-    if os.path.exists(plain):
-        os.remove(plain)
-    subprocess.run(["osslsigncode", "sign", "-certs", crt, "-key", key, "-h", "sha256",
-                    "-in", launcher, "-out", plain], check=True, stdout=subprocess.DEVNULL)
-
-
-def make_timestamped_package(out):
-    """update-2.0-a-timestamped.exe: 2.0 signed by signer A with a timestamp
-    of a throwaway timestamp authority (osslsigncode makes it locally)."""
-    key, crt = (os.path.join(out, f"throwaway-tsa.{ext}") for ext in ("key", "crt"))
-    if not os.path.exists(crt):
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt,
-                        "-days", "3650", "-subj", "/CN=Throwaway timestamps",
-                        "-addext", "basicConstraints=CA:FALSE", "-addext", "keyUsage=critical,digitalSignature",
-                        "-addext", "extendedKeyUsage=critical,timeStamping"],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    signed = os.path.join(out, "update-2.0-a-timestamped.exe")
-    if os.path.exists(signed):
-        os.remove(signed)
-    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(out, "throwaway-a.crt"),
-                    "-key", os.path.join(out, "throwaway-a.key"), "-h", "sha256", "-TSA-certs", crt, "-TSA-key", key,
-                    "-in", os.path.join(out, "update-2.0-unsigned.exe"), "-out", signed],
-                   check=True, stdout=subprocess.DEVNULL)
+    sign(certificates["a"], launcher, os.path.join(out, "plain-a.exe"))
 
 
 if __name__ == "__main__":
